@@ -1,0 +1,41 @@
+#ifndef VORKELL_XRM_H
+#define VORKELL_XRM_H
+
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <iosfwd>
+#include <string>
+
+// The merged resource database: defaults, app-defaults files, the server's
+// properties, the user's files and the command line, in that order.
+class Xrm {
+public:
+  Xrm(const char *className, const char *instanceName);
+  ~Xrm();
+
+  void initClassName(const char *name);
+  const char *getDisplayName(int argc, char **argv);
+  void loadAndMergeResources(int &argc, char **argv, Display *display);
+  const char *getResource(const char *name) const;
+  std::ostream &dump(std::ostream &os) const;
+
+  const char *className() const { return XrmQuarkToString(classQuark_); }
+  const char *instanceName() const { return XrmQuarkToString(instanceQuark_); }
+
+  // The class name a program word gives: first letter in capitals, and the
+  // second too when the first is an X.
+  static std::string makeClassName(const char *name);
+
+private:
+  XrmDatabase database_;
+  XrmQuark classQuark_;
+  XrmQuark instanceQuark_;
+  const char *displayArg_;
+
+  static bool _initialized;
+
+  void mergeFile(const std::string &path);
+  void mergeString(const char *text);
+};
+
+#endif

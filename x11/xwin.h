@@ -1,0 +1,117 @@
+#ifndef VORKELL_XWIN_H
+#define VORKELL_XWIN_H
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+class Xrm;
+
+// One top-level window, its resources and the drawing operations every
+// meter uses.  Events are dispatched to a chain of member handlers.
+class XWin {
+public:
+  typedef void (XWin::*EventCallBack)(XEvent &event);
+
+  class Event {
+  public:
+    Event(XWin *owner, int type, EventCallBack handler);
+    virtual ~Event() {}
+
+    XWin *owner_;
+    EventCallBack handler_;
+    int type_;
+    long mask_;
+    Event *next_;
+
+    void callBack(XEvent &event) { (owner_->*handler_)(event); }
+  };
+
+  XWin();
+  virtual ~XWin();
+
+  void XWinInit(int argc, char **argv, const char *geometry, Xrm *xrm);
+  virtual void checkevent();
+
+  void openDisplay();
+  void setFont();
+  void init(int argc, char **argv);
+  void setColors();
+
+  const char *getResource(const char *name) const;
+  const char *getResourceOrUseDefault(const char *name, const char *def) const;
+  unsigned long allocColor(const char *name);
+
+  void addEvent(Event *event);
+  void selectEvents(long mask);
+
+  int done() const { return done_; }
+  void done(int d) { done_ = d; }
+
+  unsigned long fgPixel() const { return fgPixel_; }
+  unsigned long bgPixel() const { return bgPixel_; }
+  int winWidth() const { return winWidth_; }
+  int winHeight() const { return winHeight_; }
+
+  void setForeground(unsigned long pixel) { XSetForeground(display_, gc_, pixel); }
+  void setLineWidth(int width);
+  void setStipple(int n);
+  void drawString(int x, int y, const char *text);
+  void drawRectangle(int x, int y, int width, int height) {
+    XDrawRectangle(display_, window_, gc_, x, y, width, height);
+  }
+  void drawFilledRectangle(int x, int y, int width, int height) {
+    XFillRectangle(display_, window_, gc_, x, y, width, height);
+  }
+  void clear() { XClearWindow(display_, window_); }
+  void clear(int x, int y, int width, int height) {
+    XClearArea(display_, window_, x, y, width, height, False);
+  }
+  void copyArea(int srcX, int srcY, int width, int height, int dstX, int dstY) {
+    XCopyArea(display_, window_, window_, gc_, srcX, srcY, width, height, dstX, dstY);
+  }
+  int textWidth(const char *text) const;
+  int textWidth(const char *text, int count) const;
+  int textHeight() const { return font_->ascent + font_->descent; }
+  int textAscent() const { return font_->ascent; }
+
+  Display *display() const { return display_; }
+  Window window() const { return window_; }
+
+protected:
+  int winX_, winY_, winWidth_, winHeight_;
+  Display *display_;
+  Window window_;
+  GC gc_;
+  XFontStruct *font_;
+  const char *name_;
+  XTextProperty windowNameProp_, iconNameProp_;
+  unsigned long fgPixel_, bgPixel_;
+  XWindowAttributes attributes_;
+  XWMHints *wmHints_;
+  XSizeHints *sizeHints_;
+  XClassHint *classHint_;
+  Event *events_;
+  int done_;
+  Atom wmProtocols_, wmDeleteWindow_;
+  Colormap colormap_;
+  char displayName_[256];
+  const char *defaultGeometry_;
+  Xrm *xrm_;
+  int stippleEnabled_;
+  Pixmap stipples_[4];
+
+  void getGeometry();
+  bool getPixmap(Pixmap *pixmap);
+  void setHints(int argc, char **argv);
+  unsigned long colorOrDefault(const char *resource, unsigned long fallback);
+  bool isTrue(const char *resource) const;
+
+  void configureEvent(XEvent &event);
+  void deleteEvent(XEvent &event);
+  void mappingNotify(XEvent &event);
+};
+
+// A boolean resource is true only when its whole value is "True" in any case.
+bool isTrueValue(const char *value);
+
+#endif
