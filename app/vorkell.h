@@ -1,0 +1,90 @@
+#ifndef VORKELL_VORKELL_H
+#define VORKELL_VORKELL_H
+
+#include "x11/Xrm.h"
+#include "x11/xwin.h"
+
+class Meter;
+
+// The sampling rate in effect after construction.
+extern double MAX_SAMPLES_PER_SECOND;
+
+// The application: one window holding a column of meters, sampled in one
+// loop while the window can be seen.
+class Vorkell : public XWin {
+public:
+  Vorkell(const char *instanceName, int argc, char **argv);
+  ~Vorkell() override;
+
+  void checkArgs(int argc, char **argv) const;
+  const char *winname();
+
+  void run();
+  void tick(); // one pass of the loop without its pause
+  void draw();
+  void reallydraw();
+
+  void figureSize();
+  void resize();
+  int findx() const;
+  int findy() const;
+  int newypos() const { return 25 * meterCount_ + 15; }
+  void addmeter(Meter *meter);
+  void checkOverallResources();
+  void checkMeterResources();
+  void dolegends();
+
+  void keyrelease(const char *) {}
+  static void usleep_via_select(unsigned long microseconds);
+
+  int exposedOnce() const { return exposedOnce_; }
+  int exposeCount() const { return exposeCount_; }
+  bool visible() const { return visible_; }
+  bool partlyObscured() const { return partlyObscured_; }
+
+  int xOffset() const { return xOffset_; }
+  int yOffset() const { return yOffset_; }
+  int meterCount() const { return meterCount_; }
+  Meter *meter(int n) const; // 1-based position in on-screen order, or null
+  unsigned int sleepSec() const { return sleepSec_; }
+  unsigned int sleepUsec() const { return sleepUsec_; }
+  int hMargin() const { return hMargin_; }
+  int vMargin() const { return vMargin_; }
+  int vSpacing() const { return vSpacing_; }
+  const Xrm &resources() const { return resources_; }
+
+private:
+  struct MeterLink {
+    Meter *meter;
+    MeterLink *next;
+  };
+
+  Xrm resources_;
+  MeterLink *meterHead_;
+  int showCaptions_;
+  int showLabels_;
+  int xOffset_;
+  int yOffset_;
+  int meterCount_;
+  int showUsedLabels_;
+  int hMargin_;
+  int vMargin_;
+  int vSpacing_;
+  unsigned int sleepSec_;
+  unsigned int sleepUsec_;
+  int exposeCount_;
+  int exposedOnce_;
+  bool visible_;
+  bool partlyObscured_;
+
+  void fullRedraw();
+  void sampleMeters();
+
+  void resizeEvent(XEvent &event);
+  void exposeEvent(XEvent &event);
+  void keyPressEvent(XEvent &event);
+  void visibilityEvent(XEvent &event);
+  void unmapEvent(XEvent &event);
+};
+
+#endif

@@ -1,0 +1,33 @@
+#ifndef VORKELL_BITMETER_H
+#define VORKELL_BITMETER_H
+
+#include "meter/meter.h"
+
+// A row of equal cells, one per bit, in the on or the off colour.
+class BitMeter : public Meter {
+public:
+  BitMeter(Vorkell *parent, const char *title = "", const char *legend = "",
+           int numbits = 0, int docaptions = 0, int dolegends = 0,
+           int dousedlegends = 0);
+  ~BitMeter() override;
+
+  void checkevent() override;
+  void draw() override;
+  void checkResources() override;
+
+  void setNumBits(int n);
+  void setBits(int startbit, unsigned char value);
+  void disableMeter();
+  void drawBits(int mandatory = 0);
+
+  int numbits() const { return bitcount_; }
+  bool bit(int i) const { return bitvalues_[i] != 0; }
+
+protected:
+  unsigned long onpixel_, offpixel_;
+  unsigned char *bitvalues_;
+  unsigned char *drawnbits_;
+  int bitcount_;
+};
+
+#endif

@@ -1,0 +1,27 @@
+#ifndef VORKELL_FIELDMETERDECAY_H
+#define VORKELL_FIELDMETERDECAY_H
+
+#include "meter/fieldmeter.h"
+
+// A field meter whose lower half can show an exponentially smoothed history
+// of the fields under the current bar.
+template <class T> class FieldMeterDecay : public FieldMeter<T> {
+public:
+  FieldMeterDecay(Vorkell *parent, int numfields, const char *title = "",
+                  const char *legend = "", int docaptions = 0,
+                  int dolegends = 0, int dousedlegends = 0);
+  ~FieldMeterDecay() override;
+
+  void drawfields(int mandatory = 0) override;
+
+  T decay(int i) const { return decay_[i]; }
+
+protected:
+  int dodecay_;
+  int seeddecay_;
+  T *decay_;
+  T *drawndecay_;
+  int decaysize_;
+};
+
+#endif

@@ -1,0 +1,51 @@
+#ifndef VORKELL_METER_H
+#define VORKELL_METER_H
+
+class Vorkell;
+
+// One horizontal strip of the window: a title at its left, an optional
+// legend line above it and a bar or row of bits.  The base draws nothing.
+class Meter {
+public:
+  Meter(Vorkell *parent, const char *title = "", const char *legend = "",
+        int docaptions = 0, int dolegends = 0, int dousedlegends = 0);
+  virtual ~Meter();
+
+  virtual const char *name() const { return "Meter"; }
+  virtual void checkevent() = 0;
+  virtual void draw() = 0;
+  virtual void checkResources();
+
+  void resize(int x, int y, int width, int height);
+
+  void title(const char *text);
+  void legend(const char *text);
+  const char *title() const { return title_; }
+  const char *legend() const { return legend_; }
+
+  void docaptions(int val) { docaptions_ = val; }
+  void dolegends(int val) { dolegends_ = val; }
+  void dousedlegends(int val) { dousedlegends_ = val; }
+
+  int x() const { return x_; }
+  int y() const { return y_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int priority() const { return priority_; }
+  int counter() const { return counter_; }
+
+protected:
+  Vorkell *parent_;
+  int x_, y_, width_, height_;
+  int docaptions_, dolegends_, dousedlegends_;
+  int priority_, counter_;
+  char *title_, *legend_;
+  unsigned long labelcolor_;
+
+private:
+  friend class Vorkell; // the sampling loop keeps priority_ and counter_
+  Meter(const Meter &) = delete;
+  Meter &operator=(const Meter &) = delete;
+};
+
+#endif

@@ -1,0 +1,128 @@
+#ifndef VORKELL_TEST_HARNESS_H
+#define VORKELL_TEST_HARNESS_H
+
+// What the tests share: a private X server, running the real binary, fixture
+// trees over /proc, and reading back what the window shows.
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vk {
+
+// ---- X server ---------------------------------------------------------
+// One Xvfb per test process, started on first use on a free display
+// ("Xvfb -displayfd"), 1024x768x24, killed when the process exits.
+const std::string &testDisplay(); // e.g. ":12"
+Display *openTestDisplay();       // a new connection to it; fatal on failure
+
+// ---- environment --------------------------------------------------------
+// A fresh empty directory under the build tree's test area, removed at exit.
+std::string makeTempDir(const std::string &tag);
+// Puts this process in a clean resource environment: HOME is a fresh empty
+// directory, XENVIRONMENT and XAPPLRESDIR are unset.  Returns the new HOME.
+std::string isolateEnvironment();
+void writeFile(const std::string &path, const std::string &text);
+std::string readFile(const std::string &path);
+
+// ---- processes ----------------------------------------------------------
+struct RunResult {
+  int status = -1;    // exit status, or 128 + signal number
+  bool timedOut = false;
+  std::string err;    // everything written to standard error
+  std::string out;    // everything written to standard output
+};
+
+// A child process with its standard output and error captured into files.
+// env entries are "KEY=VALUE" added to (or replacing in) the child's
+// environment; "KEY=" with nothing after unsets KEY.
+class Process {
+public:
+  Process(const std::vector<std::string> &argv,
+          const std::vector<std::string> &env = {});
+  ~Process(); // kills the child if still running
+  int pid() const { return pid_; }
+  bool running();
+  // Waits for the end; returns false when it did not end in time.
+  bool wait(double timeoutSec = 60);
+  void kill(int sig = 15);
+  RunResult result(); // after wait(): status and captured text
+  std::string errSoFar() const;
+
+private:
+  int pid_ = -1;
+  int status_ = -1;
+  bool ended_ = false;
+  std::string outPath_, errPath_;
+};
+
+RunResult runToEnd(const std::vector<std::string> &argv,
+                   const std::vector<std::string> &env = {},
+                   double timeoutSec = 60);
+
+// {VORKELL_BINARY, "-display", testDisplay(), args...}
+std::vector<std::string> vorkellArgv(const std::vector<std::string> &args = {});
+// The environment every binary run starts with: HOME a fresh empty
+// directory, XENVIRONMENT and XAPPLRESDIR unset, DISPLAY the test display.
+std::vector<std::string> cleanEnv(const std::vector<std::string> &extra = {});
+
+// ---- a fixture tree over /proc -----------------------------------------
+// Copies tests/fixtures/proc/<name> (or an empty tree when name is empty)
+// to a temporary directory that a test may change further, and wraps a
+// command so that it runs in a private mount namespace with that tree
+// bind-mounted over /proc.  /proc/self and /proc/thread-self still lead to
+// the real process entries, so sanitizers and the C library work.
+class ProcFixture {
+public:
+  explicit ProcFixture(const std::string &name = "");
+  const std::string &root() const { return root_; }
+  void write(const std::string &rel, const std::string &text);
+  void remove(const std::string &rel);
+  std::vector<std::string> wrap(const std::vector<std::string> &argv) const;
+  // True when this process can make the namespace (root, unshare present);
+  // otherwise why says what is missing.
+  static bool available(std::string *why = nullptr);
+
+private:
+  std::string root_;
+};
+#define VK_REQUIRE_PROC_FIXTURE()                                           \
+  do {                                                                       \
+    std::string why_;                                                        \
+    if (!vk::ProcFixture::available(&why_))                                  \
+      GTEST_SKIP() << "needs a private mount namespace: " << why_;           \
+  } while (0)
+
+// ---- waiting ---------------------------------------------------------------
+// Polls cond every 20 ms until it holds or timeoutSec passes.
+bool waitUntil(const std::function<bool()> &cond, double timeoutSec = 30);
+
+// ---- windows -------------------------------------------------------------
+// The top-level window (child of the root) whose WM_NAME is name, waited for
+// until it is mapped and viewable; 0 when it does not appear in time.
+Window waitForWindow(Display *dpy, const std::string &name,
+                     double timeoutSec = 30);
+bool windowExists(Display *dpy, const std::string &name);
+// Output of "xprop -display D -id W prop" (empty when it fails).
+std::string xprop(Window w, const std::string &prop);
+// Output of "xwininfo -display D -id W".
+std::string xwininfo(Window w);
+unsigned long pixelAt(Display *dpy, Window w, int x, int y);
+unsigned long namedPixel(Display *dpy, const char *colour);
+// Polls until the pixel at (x, y) equals pixel.
+bool waitForPixel(Display *dpy, Window w, int x, int y, unsigned long pixel,
+                  double timeoutSec = 30);
+// Count of pixels equal to pixel in the rectangle.
+int countPixels(Display *dpy, Window w, int x, int y, int width, int height,
+                unsigned long pixel);
+// Writes the window's picture as PNG (through xwd and ImageMagick).
+bool savePNG(Window w, const std::string &path);
+void sendKey(Display *dpy, Window w, const char *keysymName);
+void sendDeleteWindow(Display *dpy, Window w);
+void sendClientMessage(Display *dpy, Window w, const char *type, long data0);
+
+} // namespace vk
+
+#endif
