@@ -70,4 +70,32 @@ protected:
 // UsedFormat resource, or the three error lines and exit status 1.
 UsedType parseUsedFormat(const char *keyword);
 
+// The used label's text for value in format (any value but percent and
+// autoscale writes "%.1f").  At most len - 1 characters are written.
+void formatUsed(char *buf, int len, UsedType format, double value,
+                bool bitField = false);
+
+// The negative-field warnings, limited per meter through its count.
+void warnNegativeField(const char *meterName, int &count, double value,
+                       int field);
+
+// The zero-total warning of the percent format, once per meter.
+void warnZeroTotal(const char *meterName, int &warned);
+
+// The message and exit status 1 for a used format no code knows.
+[[noreturn]] void badUsedType(const char *meterName, int value);
+
+// Truncates toward zero; values beyond the int range saturate and NaN gives
+// 0, so that a wild sample cannot make the arithmetic undefined.
+int truncToInt(double v);
+
+// A bar span in pixels from a scaled value, truncated toward zero and kept
+// within +-2^20, far beyond any window, so sums of spans cannot overflow.
+int barSpan(double v);
+
+// Draws a '/'-separated legend from x along baseline y, each name in its
+// field's colour and stipple, the separators in the foreground colour.
+void drawFieldNames(Vorkell *parent, int x, int y, const char *legend,
+                    const unsigned long *colors, int numfields);
+
 #endif

@@ -26,6 +26,7 @@ std::string makeTempDir(const std::string &tag);
 std::string isolateEnvironment();
 void writeFile(const std::string &path, const std::string &text);
 std::string readFile(const std::string &path);
+std::string hostName(); // as gethostname gives it
 
 // ---- processes ----------------------------------------------------------
 struct RunResult {
@@ -42,6 +43,9 @@ class Process {
 public:
   Process(const std::vector<std::string> &argv,
           const std::vector<std::string> &env = {});
+  // A forked copy of this process that runs body and exits with its value
+  // (for code that may run only once per process, or that ends it).
+  explicit Process(const std::function<int()> &body);
   ~Process(); // kills the child if still running
   int pid() const { return pid_; }
   bool running();
@@ -56,11 +60,18 @@ private:
   int status_ = -1;
   bool ended_ = false;
   std::string outPath_, errPath_;
+
+  void openOutputs(int *outFd, int *errFd);
+  Process(const Process &) = delete;
+  Process &operator=(const Process &) = delete;
 };
 
 RunResult runToEnd(const std::vector<std::string> &argv,
                    const std::vector<std::string> &env = {},
                    double timeoutSec = 60);
+
+// Runs body in a forked child (see Process) and waits for its end.
+RunResult runInChild(const std::function<int()> &body, double timeoutSec = 60);
 
 // {VORKELL_BINARY, "-display", testDisplay(), args...}
 std::vector<std::string> vorkellArgv(const std::vector<std::string> &args = {});

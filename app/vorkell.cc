@@ -1,0 +1,315 @@
+#include "app/vorkell.h"
+
+#include "app/MeterMaker.h"
+#include "meter/meter.h"
+#include "util/privilege.h"
+
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <strings.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+double MAX_SAMPLES_PER_SECOND = 10.0;
+
+static const char VERSION_TEXT[] = "vorkell version: 1.8.1";
+
+Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
+    : XWin(), resources_("vorkell", instanceName), meterHead_(nullptr),
+      showCaptions_(0), showLabels_(0), xOffset_(0), yOffset_(0),
+      meterCount_(0), showUsedLabels_(0), hMargin_(0), vMargin_(0),
+      vSpacing_(0), sleepSec_(0), sleepUsec_(0), exposeCount_(1),
+      exposedOnce_(0), visible_(false), partlyObscured_(false) {
+  const char *displayName = resources_.getDisplayName(argc, argv);
+  strncpy(displayName_, displayName, sizeof displayName_ - 1);
+  displayName_[sizeof displayName_ - 1] = '\0';
+  openDisplay();
+  resources_.loadAndMergeResources(argc, argv, display_);
+  XWinInit(argc, argv, nullptr, &resources_);
+
+  double rate = strtod(getResource("samplesPerSec"), nullptr);
+  if (!(rate > 0)) // 0, nothing parsable, negative or NaN
+    rate = 10.0;
+  MAX_SAMPLES_PER_SECOND = rate;
+  double period = 1000000.0 / rate;
+  if (period > 4294967295.0) // keep the split within unsigned range
+    period = 4294967295.0;
+  unsigned long usec = (unsigned long)period;
+  sleepSec_ = (unsigned int)(usec / 1000000);
+  sleepUsec_ = (unsigned int)(usec % 1000000);
+
+  hMargin_ = std::max(0L, strtol(getResource("horizontalMargin"), nullptr, 10));
+  vMargin_ = std::max(0L, strtol(getResource("verticalMargin"), nullptr, 10));
+  vSpacing_ = std::max(0L, strtol(getResource("verticalSpacing"), nullptr, 10));
+
+  checkArgs(argc, argv);
+
+  xOffset_ = hMargin_;
+  yOffset_ = 0;
+  meterCount_ = 0;
+  meterHead_ = nullptr;
+  name_ = "vorkell";
+  visible_ = false;
+  partlyObscured_ = false;
+  exposedOnce_ = 0;
+  exposeCount_ = 1;
+
+  addEvent(new Event(this, ConfigureNotify, static_cast<EventCallBack>(&Vorkell::resizeEvent)));
+  addEvent(new Event(this, Expose, static_cast<EventCallBack>(&Vorkell::exposeEvent)));
+  addEvent(new Event(this, KeyPress, static_cast<EventCallBack>(&Vorkell::keyPressEvent)));
+  addEvent(new Event(this, VisibilityNotify, static_cast<EventCallBack>(&Vorkell::visibilityEvent)));
+  addEvent(new Event(this, UnmapNotify, static_cast<EventCallBack>(&Vorkell::unmapEvent)));
+
+  {
+    MeterMaker maker(this);
+    checkOverallResources();
+    maker.makeMeters();
+    // Serial meters have their port access now; nothing later needs root.
+    dropPrivilegesForGood();
+    for (int i = 1; i <= maker.size(); i++)
+      addmeter(maker.findn(i));
+  }
+  if (meterCount_ == 0) {
+    std::cerr << "No meters were enabled!  Exiting...\n";
+    exit(0);
+  }
+
+  checkMeterResources();
+  figureSize();
+  init(argc, argv);
+  XStoreName(display_, window_, winname());
+  XSetIconName(display_, window_, winname());
+  dolegends();
+  resize();
+}
+
+Vorkell::~Vorkell() {
+  while (meterHead_) {
+    MeterLink *next = meterHead_->next;
+    delete meterHead_->meter;
+    delete meterHead_;
+    meterHead_ = next;
+  }
+}
+
+void Vorkell::checkArgs(int argc, char **argv) const {
+  for (int i = 1; i < argc && argv[i]; i++) {
+    const char *arg = argv[i];
+    char second = arg[0] ? arg[1] : '\0';
+    switch (second) {
+    case 'n':
+      if (strcasecmp(arg, "-name") == 0 && i + 1 < argc)
+        i++; // its value
+      break;
+    case 'v':
+      std::cerr << VERSION_TEXT << std::endl;
+      exit(0);
+    case '-':
+      if (strcasecmp(arg, "--version") == 0) {
+        std::cerr << VERSION_TEXT << std::endl;
+        exit(0);
+      }
+      // fall through
+    default:
+      std::cerr << "Ignoring unknown option '" << arg << "'.\n";
+      break;
+    }
+  }
+}
+
+const char *Vorkell::winname() {
+  static char name[100];
+  char host[100];
+  if (gethostname(host, sizeof host - 1) != 0)
+    host[0] = '\0';
+  host[sizeof host - 1] = '\0';
+  snprintf(name, sizeof name, "%s%s", "vorkell@", host);
+  return getResourceOrUseDefault("title", name);
+}
+
+// ---- the loop --------------------------------------------------------------
+
+void Vorkell::run() {
+  while (!done_) {
+    tick();
+    if (sleepSec_)
+      sleep(sleepSec_);
+    if (sleepUsec_)
+      usleep(sleepUsec_);
+  }
+}
+
+void Vorkell::tick() {
+  checkevent();
+  if (visible_)
+    sampleMeters();
+}
+
+void Vorkell::sampleMeters() {
+  for (MeterLink *link = meterHead_; link; link = link->next) {
+    Meter *m = link->meter;
+    if (m->priority_ != 0) {
+      int c = m->counter_;
+      m->counter_ = (c + 1) % m->priority_;
+      if (c % m->priority_ == 0)
+        m->checkevent();
+    } else {
+      std::cerr << "Warning:  meter " << m->name()
+                << " had an invalid priority of 0.  Resetting to 1...\n";
+      m->priority_ = 1;
+      m->counter_ = 0;
+      m->checkevent();
+    }
+  }
+  XFlush(display_);
+}
+
+void Vorkell::fullRedraw() {
+  clear();
+  for (MeterLink *link = meterHead_; link; link = link->next)
+    link->meter->draw();
+  XFlush(display_);
+  exposeCount_ = 0;
+}
+
+void Vorkell::draw() {
+  if (exposedOnce_ && visible_)
+    fullRedraw();
+}
+
+void Vorkell::reallydraw() { fullRedraw(); }
+
+void Vorkell::usleep_via_select(unsigned long microseconds) {
+  struct timeval tv;
+  tv.tv_sec = microseconds / 1000000;
+  tv.tv_usec = microseconds % 1000000;
+  select(0, nullptr, nullptr, nullptr, &tv);
+}
+
+// ---- event handlers --------------------------------------------------------
+
+void Vorkell::resizeEvent(XEvent &) {
+  // configureEvent, registered earlier, has already taken the new size.
+  resize();
+  exposeCount_++;
+  draw();
+}
+
+void Vorkell::exposeEvent(XEvent &event) {
+  visible_ = true;
+  if (event.xexpose.count == 0) {
+    exposeCount_++;
+    draw();
+  }
+  if (!exposedOnce_) {
+    exposedOnce_ = 1;
+    draw();
+  }
+}
+
+void Vorkell::keyPressEvent(XEvent &event) {
+  char c[2] = {'\0', '\0'};
+  KeySym keysym;
+  XLookupString(&event.xkey, c, 1, &keysym, nullptr);
+  if (c[0] == 'q' || c[0] == 'Q')
+    done_ = 1;
+}
+
+void Vorkell::visibilityEvent(XEvent &event) {
+  partlyObscured_ = event.xvisibility.state == VisibilityPartiallyObscured;
+  visible_ = event.xvisibility.state != VisibilityFullyObscured;
+}
+
+void Vorkell::unmapEvent(XEvent &) { visible_ = false; }
+
+// ---- layout ----------------------------------------------------------------
+
+static const char TITLE_TEMPLATE[] = "XXXXXM";
+static const char TITLE_USED_TEMPLATE[] = "XXXXXXXXXXX";
+static const char WIDTH_TEMPLATE[] = "XXXXXXXXXXXXXXXXXXXXXXXX";
+static const char WIDTH_USED_TEMPLATE[] = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
+
+int Vorkell::findx() const {
+  if (!showLabels_)
+    return 80;
+  return textWidth(showUsedLabels_ ? WIDTH_USED_TEMPLATE : WIDTH_TEMPLATE);
+}
+
+int Vorkell::findy() const {
+  if (!showLabels_)
+    return 15 * meterCount_;
+  int a = textHeight() * meterCount_;
+  return showCaptions_ ? 2 * a + 10 : a + 10;
+}
+
+void Vorkell::figureSize() {
+  static bool firsttime = true;
+  if (showLabels_) {
+    xOffset_ = textWidth(showUsedLabels_ ? TITLE_USED_TEMPLATE : TITLE_TEMPLATE);
+    if (showCaptions_) {
+      int h = textHeight();
+      yOffset_ = h + h / 4;
+    } else {
+      yOffset_ = 0;
+    }
+  }
+  if (firsttime) {
+    firsttime = false;
+    winWidth_ = findx();
+    winHeight_ = findy();
+  }
+}
+
+void Vorkell::resize() {
+  int n = meterCount_ < 1 ? 1 : meterCount_;
+  int r = (winHeight_ - (vSpacing_ + 1) * (n - 1) - n * yOffset_ - 2 * vMargin_) / n;
+  if (r < 2)
+    r = 2;
+  int i = 1;
+  for (MeterLink *link = meterHead_; link; link = link->next, i++)
+    link->meter->resize(xOffset_, vMargin_ + i * yOffset_ + (i - 1) * (r + vSpacing_ + 1),
+                        winWidth_ - xOffset_ - hMargin_, r);
+}
+
+void Vorkell::addmeter(Meter *meter) {
+  MeterLink *link = new MeterLink{meter, nullptr};
+  MeterLink **tail = &meterHead_;
+  while (*tail)
+    tail = &(*tail)->next;
+  *tail = link;
+  meterCount_++;
+}
+
+Meter *Vorkell::meter(int n) const {
+  MeterLink *link = meterHead_;
+  for (int i = 1; link && i < n; i++)
+    link = link->next;
+  return (n >= 1 && link) ? link->meter : nullptr;
+}
+
+void Vorkell::checkOverallResources() {
+  showCaptions_ = showLabels_ = showUsedLabels_ = 0;
+  setFont();
+  if (isTrueValue(getResource("captions")))
+    showCaptions_ = 1;
+  if (isTrueValue(getResource("labels")))
+    showLabels_ = 1;
+  if (isTrueValue(getResource("usedlabels")))
+    showUsedLabels_ = 1;
+}
+
+void Vorkell::checkMeterResources() {
+  for (MeterLink *link = meterHead_; link; link = link->next)
+    link->meter->checkResources();
+}
+
+void Vorkell::dolegends() {
+  for (MeterLink *link = meterHead_; link; link = link->next) {
+    link->meter->docaptions(showCaptions_);
+    link->meter->dolegends(showLabels_);
+    link->meter->dousedlegends(showUsedLabels_);
+  }
+}

@@ -1,0 +1,332 @@
+#include "meter/fieldmeter.h"
+
+#include "app/vorkell.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <strings.h>
+
+// ---- shared by the field meters and the bit-field meter ----------------
+
+UsedType parseUsedFormat(const char *keyword) {
+  const char *word = keyword ? keyword : "";
+  if (strcasecmp(word, "percent") == 0)
+    return USED_PERCENT;
+  if (strcasecmp(word, "autoscale") == 0)
+    return USED_AUTOSCALE;
+  if (strcasecmp(word, "float") == 0)
+    return USED_FLOAT;
+  fprintf(stderr, "Error:  could not parse format of '%s'\n", word);
+  fprintf(stderr, "  I understand percent, autoscale and float\n");
+  fprintf(stderr, "  (Case-insensitive)\n");
+  exit(1);
+}
+
+void formatAutoscale(char *buf, int len, double v, bool bitField) {
+  // Thresholds step by 1000 so that a label never shows four digits;
+  // divisors step by 1024.
+  static const struct {
+    double threshold;
+    char letter;
+  } units[] = {{9.995e17, 'E'}, {9.995e14, 'P'}, {9.995e11, 'T'},
+               {9.995e8, 'G'},  {999500, 'M'},   {999.5, 'K'}};
+  const int nunits = sizeof units / sizeof units[0];
+  double s = v;
+  char letter = bitField ? ' ' : '\0';
+  for (int i = 0; i < nunits; i++) {
+    if (v >= units[i].threshold) {
+      s = v / std::pow(1024.0, nunits - i);
+      letter = units[i].letter;
+      break;
+    }
+  }
+  if (s < 0 && !bitField)
+    snprintf(buf, len, "-");
+  else if (s == 0)
+    snprintf(buf, len, "0");
+  else if (letter == '\0')
+    snprintf(buf, len, s >= 9.95 ? "%.0f" : "%.1f", s);
+  else
+    snprintf(buf, len, s >= 9.95 ? "%.0f%c" : "%.1f%c", s, letter);
+}
+
+int truncToInt(double v) {
+  if (std::isnan(v))
+    return 0;
+  if (v >= (double)INT_MAX)
+    return INT_MAX;
+  if (v <= (double)INT_MIN)
+    return INT_MIN;
+  return (int)v;
+}
+
+void formatUsed(char *buf, int len, UsedType format, double value,
+                bool bitField) {
+  switch (format) {
+  case USED_PERCENT:
+    snprintf(buf, len, "%d%%", truncToInt(value));
+    break;
+  case USED_AUTOSCALE:
+    formatAutoscale(buf, len, value, bitField);
+    break;
+  default:
+    snprintf(buf, len, "%.1f", value);
+    break;
+  }
+}
+
+void warnNegativeField(const char *meterName, int &count, double value,
+                       int field) {
+  if (count < INT_MAX)
+    count++;
+  if (count <= 4)
+    fprintf(stderr, "Warning:  meter %s had a negative value of %f for field %d\n",
+            meterName, value, field);
+  else if (count == 5)
+    fprintf(stderr, "Future warnings from the %s meter will not be displayed.\n",
+            meterName);
+}
+
+void warnZeroTotal(const char *meterName, int &warned) {
+  if (warned)
+    return;
+  fprintf(stderr,
+          "Warning:  %s meter had a zero total field!  Would have caused a "
+          "div-by-zero exception.\n",
+          meterName);
+  warned = 1;
+}
+
+void badUsedType(const char *meterName, int value) {
+  fprintf(stderr, "Error in %s:  I can't handle a UsedType enum value of %d!\n",
+          meterName, value);
+  exit(1);
+}
+
+void drawFieldNames(Vorkell *parent, int x, int y, const char *legend,
+                    const unsigned long *colors, int numfields) {
+  const char *scan = legend ? legend : "";
+  for (int i = 0; i < numfields; i++) {
+    const char *slash = strchr(scan, '/');
+    size_t len = slash ? (size_t)(slash - scan) : strlen(scan);
+    std::string name(scan, len);
+    scan = slash ? slash + 1 : scan + len;
+
+    parent->setStipple(i % 4);
+    parent->setForeground(colors[i]);
+    parent->drawString(x, y, name.c_str());
+    int x2 = x + parent->textWidth(name.c_str());
+    parent->setForeground(parent->fgPixel());
+    if (i != numfields - 1)
+      parent->drawString(x2, y, "/");
+    x = x2 + parent->textWidth("/");
+  }
+  parent->setStipple(0);
+}
+
+int barSpan(double v) {
+  const int limit = 1 << 20;
+  int w = truncToInt(v);
+  return w > limit ? limit : (w < -limit ? -limit : w);
+}
+
+// ---- FieldMeter<T> --------------------------------------------------------
+
+template <class T>
+FieldMeter<T>::FieldMeter(Vorkell *parent, int numfields, const char *title,
+                          const char *legend, int docaptions, int dolegends,
+                          int dousedlegends)
+    : Meter(parent, title, legend, docaptions, dolegends, dousedlegends),
+      numfields_(0), fields_(nullptr), total_(0), usedvalue_(0),
+      shownused_(-1), drawnwidth_(nullptr), drawnx_(nullptr),
+      colors_(nullptr), usedlabelcolor_(0), usedformat_(USED_PERCENT),
+      zerototalwarned_(0), negativewarnings_(0), intervalstart_(),
+      intervalend_() {
+  setNumFields(numfields);
+}
+
+template <class T> FieldMeter<T>::~FieldMeter() {
+  delete[] fields_;
+  delete[] drawnwidth_;
+  delete[] drawnx_;
+  delete[] colors_;
+}
+
+template <class T> void FieldMeter<T>::setNumFields(int n) {
+  if (n < 0)
+    n = 0;
+  numfields_ = n;
+  delete[] fields_;
+  delete[] drawnwidth_;
+  delete[] drawnx_;
+  delete[] colors_;
+  fields_ = new T[n]();
+  drawnwidth_ = new int[n]();
+  drawnx_ = new int[n]();
+  colors_ = new unsigned long[n]();
+  total_ = 0;
+}
+
+template <class T>
+void FieldMeter<T>::setfieldcolor(int field, const char *colorname) {
+  colors_[field] = parent_->allocColor(colorname);
+}
+
+template <class T>
+void FieldMeter<T>::setfieldcolor(int field, unsigned long pixel) {
+  colors_[field] = pixel;
+}
+
+template <class T> void FieldMeter<T>::SetUsedFormat(const char *keyword) {
+  usedformat_ = parseUsedFormat(keyword);
+}
+
+template <class T> void FieldMeter<T>::setUsed(T value, T total) {
+  switch (usedformat_) {
+  case USED_FLOAT:
+  case USED_AUTOSCALE:
+    usedvalue_ = value;
+    break;
+  case USED_PERCENT:
+    if (total != 0) {
+      usedvalue_ = value / total * 100;
+    } else {
+      usedvalue_ = 0;
+      warnZeroTotal(name(), zerototalwarned_);
+    }
+    break;
+  default:
+    badUsedType(name(), usedformat_);
+  }
+}
+
+template <class T> void FieldMeter<T>::reset() {
+  for (int i = 0; i < numfields_; i++)
+    drawnwidth_[i] = drawnx_[i] = -1;
+}
+
+template <class T> void FieldMeter<T>::checkevent() { drawfields(0); }
+
+template <class T> void FieldMeter<T>::checkResources() {
+  Meter::checkResources();
+  usedlabelcolor_ = parent_->allocColor(parent_->getResource("usedLabelColor"));
+}
+
+template <class T> void FieldMeter<T>::disableMeter() {
+  setNumFields(1);
+  setfieldcolor(0, "gray");
+  legend("Disabled");
+  total_ = 1;
+  fields_[0] = 1;
+}
+
+template <class T> bool FieldMeter<T>::checkX(int x, int width) const {
+  if (x >= x_ && x + width >= x_ && x <= x_ + width_ &&
+      x + width <= x_ + width_)
+    return true;
+  std::cerr << "FieldMeter::checkX() : bad horiz values for meter : "
+            << name() << "\n";
+  std::cerr << "value " << x << ", width " << width << ", total_ = " << total_
+            << "\n";
+  for (int i = 0; i < numfields_; i++)
+    std::cerr << "fields_[" << i << "] = " << fields_[i] << ",";
+  std::cerr << "\n";
+  return false;
+}
+
+template <class T> void FieldMeter<T>::draw() {
+  parent_->setForeground(parent_->fgPixel());
+  parent_->drawRectangle(x_ - 1, y_ - 1, width_ + 2, height_ + 2);
+  if (dolegends_) {
+    parent_->setForeground(labelcolor_);
+    int t = parent_->textWidth(dousedlegends_ ? "XXXXXXXXXXX" : "XXXXXM");
+    parent_->drawString(x_ - t + 1, y_ + height_, title_);
+    if (docaptions_)
+      drawlegend();
+  }
+  drawfields(1);
+}
+
+template <class T> void FieldMeter<T>::drawlegend() {
+  drawFieldNames(parent_, x_, y_ - 5, legend_, colors_, numfields_);
+}
+
+template <class T> void FieldMeter<T>::drawfields(int mandatory) {
+  if (total_ == 0)
+    return;
+  int x = x_;
+  for (int i = 0; i < numfields_; i++) {
+    if (fields_[i] < 0)
+      warnNegativeField(name(), negativewarnings_, fields_[i], i);
+    int w = barSpan(width_ * fields_[i] / total_);
+    // The last field takes what the truncations left over.
+    if (i == numfields_ - 1 && x + w != x_ + width_)
+      w = x_ + width_ - x;
+    if (mandatory || drawnwidth_[i] != w || drawnx_[i] != x) {
+      parent_->setForeground(colors_[i]);
+      parent_->setStipple(i % 4);
+      if (w + 1 > 0)
+        parent_->drawFilledRectangle(x, y_, w + 1, height_ + 1);
+      parent_->setStipple(0);
+      drawnwidth_[i] = w;
+      drawnx_[i] = x;
+      if (dousedlegends_)
+        drawused(mandatory);
+    }
+    x += w;
+  }
+}
+
+template <class T> void FieldMeter<T>::drawused(int mandatory) {
+  if (!mandatory && usedvalue_ == shownused_)
+    return;
+  parent_->setStipple(0);
+  // Measured once: the label arithmetic assumes a fixed-width font.
+  static const int onechar = parent_->textWidth("X");
+  static const int xoffset = parent_->textWidth("XXXXXM");
+
+  char buf[10];
+  formatUsed(buf, sizeof buf, usedformat_, usedvalue_);
+  int n = (int)strlen(buf);
+
+  int th = parent_->textHeight();
+  parent_->clear(x_ - xoffset, y_ + height_ - th, xoffset - onechar / 2, th + 1);
+  parent_->setForeground(usedlabelcolor_);
+  parent_->drawString(x_ - (n + 1) * onechar + 2, y_ + height_, buf);
+  shownused_ = usedvalue_;
+}
+
+template <class T> void FieldMeter<T>::IntervalTimerStart() {
+  gettimeofday(&intervalstart_, nullptr);
+}
+
+template <class T> void FieldMeter<T>::IntervalTimerStop() {
+  gettimeofday(&intervalend_, nullptr);
+}
+
+template <class T> double FieldMeter<T>::IntervalTimeInMicrosecs() const {
+  return (double)(intervalend_.tv_sec - intervalstart_.tv_sec) * 1000000.0 +
+         (double)(intervalend_.tv_usec - intervalstart_.tv_usec);
+}
+
+template <class T> double FieldMeter<T>::IntervalTimeInSecs() const {
+  return IntervalTimeInMicrosecs() / 1000000.0;
+}
+
+template <class T> void FieldMeter<T>::used_obsolete(int v) {
+  usedformat_ = USED_PERCENT;
+  usedvalue_ = v;
+}
+
+template <class T> void FieldMeter<T>::absolute_obsolete(T v) {
+  usedformat_ = USED_FLOAT;
+  usedvalue_ = v;
+}
+
+template class FieldMeter<float>;
+template class FieldMeter<double>;

@@ -1,0 +1,58 @@
+#include "meter/meter.h"
+
+#include "app/vorkell.h"
+
+#include <cstring>
+
+static char *copyText(const char *text) {
+  if (!text)
+    text = "";
+  size_t n = strlen(text);
+  char *copy = new char[n + 1];
+  memcpy(copy, text, n + 1);
+  return copy;
+}
+
+Meter::Meter(Vorkell *parent, const char *title, const char *legend,
+             int docaptions, int dolegends, int dousedlegends)
+    : parent_(parent), docaptions_(docaptions), dolegends_(dolegends),
+      dousedlegends_(dousedlegends), priority_(1), counter_(0),
+      title_(copyText(title)), legend_(copyText(legend)), labelcolor_(0) {
+  // Provisional placement; the application lays every meter out before the
+  // first draw.
+  x_ = parent_->xOffset();
+  y_ = parent_->newypos();
+  width_ = parent_->winWidth() - 10;
+  if (width_ < 0)
+    width_ = 0;
+  width_ &= ~1;
+  height_ = 10;
+}
+
+Meter::~Meter() {
+  delete[] title_;
+  delete[] legend_;
+}
+
+void Meter::checkResources() {
+  labelcolor_ = parent_->allocColor(parent_->getResource("meterLabelColor"));
+}
+
+void Meter::resize(int x, int y, int width, int height) {
+  x_ = x;
+  y_ = y;
+  width_ = width < 0 ? 0 : width & ~1;
+  height_ = height < 0 ? 0 : height;
+}
+
+void Meter::title(const char *text) {
+  char *copy = copyText(text);
+  delete[] title_;
+  title_ = copy;
+}
+
+void Meter::legend(const char *text) {
+  char *copy = copyText(text);
+  delete[] legend_;
+  legend_ = copy;
+}

@@ -1,0 +1,395 @@
+#include "x11/xwin.h"
+
+#include "x11/Xrm.h"
+
+#include <X11/Xatom.h>
+#include <X11/xpm.h>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <strings.h>
+
+bool isTrueValue(const char *value) {
+  return value && strcasecmp(value, "True") == 0;
+}
+
+static long maskForType(int type) {
+  switch (type) {
+  case KeyPress: return KeyPressMask;
+  case KeyRelease: return KeyReleaseMask;
+  case ButtonPress: return ButtonPressMask;
+  case ButtonRelease: return ButtonReleaseMask;
+  case MotionNotify: return PointerMotionMask;
+  case EnterNotify: return EnterWindowMask;
+  case LeaveNotify: return LeaveWindowMask;
+  case FocusIn:
+  case FocusOut: return FocusChangeMask;
+  case KeymapNotify: return KeymapStateMask;
+  case Expose:
+  case GraphicsExpose:
+  case NoExpose: return ExposureMask;
+  case VisibilityNotify: return VisibilityChangeMask;
+  case CreateNotify: return SubstructureNotifyMask;
+  case DestroyNotify:
+  case UnmapNotify:
+  case MapNotify:
+  case ReparentNotify:
+  case ConfigureNotify:
+  case GravityNotify:
+  case CirculateNotify: return StructureNotifyMask | SubstructureNotifyMask;
+  case MapRequest:
+  case ConfigureRequest:
+  case CirculateRequest: return SubstructureRedirectMask;
+  case ResizeRequest: return ResizeRedirectMask;
+  case PropertyNotify: return PropertyChangeMask;
+  case ColormapNotify: return ColormapChangeMask;
+  case SelectionClear:
+  case SelectionRequest:
+  case SelectionNotify:
+  case ClientMessage:
+  case MappingNotify: return 0; // cannot be selected
+  default:
+    std::cerr << "XWin::Event::Event() : unknown event type : " << type << std::endl;
+    return 0;
+  }
+}
+
+XWin::Event::Event(XWin *owner, int type, EventCallBack handler)
+    : owner_(owner), handler_(handler), type_(type), mask_(maskForType(type)),
+      next_(nullptr) {}
+
+XWin::XWin()
+    : winX_(0), winY_(0), winWidth_(0), winHeight_(0), display_(nullptr),
+      window_(0), gc_(nullptr), font_(nullptr), name_(""), fgPixel_(0),
+      bgPixel_(0), wmHints_(nullptr), sizeHints_(nullptr), classHint_(nullptr),
+      events_(nullptr), done_(0), wmProtocols_(0), wmDeleteWindow_(0),
+      colormap_(0), defaultGeometry_(nullptr), xrm_(nullptr),
+      stippleEnabled_(0) {
+  windowNameProp_.value = nullptr;
+  iconNameProp_.value = nullptr;
+  displayName_[0] = '\0';
+  for (Pixmap &p : stipples_)
+    p = 0;
+}
+
+XWin::~XWin() {
+  while (events_) {
+    Event *next = events_->next_;
+    delete events_;
+    events_ = next;
+  }
+  if (windowNameProp_.value)
+    XFree(windowNameProp_.value);
+  if (iconNameProp_.value)
+    XFree(iconNameProp_.value);
+  if (sizeHints_)
+    XFree(sizeHints_);
+  if (wmHints_)
+    XFree(wmHints_);
+  if (classHint_)
+    XFree(classHint_);
+  if (!display_)
+    return;
+  for (Pixmap p : stipples_)
+    if (p)
+      XFreePixmap(display_, p);
+  if (gc_)
+    XFreeGC(display_, gc_);
+  if (font_)
+    XFreeFont(display_, font_);
+  if (window_)
+    XDestroyWindow(display_, window_);
+  XCloseDisplay(display_);
+}
+
+void XWin::XWinInit(int, char **, const char *geometry, Xrm *xrm) {
+  defaultGeometry_ = geometry;
+  xrm_ = xrm;
+  winX_ = winY_ = winWidth_ = winHeight_ = 0;
+  name_ = "";
+  font_ = nullptr;
+  done_ = 0;
+  events_ = nullptr;
+  addEvent(new Event(this, ConfigureNotify, &XWin::configureEvent));
+  addEvent(new Event(this, ClientMessage, &XWin::deleteEvent));
+  addEvent(new Event(this, MappingNotify, &XWin::mappingNotify));
+}
+
+void XWin::openDisplay() {
+  display_ = XOpenDisplay(displayName_);
+  if (!display_) {
+    std::cerr << "Can't open display named " << displayName_ << std::endl;
+    exit(1);
+  }
+  colormap_ = DefaultColormap(display_, DefaultScreen(display_));
+}
+
+void XWin::setFont() {
+  if (font_)
+    return;
+  const char *fontName = getResource("font");
+  font_ = XLoadQueryFont(display_, fontName);
+  if (!font_) {
+    std::cerr << name_ << ": display " << DisplayString(display_)
+              << " cannot load font " << fontName << std::endl;
+    exit(1);
+  }
+}
+
+unsigned long XWin::colorOrDefault(const char *resource, unsigned long fallback) {
+  XColor colour;
+  if (XParseColor(display_, colormap_, getResource(resource), &colour) &&
+      XAllocColor(display_, colormap_, &colour))
+    return colour.pixel;
+  return fallback;
+}
+
+void XWin::setColors() {
+  int screen = DefaultScreen(display_);
+  bgPixel_ = colorOrDefault("background", WhitePixel(display_, screen));
+  fgPixel_ = colorOrDefault("foreground", BlackPixel(display_, screen));
+}
+
+bool XWin::isTrue(const char *resource) const {
+  return isTrueValue(getResource(resource));
+}
+
+void XWin::init(int argc, char **argv) {
+  setFont();
+  setColors();
+  getGeometry();
+
+  Pixmap background = 0;
+  bool haveBackground = getPixmap(&background);
+
+  int screen = DefaultScreen(display_);
+  window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen),
+                                sizeHints_->x, sizeHints_->y, sizeHints_->width,
+                                sizeHints_->height, 1, fgPixel_, bgPixel_);
+  setHints(argc, argv);
+
+  XGCValues gcv;
+  gcv.font = font_->fid;
+  gcv.foreground = fgPixel_;
+  gcv.background = bgPixel_;
+  gc_ = XCreateGC(display_, window_, GCFont | GCForeground | GCBackground, &gcv);
+
+  XSetWindowAttributes xswa;
+  xswa.colormap = colormap_;
+  xswa.bit_gravity = NorthWestGravity;
+  XChangeWindowAttributes(display_, window_, CWColormap | CWBitGravity, &xswa);
+
+  if (haveBackground)
+    XSetWindowBackgroundPixmap(display_, window_, background);
+  // Transparency wins over a background picture.
+  if (isTrue("transparent"))
+    XSetWindowBackgroundPixmap(display_, window_, ParentRelative);
+
+  for (Event *e = events_; e; e = e->next_)
+    selectEvents(e->mask_);
+
+  XMapWindow(display_, window_);
+  XFlush(display_);
+
+  if (!XGetWindowAttributes(display_, window_, &attributes_)) {
+    std::cerr << "Error getting attributes of Main." << std::endl;
+    exit(2);
+  }
+
+  // A set bit is not drawn, a clear bit is.
+  static const unsigned char solid[] = {0x00, 0x00};
+  static const unsigned char mostly[] = {0x02, 0x00, 0x01, 0x00};
+  static const unsigned char half[] = {0x02, 0x01};
+  static const unsigned char sparse[] = {0x02, 0x03, 0x01, 0x03};
+  struct Pattern { const unsigned char *data; unsigned int w, h; };
+  static const Pattern patterns[4] = {
+    {solid, 2, 2}, {mostly, 2, 4}, {half, 2, 2}, {sparse, 2, 4}};
+  for (int i = 0; i < 4; i++)
+    stipples_[i] = XCreatePixmapFromBitmapData(
+        display_, window_, (char *)patterns[i].data, patterns[i].w,
+        patterns[i].h, 0, 1, 1);
+
+  stippleEnabled_ = isTrue("enableStipple") ? 1 : 0;
+}
+
+void XWin::getGeometry() {
+  sizeHints_ = XAllocSizeHints();
+  if (!sizeHints_) {
+    std::cerr << "Error allocating size hints!" << std::endl;
+    exit(1);
+  }
+  sizeHints_->flags = PSize;
+  sizeHints_->x = winX_;
+  sizeHints_->y = winY_;
+  sizeHints_->width = winWidth_;
+  sizeHints_->height = winHeight_;
+
+  char defaultGeometry[80];
+  snprintf(defaultGeometry, sizeof defaultGeometry, "%dx%d+%d+%d", winWidth_,
+           winHeight_, winX_, winY_);
+
+  const char *userGeometry = getResourceOrUseDefault("geometry", defaultGeometry_);
+  int bits = XGeometry(display_, DefaultScreen(display_), userGeometry,
+                       defaultGeometry, 0, 1, 1, 0, 0, &sizeHints_->x,
+                       &sizeHints_->y, &sizeHints_->width, &sizeHints_->height);
+  if (bits & (WidthValue | HeightValue)) {
+    winWidth_ = sizeHints_->width;
+    winHeight_ = sizeHints_->height;
+    sizeHints_->flags |= PPosition;
+  }
+  if (bits & (XValue | YValue)) {
+    winX_ = sizeHints_->x;
+    winY_ = sizeHints_->y;
+    sizeHints_->flags |= USPosition;
+  }
+}
+
+bool XWin::getPixmap(Pixmap *pixmap) {
+  const char *name = getResourceOrUseDefault("pixmapName", nullptr);
+  if (!name)
+    return false;
+
+  XWindowAttributes root;
+  XGetWindowAttributes(display_, DefaultRootWindow(display_), &root);
+  XpmAttributes xpm;
+  memset(&xpm, 0, sizeof xpm);
+  xpm.valuemask = XpmColormap | XpmSize | XpmReturnPixels | XpmCloseness;
+  xpm.colormap = root.colormap;
+  xpm.closeness = 30000;
+  int status = XpmReadFileToPixmap(display_, DefaultRootWindow(display_),
+                                   (char *)name, pixmap, nullptr, &xpm);
+  XpmFreeAttributes(&xpm);
+  if (status == XpmSuccess)
+    return true;
+  std::cerr << "Pixmap " << name << " not found" << std::endl
+            << "Defaulting to blank" << std::endl;
+  return false;
+}
+
+void XWin::setHints(int argc, char **argv) {
+  classHint_ = XAllocClassHint();
+  if (!classHint_) {
+    std::cerr << "Error allocating class hint!" << std::endl;
+    exit(1);
+  }
+  classHint_->res_name = (char *)xrm_->instanceName();
+  classHint_->res_class = (char *)xrm_->className();
+
+  wmHints_ = XAllocWMHints();
+  if (!wmHints_) {
+    std::cerr << "Error allocating Window Manager hints!" << std::endl;
+    exit(1);
+  }
+  wmHints_->flags = InputHint | StateHint;
+  wmHints_->input = True;
+  wmHints_->initial_state = NormalState;
+
+  char *name = (char *)name_;
+  if (!XStringListToTextProperty(&name, 1, &windowNameProp_) ||
+      !XStringListToTextProperty(&name, 1, &iconNameProp_)) {
+    std::cerr << "Error creating XTextProperty!" << std::endl;
+    exit(1);
+  }
+
+  XSetWMProperties(display_, window_, &windowNameProp_, &iconNameProp_, argv,
+                   argc, sizeHints_, wmHints_, classHint_);
+
+  wmProtocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+  wmDeleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+  XChangeProperty(display_, window_, wmProtocols_, XA_ATOM, 32, PropModeReplace,
+                  (unsigned char *)&wmDeleteWindow_, 1);
+}
+
+const char *XWin::getResource(const char *name) const {
+  const char *value = xrm_->getResource(name);
+  if (!value) {
+    std::cerr << "Error:  Couldn't find '" << name
+              << "' resource in the resource database!\n";
+    exit(-1);
+  }
+  return value;
+}
+
+const char *XWin::getResourceOrUseDefault(const char *name, const char *def) const {
+  const char *value = xrm_->getResource(name);
+  return value ? value : def;
+}
+
+unsigned long XWin::allocColor(const char *name) {
+  XColor screenColour, exactColour;
+  if (XAllocNamedColor(display_, colormap_, name, &screenColour, &exactColour))
+    return screenColour.pixel;
+  std::cerr << "XWin::allocColor() : failed to alloc : " << name << std::endl;
+  // Callers draw with whatever comes back: make it the screen's black.
+  return BlackPixel(display_, DefaultScreen(display_));
+}
+
+void XWin::addEvent(Event *event) {
+  Event **tail = &events_;
+  while (*tail)
+    tail = &(*tail)->next_;
+  *tail = event;
+}
+
+void XWin::selectEvents(long mask) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(display_, window_, &attrs))
+    return;
+  XSetWindowAttributes xswa;
+  xswa.event_mask = mask | attrs.your_event_mask;
+  XChangeWindowAttributes(display_, window_, CWEventMask, &xswa);
+}
+
+void XWin::checkevent() {
+  XEvent event;
+  while (XEventsQueued(display_, QueuedAfterReading)) {
+    XNextEvent(display_, &event);
+    for (Event *e = events_; e; e = e->next_)
+      if (e->type_ == event.type)
+        e->callBack(event);
+  }
+}
+
+void XWin::configureEvent(XEvent &event) {
+  winX_ = event.xconfigure.x;
+  winY_ = event.xconfigure.y;
+  winWidth_ = event.xconfigure.width;
+  winHeight_ = event.xconfigure.height;
+}
+
+void XWin::deleteEvent(XEvent &event) {
+  if (event.xclient.message_type == wmProtocols_ &&
+      (Atom)event.xclient.data.l[0] == wmDeleteWindow_)
+    done_ = 1;
+}
+
+void XWin::mappingNotify(XEvent &event) {
+  XRefreshKeyboardMapping(&event.xmapping);
+}
+
+void XWin::setLineWidth(int width) {
+  XGCValues values;
+  values.line_width = width;
+  XChangeGC(display_, gc_, GCLineWidth, &values);
+}
+
+void XWin::setStipple(int n) {
+  if (!stippleEnabled_)
+    return;
+  XSetStipple(display_, gc_, stipples_[n % 4]);
+  XGCValues values;
+  values.fill_style = FillOpaqueStippled;
+  XChangeGC(display_, gc_, GCFillStyle, &values);
+}
+
+void XWin::drawString(int x, int y, const char *text) {
+  XDrawString(display_, window_, gc_, x, y, text, (int)strlen(text));
+}
+
+int XWin::textWidth(const char *text) const {
+  return XTextWidth(font_, text, (int)strlen(text));
+}
+
+int XWin::textWidth(const char *text, int count) const {
+  return XTextWidth(font_, text, count);
+}
