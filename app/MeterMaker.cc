@@ -2,9 +2,24 @@
 
 #include "app/vorkell.h"
 // INCLUDES (one line per meter header, in group order)
+#include "linux/loadmeter.h"
+#include "linux/cpumeter.h"
+#include "linux/memmeter.h"
+#include "linux/swapmeter.h"
+#include "linux/pagemeter.h"
+#include "linux/netmeter.h"
+#include "linux/diskmeter.h"
+#include "linux/serialmeter.h"
+#include "linux/intmeter.h"
+#include "linux/btrymeter.h"
+#include "linux/wirelessmeter.h"
+#include "linux/raidmeter.h"
+#include "linux/lmstemp.h"
+#include <fstream> // the wireless probe
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 static bool enabled(Vorkell *app, const char *resource) {
   return isTrueValue(app->getResource(resource));
@@ -17,18 +32,82 @@ static float bandwidth(Vorkell *app, const char *resource) {
 // Groups are examined in on-screen order, top row first.
 void MeterMaker::makeMeters() {
   // GROUP 1 load
+  if (enabled(app_, "load"))
+    push(new LoadMeter(app_));
   // GROUP 2 cpu
+  if (enabled(app_, "cpu")) {
+    // Without per-processor lines one meter shows the summed line.
+    int n = CPUMeter::countCPUs();
+    if (n == 0)
+      push(new CPUMeter(app_, CPUMeter::cpuStr(0)));
+    for (int i = 1; i <= n; i++)
+      push(new CPUMeter(app_, CPUMeter::cpuStr(i)));
+  }
   // GROUP 3 mem
+  if (enabled(app_, "mem"))
+    push(new MemMeter(app_));
   // GROUP 4 swap
+  if (enabled(app_, "swap"))
+    push(new SwapMeter(app_));
   // GROUP 5 page
+  if (enabled(app_, "page"))
+    push(new PageMeter(app_, bandwidth(app_, "pageBandwidth")));
   // GROUP 6 net
+  if (enabled(app_, "net"))
+    push(new NetMeter(app_, bandwidth(app_, "netBandwidth")));
   // GROUP 7 disk
+  if (enabled(app_, "disk"))
+    push(new DiskMeter(app_, bandwidth(app_, "diskBandwidth")));
   // GROUP 8 serial
+  for (int d = 0; d < SerialMeter::DEVICES; d++) {
+    SerialMeter::Device device = SerialMeter::Device(d);
+    if (enabled(app_, SerialMeter::getResourceName(device)))
+      push(new SerialMeter(app_, device));
+  }
   // GROUP 9 interrupts
+  if (enabled(app_, "interrupts")) {
+    // One meter per processor column, and one when no processor is listed.
+    int n = IntMeter::countCPUs();
+    if (n == 0)
+      n = 1;
+    for (int i = 0; i < n; i++)
+      push(new IntMeter(app_, i));
+  }
   // GROUP 10 battery
+  if (enabled(app_, "battery"))
+    push(new BtryMeter(app_));
   // GROUP 11 wireless
+  // Without the file there is no wireless support, and the resource is
+  // not consulted; the probe stays open until the meters are made.
+  std::ifstream wirelessProbe(WLFILENAME);
+  if (wirelessProbe && enabled(app_, "wireless")) {
+    int n = WirelessMeter::countdevices();
+    for (int i = 1; i <= n; i++)
+      push(new WirelessMeter(app_, i, WirelessMeter::wirelessStr(i)));
+  }
   // GROUP 12 RAID
+  if (enabled(app_, "RAID")) {
+    long count = strtol(app_->getResource("RAIDdevicecount"), nullptr, 10);
+    for (int i = 0; i < count; i++)
+      push(new RAIDMeter(app_, i));
+  }
   // GROUP 13 lmstemp
+  if (enabled(app_, "lmstemp")) {
+    char legend[80];
+    snprintf(legend, sizeof(legend), "ACT/HIGH/%s",
+             app_->getResourceOrUseDefault("lmstempHighest", "100"));
+    // The first sensor key that is missing or empty ends the list.
+    for (int k = 1;; k++) {
+      std::string n = std::to_string(k);
+      const char *file =
+          app_->getResourceOrUseDefault(("lmstemp" + n).c_str(), nullptr);
+      if (!file || !*file)
+        break;
+      const char *label =
+          app_->getResourceOrUseDefault(("lmstempLabel" + n).c_str(), "TMP");
+      push(new LmsTemp(app_, file, label, legend));
+    }
+  }
   (void)enabled;
   (void)bandwidth;
 }

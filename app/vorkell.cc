@@ -126,7 +126,9 @@ const char *Vorkell::winname() {
   if (gethostname(host, sizeof host - 1) != 0)
     host[0] = '\0';
   host[sizeof host - 1] = '\0';
-  snprintf(name, sizeof name, "%s%s", "vorkell@", host);
+  // A long host name is cut: the title keeps at most 99 characters.
+  if (snprintf(name, sizeof name, "%s%s", "vorkell@", host) >= (int)sizeof name)
+    name[sizeof name - 1] = '\0';
   return getResourceOrUseDefault("title", name);
 }
 

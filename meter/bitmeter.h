@@ -28,6 +28,9 @@ protected:
   unsigned char *bitvalues_;
   unsigned char *drawnbits_;
   int bitcount_;
+
+private:
+  void fillCell(int left, int width);
 };
 
 #endif

@@ -135,6 +135,11 @@ int barSpan(double v) {
   return w > limit ? limit : (w < -limit ? -limit : w);
 }
 
+void fillSpan(Vorkell *parent, int x, int y, int width, int height) {
+  if (width > 0 && height > 0)
+    parent->drawFilledRectangle(x, y, width, height);
+}
+
 // ---- FieldMeter<T> --------------------------------------------------------
 
 template <class T>
@@ -270,8 +275,7 @@ template <class T> void FieldMeter<T>::drawfields(int mandatory) {
     if (mandatory || drawnwidth_[i] != w || drawnx_[i] != x) {
       parent_->setForeground(colors_[i]);
       parent_->setStipple(i % 4);
-      if (w + 1 > 0)
-        parent_->drawFilledRectangle(x, y_, w + 1, height_ + 1);
+      fillSpan(parent_, x, y_, w + 1, height_ + 1);
       parent_->setStipple(0);
       drawnwidth_[i] = w;
       drawnx_[i] = x;

@@ -93,6 +93,10 @@ int truncToInt(double v);
 // within +-2^20, far beyond any window, so sums of spans cannot overflow.
 int barSpan(double v);
 
+// Fills the rectangle when both sides are positive.  A span that a negative
+// value made negative draws nothing rather than a huge unsigned width.
+void fillSpan(Vorkell *parent, int x, int y, int width, int height);
+
 // Draws a '/'-separated legend from x along baseline y, each name in its
 // field's colour and stipple, the separators in the foreground colour.
 void drawFieldNames(Vorkell *parent, int x, int y, const char *legend,

@@ -22,6 +22,9 @@ protected:
   T *decay_;
   T *drawndecay_;
   int decaysize_;
+
+private:
+  void allocDecay(int n);
 };
 
 #endif

@@ -24,8 +24,10 @@ protected:
   int newestcol_;
   int fullredraw_;
   float *history_;
+  int historyfields_; // field count the history was made for
 
   void drawBar(int column);
+  bool mayScroll() const;
 };
 
 #endif

@@ -4,6 +4,9 @@
 // What the tests share: a private X server, running the real binary, fixture
 // trees over /proc, and reading back what the window shows.
 
+// gtest first: Xlib's None and Bool macros would spoil its headers.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 
 #include <functional>

@@ -312,7 +312,7 @@ void freeAll(LList &list, size_t keep) {
 }
 
 TEST(LList, SaveWritesCountInHostOrderThenTheRecords) {
-  std::vector<Record> records = {{7, "seven"}, {-1, "minus one"}, {300, "three hundred"}};
+  std::vector<Record> records = {{7, "seven"}, {-1, "minus one"}, {300, "3 hundred"}};
   FILE *file = savedRecords(records);
   std::vector<unsigned char> bytes = fileBytes(file);
   fclose(file);

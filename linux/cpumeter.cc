@@ -1,0 +1,182 @@
+#include "linux/cpumeter.h"
+
+#include "app/vorkell.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+static const char STATFILE[] = "/proc/stat";
+
+// A line is kept up to this many characters; the rest of it is skipped.  The
+// name and the first counters of a processor line are far shorter.
+static const size_t MAX_LINE = 4095;
+
+// The largest value a kernel counter (64 bits) can hold.
+static const double MAX_COUNTER = 18446744073709551615.0;
+
+[[noreturn]] static void cannotOpen(const char *path) {
+  std::fprintf(stderr, "Can not open file : %s\n", path);
+  std::exit(1);
+}
+
+// Reads one line, keeping at most MAX_LINE characters of it.  True only when
+// the line was read whole, that is up to its newline.
+static bool readWholeLine(std::istream &in, std::string &line) {
+  line.clear();
+  char c;
+  while (in.get(c)) {
+    if (c == '\n')
+      return true;
+    if (line.size() < MAX_LINE)
+      line.push_back(c);
+  }
+  return false;
+}
+
+static bool beginsWithName(const std::string &line, const char *name) {
+  size_t len = std::strlen(name);
+  return line.size() > len && line.compare(0, len, name) == 0 &&
+         line[len] == ' ';
+}
+
+CPUMeter::CPUMeter(Vorkell *parent, const char *name)
+    : FieldMeterGraph<float>(parent, 4, toUpper(name), "USR/NICE/SYS/FREE", 0,
+                             0, 0) {
+  statLine_ = findLine(name);
+  startReadings();
+}
+
+CPUMeter::CPUMeter(Vorkell *parent, const char *name, std::istream &stat)
+    : FieldMeterGraph<float>(parent, 4, toUpper(name), "USR/NICE/SYS/FREE", 0,
+                             0, 0) {
+  statLine_ = findLine(stat, name);
+  startReadings();
+}
+
+CPUMeter::~CPUMeter() {}
+
+void CPUMeter::startReadings() {
+  for (auto &slot : cpuTimes_)
+    for (double &t : slot)
+      t = 0;
+  slot_ = 0;
+}
+
+void CPUMeter::checkResources() {
+  FieldMeterGraph<float>::checkResources();
+  setfieldcolor(0, parent_->getResource("cpuUserColor"));
+  setfieldcolor(1, parent_->getResource("cpuNiceColor"));
+  setfieldcolor(2, parent_->getResource("cpuSystemColor"));
+  setfieldcolor(3, parent_->getResource("cpuFreeColor"));
+  priority_ = (int)std::strtol(parent_->getResource("cpuPriority"), nullptr, 10);
+  dodecay_ = isTrueValue(parent_->getResource("cpuDecay"));
+  useGraph_ = isTrueValue(parent_->getResource("cpuGraph"));
+  SetUsedFormat(parent_->getResource("cpuUsedFormat"));
+}
+
+void CPUMeter::checkevent() {
+  getcputime();
+  drawfields(0);
+}
+
+int CPUMeter::countCPUs() {
+  std::ifstream stat(STATFILE);
+  if (!stat)
+    cannotOpen(STATFILE);
+  return countCPUs(stat);
+}
+
+int CPUMeter::countCPUs(std::istream &stat) {
+  int count = 0;
+  std::string line;
+  while (readWholeLine(stat, line))
+    if (line.size() >= 4 && line.compare(0, 3, "cpu") == 0 && line[3] != ' ')
+      count++;
+  return count;
+}
+
+const char *CPUMeter::cpuStr(int num) {
+  static char buffer[32];
+  if (num == 0)
+    std::snprintf(buffer, sizeof buffer, "cpu");
+  else
+    std::snprintf(buffer, sizeof buffer, "cpu%d", num - 1);
+  return buffer;
+}
+
+const char *CPUMeter::toUpper(const char *text) {
+  static char buffer[4096];
+  size_t i = 0;
+  for (; text[i] != '\0' && i < sizeof buffer - 1; i++)
+    buffer[i] = (char)std::toupper((unsigned char)text[i]);
+  buffer[i] = '\0';
+  return buffer;
+}
+
+int CPUMeter::findLine(const char *name) {
+  std::ifstream stat(STATFILE);
+  if (!stat)
+    cannotOpen(STATFILE);
+  return findLine(stat, name);
+}
+
+int CPUMeter::findLine(std::istream &stat, const char *name) {
+  int index = -1;
+  std::string line;
+  while (readWholeLine(stat, line)) {
+    index++;
+    if (beginsWithName(line, name))
+      return index;
+  }
+  return -1;
+}
+
+bool CPUMeter::readCounters(std::istream &stat, int statLine,
+                            double times[4]) {
+  std::string line;
+  for (int i = 0; i < statLine; i++)
+    if (!readWholeLine(stat, line))
+      return false;
+  readWholeLine(stat, line);
+  std::istringstream words(line);
+  std::string name;
+  double read[4];
+  if (!(words >> name))
+    return false;
+  for (double &t : read)
+    if (!(words >> t) || !(t >= 0 && t <= MAX_COUNTER))
+      return false;
+  for (int i = 0; i < 4; i++)
+    times[i] = read[i];
+  return true;
+}
+
+void CPUMeter::getcputime() {
+  std::ifstream stat(STATFILE);
+  if (!stat)
+    cannotOpen(STATFILE);
+  getcputime(stat);
+}
+
+// A line that cannot be read leaves everything as it was, so the bar keeps
+// the last split and the next good reading is compared with the last one.
+void CPUMeter::getcputime(std::istream &stat) {
+  if (!readCounters(stat, statLine_, cpuTimes_[slot_]))
+    return;
+  int other = (slot_ + 1) % 2;
+  total_ = 0;
+  for (int i = 0; i < 4; i++) {
+    double d = cpuTimes_[slot_][i] - cpuTimes_[other][i];
+    fields_[i] = d >= 0 ? (float)d : 0;
+    total_ += fields_[i];
+  }
+  if (total_ != 0) {
+    setUsed(total_ - fields_[3], total_);
+    slot_ = other;
+  }
+}

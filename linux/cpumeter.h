@@ -1,0 +1,51 @@
+#ifndef VORKELL_CPUMETER_H
+#define VORKELL_CPUMETER_H
+
+#include "meter/fieldmetergraph.h"
+
+#include <iosfwd>
+
+// How one processor (or all of them summed) spent the time between two
+// samples of /proc/stat: user, niced user, kernel and idle ticks.
+class CPUMeter : public FieldMeterGraph<float> {
+public:
+  // name is a line name of /proc/stat ("cpu", "cpu0", ...), as cpuStr gives.
+  CPUMeter(Vorkell *parent, const char *name);
+  // The same, finding the meter's line in the given copy of /proc/stat.
+  CPUMeter(Vorkell *parent, const char *name, std::istream &stat);
+  ~CPUMeter() override;
+
+  const char *name() const override { return "CPUMeter"; }
+  void checkevent() override;
+  void checkResources() override;
+
+  // Number of per-processor lines (the summed line does not count).
+  static int countCPUs();
+  static int countCPUs(std::istream &stat);
+  // "cpu" for 0, otherwise "cpu" and num - 1; in a static buffer.
+  static const char *cpuStr(int num);
+  // text in upper case, in a static buffer of 4096 bytes.
+  static const char *toUpper(const char *text);
+  // 0-based index of the line that begins with name and a space, or -1.
+  static int findLine(const char *name);
+  static int findLine(std::istream &stat, const char *name);
+  // The first four counters of the line statLine (the first line when it is
+  // -1).  False, with times untouched, when the line cannot be read whole.
+  static bool readCounters(std::istream &stat, int statLine, double times[4]);
+
+  void getcputime();
+  void getcputime(std::istream &stat);
+
+  int statLine() const { return statLine_; }
+
+private:
+  int statLine_;
+  // Raw counters in double: the kernel's cumulative ticks soon exceed what
+  // a float holds exactly, and the differences would be rounded away.
+  double cpuTimes_[2][4];
+  int slot_;
+
+  void startReadings();
+};
+
+#endif

@@ -1,0 +1,123 @@
+#include "linux/diskmeter.h"
+
+#include "app/vorkell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <istream>
+#include <string>
+
+// Moves to the line whose first word is key (case matters), skipping at most
+// lineMax characters of every other line.  False when the file ends first.
+static bool findLine(std::istream &in, const char *key, std::streamsize lineMax) {
+  std::string word;
+  in >> word;
+  while (in && word != key) {
+    in.ignore(lineMax, '\n');
+    in >> word;
+  }
+  return bool(in);
+}
+
+// A failed number leaves value alone and the stream usable for the next key.
+static bool readCount(std::istream &in, uint64_t &value) {
+  uint64_t v = 0;
+  if (in >> v) {
+    value = v;
+    return true;
+  }
+  in.clear(in.rdstate() & ~std::ios::failbit);
+  return false;
+}
+
+DiskCounters readVmstatPages(std::istream &in) {
+  DiskCounters c;
+  if (findLine(in, "pgpgin", 1024))
+    c.haveRead = readCount(in, c.read);
+  if (findLine(in, "pgpgout", 1024))
+    c.haveWrite = readCount(in, c.write);
+  return c;
+}
+
+DiskCounters readStatPages(std::istream &in) {
+  DiskCounters c;
+  if (findLine(in, "page", 4096)) {
+    c.haveRead = readCount(in, c.read);
+    if (c.haveRead)
+      c.haveWrite = readCount(in, c.write);
+  }
+  return c;
+}
+
+DiskMeter::DiskMeter(Vorkell *parent, float maxBandwidth)
+    : FieldMeterGraph<float>(parent, 3, "DISK", "READ/WRITE/IDLE", 0, 0, 0),
+      lastRead_(0), lastWrite_(0), maxBandwidth_(maxBandwidth) {
+  // The first interval must have a defined start; its rates are 0 anyway.
+  IntervalTimerStart();
+  getdiskinfo();
+}
+
+DiskMeter::~DiskMeter() {}
+
+void DiskMeter::checkResources() {
+  FieldMeterGraph<float>::checkResources();
+  setfieldcolor(0, parent_->getResource("diskReadColor"));
+  setfieldcolor(1, parent_->getResource("diskWriteColor"));
+  setfieldcolor(2, parent_->getResource("diskIdleColor"));
+  priority_ = (int)strtol(parent_->getResource("diskPriority"), nullptr, 10);
+  dodecay_ = isTrueValue(parent_->getResource("diskDecay"));
+  useGraph_ = isTrueValue(parent_->getResource("diskGraph"));
+  SetUsedFormat(parent_->getResource("diskUsedFormat"));
+}
+
+void DiskMeter::checkevent() {
+  getdiskinfo();
+  drawfields(0);
+}
+
+void DiskMeter::getdiskinfo() {
+  IntervalTimerStop();
+  total_ = maxBandwidth_;
+  std::ifstream stat("/proc/stat");
+  std::ifstream vmstat("/proc/vmstat");
+  DiskCounters counters;
+  if (vmstat.is_open()) {
+    counters = readVmstatPages(vmstat);
+  } else if (stat.is_open()) {
+    counters = readStatPages(stat);
+  } else {
+    fputs("Can not open file : /proc/stat\n", stderr);
+    exit(1);
+  }
+  record(counters, IntervalTimeInMicrosecs());
+  IntervalTimerStart();
+}
+
+// A counted unit is 512 bytes once the counter is doubled.  No time passed
+// (or the clock went back) gives no rate rather than a division by zero.
+static float bytesPerSecond(uint32_t units, float microsecs) {
+  if (!(microsecs > 0))
+    return 0;
+  return (float)((double)units * 1000000.0 * 512.0 / microsecs);
+}
+
+void DiskMeter::record(const DiskCounters &counters, double microsecs) {
+  total_ = maxBandwidth_;
+  uint32_t r = counters.haveRead ? (uint32_t)counters.read * 2u : lastRead_;
+  uint32_t w = counters.haveWrite ? (uint32_t)counters.write * 2u : lastWrite_;
+  float t = (float)microsecs;
+  if (lastRead_ == 0)
+    lastRead_ = r;
+  if (lastWrite_ == 0)
+    lastWrite_ = w;
+  fields_[0] = bytesPerSecond(r - lastRead_, t);
+  fields_[1] = bytesPerSecond(w - lastWrite_, t);
+  float traffic = fields_[0] + fields_[1];
+  if (traffic > total_)
+    total_ = traffic;
+  fields_[2] = total_ - traffic;
+  lastWrite_ = w;
+  lastRead_ = r;
+  setUsed(traffic, total_);
+}

@@ -1,0 +1,128 @@
+#include "linux/lmstemp.h"
+
+#include "app/vorkell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sys/stat.h>
+
+static bool isKind(const std::string &path, mode_t kind) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+// The scale top is the number after the legend's last '/'.
+static int scaleTop(const char *caption) {
+  const char *slash = strrchr(caption, '/');
+  return slash ? (int)strtol(slash + 1, nullptr, 10) : 100;
+}
+
+LmsTemp::LmsTemp(Vorkell *parent, const char *filename, const char *label,
+                 const char *caption, const char *root)
+    : FieldMeter<float>(parent, 3, label, caption, 1, 1, 0), root_(root),
+      highest_(100), actColor_(0), highColor_(0) {
+  if (!checksensors(filename)) {
+    fprintf(stderr, "Can not find file : %s/*/%s\n", root_.c_str(), filename);
+    parent_->done(1);
+  }
+  highest_ = scaleTop(caption);
+}
+
+LmsTemp::~LmsTemp() {}
+
+void LmsTemp::checkResources() {
+  FieldMeter<float>::checkResources();
+  setfieldcolor(0, parent_->getResource("lmstempActColor"));
+  setfieldcolor(1, parent_->getResource("lmstempIdleColor"));
+  setfieldcolor(2, parent_->getResource("lmstempHighColor"));
+  actColor_ = colors_[0];
+  highColor_ = colors_[2];
+  priority_ = (int)strtol(parent_->getResource("lmstempPriority"), nullptr, 10);
+  SetUsedFormat(parent_->getResource("lmstempUsedFormat"));
+}
+
+void LmsTemp::checkevent() {
+  getlmstemp();
+  drawfields(0);
+}
+
+bool LmsTemp::checksensors(const char *name) {
+  DIR *dir = opendir(root_.c_str());
+  if (!dir)
+    return false;
+  bool found = false;
+  while (!found) {
+    struct dirent *entry = readdir(dir);
+    if (!entry)
+      break;
+    if (entry->d_name[0] == '.')
+      continue;
+    std::string chip = root_ + "/" + entry->d_name;
+    if (isKind(chip, S_IFDIR))
+      found = searchChip(chip, name);
+  }
+  closedir(dir);
+  return found;
+}
+
+bool LmsTemp::searchChip(const std::string &chip, const char *name) {
+  DIR *dir = opendir(chip.c_str());
+  if (!dir) {
+    fprintf(stderr, "The directory %s exists but cannot be read.\n",
+            chip.c_str());
+    return false;
+  }
+  size_t len = strlen(name);
+  bool found = false;
+  while (!found) {
+    struct dirent *entry = readdir(dir);
+    if (!entry)
+      break;
+    std::string path = chip + "/" + entry->d_name;
+    if (strncmp(entry->d_name, name, len) == 0 && isKind(path, S_IFREG)) {
+      sensorFile_ = path;
+      found = true;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+void LmsTemp::getlmstemp() {
+  std::ifstream in(sensorFile_.c_str());
+  if (!in) {
+    fprintf(stderr, "Can not open file : %s\n", sensorFile_.c_str());
+    parent_->done(1);
+    return;
+  }
+  readlmstemp(in);
+}
+
+// Field 0 turns to the high colour when the temperature reaches the chip's
+// limit or fills the scale together with the headroom: a reading over the
+// limit is never shown in the normal colour.
+void LmsTemp::readlmstemp(std::istream &in) {
+  total_ = highest_;
+  int high = 0, low = 0;
+  float temp = fields_[0];
+  if (in >> high && in >> low && in >> temp)
+    fields_[0] = temp;
+
+  float headroom = high - fields_[0];
+  bool atLimit = !(headroom > 0);
+  fields_[1] = atLimit ? 0 : headroom;
+
+  float rest = total_ - fields_[1] - fields_[0];
+  bool scaleFull = !(rest > 0);
+  fields_[2] = scaleFull ? 0 : rest;
+
+  unsigned long before = colors_[0];
+  setfieldcolor(0, (atLimit || scaleFull) ? highColor_ : actColor_);
+  // A new colour at an unchanged width would otherwise not be painted.
+  if (colors_[0] != before)
+    reset();
+  setUsed(fields_[0], total_);
+}

@@ -1,0 +1,111 @@
+#include "linux/loadmeter.h"
+
+#include "app/vorkell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <istream>
+
+static const char LOADFILE[] = "/proc/loadavg";
+
+static int intResource(Vorkell *app, const char *name) {
+  return (int)std::strtol(app->getResource(name), nullptr, 10);
+}
+
+LoadMeter::LoadMeter(Vorkell *parent)
+    : FieldMeterGraph<float>(parent, 2, "LOAD", "PROCS/MIN", 1, 1, 0),
+      normalPixel_(0), warnPixel_(0), critPixel_(0), warnLevel_(0),
+      critLevel_(0), loadState_(0), shownState_(-1) {
+  total_ = 2.0;
+}
+
+LoadMeter::~LoadMeter() {}
+
+void LoadMeter::checkResources() {
+  FieldMeterGraph<float>::checkResources();
+  normalPixel_ = parent_->allocColor(parent_->getResource("loadProcColor"));
+  warnPixel_ = parent_->allocColor(parent_->getResource("loadWarnColor"));
+  critPixel_ = parent_->allocColor(parent_->getResource("loadCritColor"));
+  setfieldcolor(0, normalPixel_);
+  setfieldcolor(1, parent_->getResource("loadIdleColor"));
+  priority_ = intResource(parent_, "loadPriority");
+  useGraph_ = isTrueValue(parent_->getResource("loadGraph"));
+  dodecay_ = isTrueValue(parent_->getResource("loadDecay"));
+  SetUsedFormat(parent_->getResource("loadUsedFormat"));
+  warnLevel_ = intResource(parent_, "loadWarnThreshold");
+  critLevel_ = intResource(parent_, "loadCritThreshold");
+  if (dodecay_) {
+    std::fprintf(stderr,
+                 "Warning:  The loadmeter can not be configured as a decay\n"
+                 "  meter.  See the source code (loadmeter) for further\n"
+                 "  details.\n");
+    dodecay_ = 0;
+  }
+}
+
+void LoadMeter::checkevent() {
+  getloadinfo();
+  drawfields(0);
+}
+
+bool LoadMeter::readLoad(std::istream &in, float &load) {
+  float value;
+  if (!(in >> value))
+    return false;
+  load = value;
+  return true;
+}
+
+void LoadMeter::getloadinfo() {
+  std::ifstream loadavg(LOADFILE);
+  takeSample(loadavg.is_open() ? &loadavg : nullptr);
+}
+
+void LoadMeter::takeSample(std::istream *loadavg) {
+  if (!loadavg) {
+    std::fprintf(stderr, "Can not open file : %s\n", LOADFILE);
+    parent_->done(1);
+    return;
+  }
+  float load;
+  // An empty or garbled file keeps the last picture.
+  if (!readLoad(*loadavg, load))
+    return;
+  fields_[0] = load;
+  loadState_ = stateOf(load);
+  if (loadState_ != shownState_)
+    showState();
+  rescale(load);
+  fields_[1] = total_ - load;
+  setUsed(load, 1.0);
+}
+
+int LoadMeter::stateOf(float load) const {
+  if (load < warnLevel_)
+    return 0;
+  if (load < critLevel_)
+    return 1;
+  return 2;
+}
+
+void LoadMeter::showState() {
+  const unsigned long pixels[3] = {normalPixel_, warnPixel_, critPixel_};
+  setfieldcolor(0, pixels[loadState_]);
+  // The legend words are drawn in the field colours.  Without captions
+  // there is no legend line, and drawing one would paint over the row above.
+  if (dolegends_ && docaptions_)
+    drawlegend();
+  // The bar takes the new colour even where its width stays the same.
+  reset();
+  shownState_ = loadState_;
+}
+
+void LoadMeter::rescale(float load) {
+  if (total_ > 5 * load)
+    total_ = load;
+  else if (load > total_)
+    total_ = 5 * load;
+  if (total_ < 1.0f)
+    total_ = 1.0f;
+}

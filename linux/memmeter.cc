@@ -1,0 +1,203 @@
+#include "linux/memmeter.h"
+
+#include "app/vorkell.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+static const char MEMINFOFILE[] = "/proc/meminfo";
+static const char MEMSTATFILE[] = "/proc/memstat";
+
+// Lines are read up to 255 characters; the rest of a longer line is skipped
+// and the line still counts as one.
+static const size_t MAX_LINE = 255;
+
+[[noreturn]] static void cannotOpen(const char *path) {
+  std::fprintf(stderr, "Can not open file : %s\n", path);
+  std::exit(1);
+}
+
+// False at the end of the file, when no character was left to read.
+static bool readLine(std::istream &in, std::string &line) {
+  line.clear();
+  bool any = false;
+  char c;
+  while (in.get(c)) {
+    any = true;
+    if (c == '\n')
+      break;
+    if (line.size() < MAX_LINE)
+      line.push_back(c);
+  }
+  return any;
+}
+
+// A line "Key:   123 kB": the number after the first word, in kilobytes.
+static bool readKilobytes(const std::string &line, double *bytes) {
+  size_t p = 0;
+  while (p < line.size() && std::isspace((unsigned char)line[p]))
+    p++;
+  while (p < line.size() && !std::isspace((unsigned char)line[p]))
+    p++;
+  while (p < line.size() && std::isspace((unsigned char)line[p]))
+    p++;
+  if (p >= line.size() || !std::isdigit((unsigned char)line[p]))
+    return false;
+  errno = 0;
+  unsigned long long kb = std::strtoull(line.c_str() + p, nullptr, 10);
+  if (errno == ERANGE)
+    return false;
+  *bytes = (double)kb * 1024;
+  return true;
+}
+
+static bool fileOpens(const char *path) {
+  std::ifstream file(path);
+  return bool(file);
+}
+
+MemMeter::MemMeter(Vorkell *parent, bool shared)
+    : FieldMeterGraph<double>(parent, shared ? 5 : 4, "MEM",
+                              shared ? "USED/SHAR/BUFF/CACHE/FREE"
+                                     : "USED+SHAR/BUFF/CACHE/FREE",
+                              0, 0, 0),
+      values_(), sharedShift_(shared ? 0 : -1), infos_(), msinfos_(),
+      meminfoLineCount_(4), memstatLineCount_(1) {}
+
+MemMeter::MemMeter(Vorkell *parent) : MemMeter(parent, fileOpens(MEMSTATFILE)) {
+  initLineInfo();
+}
+
+MemMeter::MemMeter(Vorkell *parent, std::istream &meminfo,
+                   std::istream *memstat)
+    : MemMeter(parent, memstat != nullptr) {
+  initLineInfo(meminfo, memstat);
+}
+
+MemMeter::~MemMeter() {}
+
+void MemMeter::fillKeyTables() {
+  static const char *const keys[] = {"MemTotal", "MemFree", "Buffers",
+                                     "Cached"};
+  static const int targets[] = {MEMTOTAL, MEMFREE, BUFFERS, CACHED};
+  for (int i = 0; i < 4; i++)
+    infos_[i] = {-1, keys[i], (int)std::strlen(keys[i]),
+                 &values_[targets[i]]};
+  msinfos_[0] = {-1, "Shared", 6, &values_[SHARED]};
+}
+
+void MemMeter::initLineInfo() {
+  fillKeyTables();
+  meminfoLines_ = findLines(infos_, meminfoLineCount_, MEMINFOFILE);
+  if (sharedShift_ == 0)
+    memstatLines_ = findLines(msinfos_, memstatLineCount_, MEMSTATFILE);
+}
+
+void MemMeter::initLineInfo(std::istream &meminfo, std::istream *memstat) {
+  fillKeyTables();
+  meminfoLines_ = findLines(infos_, meminfoLineCount_, meminfo);
+  if (sharedShift_ == 0 && memstat)
+    memstatLines_ = findLines(msinfos_, memstatLineCount_, *memstat);
+}
+
+void MemMeter::checkResources() {
+  FieldMeterGraph<double>::checkResources();
+  setfieldcolor(0, parent_->getResource("memUsedColor"));
+  if (sharedShift_ == 0)
+    setfieldcolor(1, parent_->getResource("memSharedColor"));
+  setfieldcolor(sharedShift_ + 2, parent_->getResource("memBufferColor"));
+  setfieldcolor(sharedShift_ + 3, parent_->getResource("memCacheColor"));
+  setfieldcolor(sharedShift_ + 4, parent_->getResource("memFreeColor"));
+  priority_ = (int)std::strtol(parent_->getResource("memPriority"), nullptr, 10);
+  dodecay_ = isTrueValue(parent_->getResource("memDecay"));
+  useGraph_ = isTrueValue(parent_->getResource("memGraph"));
+  SetUsedFormat(parent_->getResource("memUsedFormat"));
+}
+
+void MemMeter::checkevent() {
+  getmeminfo();
+  drawfields(0);
+}
+
+std::vector<MemMeter::LineInfo> MemMeter::findLines(const LineInfo *wanted,
+                                                    int count,
+                                                    const char *file) {
+  std::ifstream in(file);
+  if (!in)
+    cannotOpen(file);
+  return findLines(wanted, count, in);
+}
+
+// Each wanted key is taken at its first line only, so a repeated line cannot
+// crowd the other keys out.
+std::vector<MemMeter::LineInfo> MemMeter::findLines(const LineInfo *wanted,
+                                                    int count,
+                                                    std::istream &in) {
+  std::vector<LineInfo> found(count, LineInfo{-1, "", 0, nullptr});
+  std::vector<bool> taken(count, false);
+  int filled = 0;
+  std::string line;
+  for (int number = 1; filled < count && readLine(in, line); number++)
+    for (int k = 0; k < count && filled < count; k++)
+      if (!taken[k] &&
+          line.compare(0, wanted[k].keyLength_, wanted[k].key_) == 0) {
+        taken[k] = true;
+        found[filled] = wanted[k];
+        found[filled].lineNumber_ = number;
+        filled++;
+      }
+  return found;
+}
+
+void MemMeter::getmemstat(const char *file, LineInfo *lines, int count) {
+  std::ifstream in(file);
+  if (!in)
+    cannotOpen(file);
+  getmemstat(in, lines, count);
+}
+
+void MemMeter::getmemstat(std::istream &in, LineInfo *lines, int count) {
+  int cursor = 0;
+  std::string line;
+  for (int number = 1; cursor < count && lines[cursor].lineNumber_ > 0 &&
+                       readLine(in, line);
+       number++)
+    while (cursor < count && lines[cursor].lineNumber_ == number) {
+      readKilobytes(line, lines[cursor].target_);
+      cursor++;
+    }
+}
+
+void MemMeter::getmeminfo() {
+  getmemstat(MEMINFOFILE, meminfoLines_.data(), meminfoLineCount_);
+  if (sharedShift_ == 0)
+    getmemstat(MEMSTATFILE, memstatLines_.data(), memstatLineCount_);
+  computeFields();
+}
+
+void MemMeter::getmeminfo(std::istream &meminfo, std::istream *memstat) {
+  getmemstat(meminfo, meminfoLines_.data(), meminfoLineCount_);
+  if (sharedShift_ == 0 && memstat)
+    getmemstat(*memstat, memstatLines_.data(), memstatLineCount_);
+  computeFields();
+}
+
+void MemMeter::computeFields() {
+  total_ = values_[MEMTOTAL];
+  int s = sharedShift_;
+  if (s == 0)
+    fields_[1] = values_[SHARED];
+  fields_[s + 2] = values_[BUFFERS];
+  fields_[s + 3] = values_[CACHED] - (s == 0 ? values_[SHARED] : 0);
+  fields_[s + 4] = values_[MEMFREE];
+  fields_[0] = total_;
+  for (int i = 1; i < numfields_; i++)
+    fields_[0] -= fields_[i];
+  if (total_ != 0)
+    setUsed(total_ - fields_[s + 4], total_);
+}

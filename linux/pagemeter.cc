@@ -1,0 +1,146 @@
+#include "linux/pagemeter.h"
+
+#include "app/vorkell.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <istream>
+#include <string>
+#include <strings.h>
+
+static const char STATFILE[] = "/proc/stat";
+static const char VMSTATFILE[] = "/proc/vmstat";
+
+// A word is kept up to this many characters; the rest of it is skipped.
+static const size_t MAX_WORD = 4095;
+
+static bool readWord(std::istream &in, std::string &word) {
+  word.clear();
+  in >> std::ws;
+  char c;
+  while (in.get(c)) {
+    if (std::isspace((unsigned char)c)) {
+      in.unget();
+      break;
+    }
+    if (word.size() < MAX_WORD)
+      word.push_back(c);
+  }
+  return !word.empty();
+}
+
+static bool sameWord(const std::string &word, const char *name) {
+  return strcasecmp(word.c_str(), name) == 0;
+}
+
+// A number that cannot be read leaves the counter as it was; the word that
+// stood in its place is then read as an ordinary word.
+static void readCounter(std::istream &in, double &counter, bool &found) {
+  double value;
+  if (in >> value) {
+    counter = value;
+    found = true;
+  } else if (!in.eof()) {
+    in.clear();
+  }
+}
+
+PageMeter::PageMeter(Vorkell *parent, float bandwidth)
+    : FieldMeterGraph<float>(parent, 3, "PAGE", "IN/OUT/IDLE", 0, 0, 0),
+      slot_(0), maxPages_(bandwidth) {
+  for (auto &slot : pageCounts_)
+    for (double &count : slot)
+      count = 0;
+}
+
+PageMeter::~PageMeter() {}
+
+void PageMeter::checkResources() {
+  FieldMeterGraph<float>::checkResources();
+  setfieldcolor(0, parent_->getResource("pageInColor"));
+  setfieldcolor(1, parent_->getResource("pageOutColor"));
+  setfieldcolor(2, parent_->getResource("pageIdleColor"));
+  priority_ = (int)std::strtol(parent_->getResource("pagePriority"), nullptr, 10);
+  // The bandwidth is per second at ten samples a second.
+  maxPages_ = (float)priority_ / 10 * maxPages_;
+  dodecay_ = isTrueValue(parent_->getResource("pageDecay"));
+  useGraph_ = isTrueValue(parent_->getResource("pageGraph"));
+  SetUsedFormat(parent_->getResource("pageUsedFormat"));
+}
+
+void PageMeter::checkevent() {
+  getpageinfo();
+  drawfields(0);
+}
+
+void PageMeter::readVmstat(std::istream &in, double counts[2], bool found[2]) {
+  std::string word;
+  while (!(found[0] && found[1]) && readWord(in, word)) {
+    if (!found[0] && sameWord(word, "pswpin"))
+      readCounter(in, counts[0], found[0]);
+    else if (!found[1] && sameWord(word, "pswpout"))
+      readCounter(in, counts[1], found[1]);
+  }
+}
+
+void PageMeter::readStatSwap(std::istream &in, double counts[2], bool found[2]) {
+  std::string word;
+  while (readWord(in, word)) {
+    if (sameWord(word, "swap")) {
+      readCounter(in, counts[0], found[0]);
+      if (found[0])
+        readCounter(in, counts[1], found[1]);
+      return;
+    }
+  }
+}
+
+void PageMeter::getpageinfo() {
+  std::ifstream stat(STATFILE);
+  std::ifstream vmstat(VMSTATFILE);
+  takeSample(vmstat.is_open() ? &vmstat : nullptr,
+             stat.is_open() ? &stat : nullptr);
+}
+
+void PageMeter::takeSample(std::istream *vmstat, std::istream *stat) {
+  total_ = 0;
+  double *counts = pageCounts_[slot_];
+  const double *previous = pageCounts_[(slot_ + 1) % 2];
+  bool found[2] = {false, false};
+  if (vmstat) {
+    readVmstat(*vmstat, counts, found);
+  } else if (stat) {
+    readStatSwap(*stat, counts, found);
+  } else {
+    std::fprintf(stderr, "Cannot open file : %s\n", STATFILE);
+    std::exit(1);
+  }
+  // A counter missing from this reading counts as unchanged, so that it
+  // neither shows a negative rate now nor a burst at the next reading.
+  for (int i = 0; i < 2; i++)
+    if (!found[i])
+      counts[i] = previous[i];
+  updateFields();
+  slot_ = (slot_ + 1) % 2;
+}
+
+void PageMeter::updateFields() {
+  double *counts = pageCounts_[slot_];
+  double *previous = pageCounts_[(slot_ + 1) % 2];
+  for (int i = 0; i < 2; i++) {
+    // A zero previous reading is no reading at all.
+    if (previous[i] == 0)
+      previous[i] = counts[i];
+    fields_[i] = (float)(counts[i] - previous[i]);
+    total_ += fields_[i];
+  }
+  if (total_ > maxPages_) {
+    fields_[2] = 0;
+  } else {
+    fields_[2] = maxPages_ - total_;
+    total_ = maxPages_;
+  }
+  setUsed(total_ - fields_[2], maxPages_);
+}

@@ -1,0 +1,139 @@
+#include "linux/raidmeter.h"
+
+#include "app/vorkell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+static const std::string::size_type MAX_LINE = 255;
+
+RAIDMeter::RAIDMeter(Vorkell *parent, int raiddev, const char *file)
+    : BitFieldMeter(parent, 1, 2, "RAID", "", "", 0, 0, 0), file_(file),
+      device_(raiddev), diskCount_(0), doneColor_(0), todoColor_(0),
+      completeColor_(0), disabled_(false) {
+  getRAIDstate();
+  if (diskCount_ <= 0) {
+    disableMeter();
+    disabled_ = true;
+  }
+  legend(("MD" + std::to_string(device_)).c_str());
+  if (diskCount_ > 0) {
+    setfieldlegend("Done/ToDo");
+    setNumBits(diskCount_);
+  }
+  total_ = 100.0;
+}
+
+RAIDMeter::~RAIDMeter() {}
+
+// A disabled meter keeps the grey of disableMeter: the RAID colours would
+// show a failed disk for a device that is not there.
+void RAIDMeter::checkResources() {
+  BitFieldMeter::checkResources();
+  if (disabled_)
+    return;
+  onpixel_ = parent_->allocColor(parent_->getResource("RAIDdiskOnlineColor"));
+  offpixel_ = parent_->allocColor(parent_->getResource("RAIDdiskFailureColor"));
+  doneColor_ = parent_->allocColor(parent_->getResource("RAIDresyncdoneColor"));
+  todoColor_ = parent_->allocColor(parent_->getResource("RAIDresynctodoColor"));
+  completeColor_ =
+      parent_->allocColor(parent_->getResource("RAIDresynccompleteColor"));
+  priority_ = (int)strtol(parent_->getResource("RAIDPriority"), nullptr, 10);
+  setfieldcolor(0, doneColor_);
+  setfieldcolor(1, todoColor_);
+  SetUsedFormat(parent_->getResource("RAIDUsedFormat"));
+}
+
+void RAIDMeter::checkevent() {
+  getRAIDstate();
+  if (!disabled_) {
+    showDisks();
+    showResync(resyncDone());
+  }
+  BitFieldMeter::checkevent();
+}
+
+void RAIDMeter::getRAIDstate() {
+  std::ifstream in(file_.c_str());
+  if (!in) {
+    fprintf(stderr, "Can not open file : %s\n", file_.c_str());
+    exit(1);
+  }
+  readRAIDstate(in);
+}
+
+void RAIDMeter::readRAIDstate(std::istream &in) {
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() > MAX_LINE)
+      line.resize(MAX_LINE);
+    if (raidparse(line))
+      break;
+  }
+}
+
+int RAIDMeter::raidparse(const std::string &line) {
+  // Only blanks and newlines separate the words of a line.
+  std::string::size_type start = line.find_first_not_of(" \n");
+  if (start == std::string::npos)
+    return 1;
+  std::string::size_type end = line.find_first_of(" \n", start);
+  std::string key = line.substr(start, end - start);
+  std::string value;
+  if (end != std::string::npos) {
+    std::string::size_type vstart = line.find_first_not_of(" \n", end);
+    if (vstart != std::string::npos)
+      value = line.substr(vstart, line.find_first_of(" \n", vstart) - vstart);
+  }
+  if (value.empty())
+    return 0;
+  if (value.size() > MAX_VALUE)
+    value.resize(MAX_VALUE);
+
+  if (find1(key.c_str(), "md_disk_count", device_))
+    diskCount_ = (int)strtol(value.c_str(), nullptr, 10);
+  else if (find1(key.c_str(), "md_working_disk_map", device_))
+    workingMap_ = value;
+  else if (find1(key.c_str(), "md_resync_status", device_))
+    resyncStatus_ = value;
+  return 0;
+}
+
+// The key matches only when it is the whole name with this device's number.
+int RAIDMeter::find1(const char *key, const char *name, int device) const {
+  char expected[81];
+  snprintf(expected, sizeof(expected), "%s.%d", name, device);
+  return strncmp(key, expected, 80) == 0;
+}
+
+// Disks beyond the count the row was built for are not shown.
+void RAIDMeter::showDisks() {
+  for (int i = 0; i < diskCount_ && i < bitcount_; i++)
+    bitvalues_[i] = (std::string::size_type)i < workingMap_.size() &&
+                    workingMap_[i] == '+';
+}
+
+float RAIDMeter::resyncDone() const {
+  float done = 100.0;
+  if (sscanf(resyncStatus_.c_str(), "resync=%f", &done) != 1)
+    done = 100.0;
+  return done;
+}
+
+void RAIDMeter::showResync(float done) {
+  fields_[0] = done;
+  fields_[1] = total_ - done;
+  unsigned long before = colors_[0];
+  if (done < 100.0) {
+    setfieldcolor(0, doneColor_);
+    setfieldcolor(1, todoColor_);
+  } else {
+    setfieldcolor(0, completeColor_);
+  }
+  // A new colour at an unchanged width would otherwise not be painted.
+  if (colors_[0] != before)
+    reset();
+  setUsed(done, total_);
+}

@@ -1,0 +1,49 @@
+#ifndef VORKELL_RAIDMETER_H
+#define VORKELL_RAIDMETER_H
+
+#include "meter/bitfieldmeter.h"
+
+#include <iosfwd>
+#include <string>
+
+#define RAIDFILE "/proc/mdstat"
+
+// The state of one software RAID (md) device: a cell per member disk, on
+// while it works, and a bar of resynchronisation progress (Done/ToDo).
+class RAIDMeter : public BitFieldMeter {
+public:
+  RAIDMeter(Vorkell *parent, int raiddev = 0, const char *file = RAIDFILE);
+  ~RAIDMeter() override;
+
+  void checkevent() override;
+  void checkResources() override;
+
+  void getRAIDstate();
+  // Takes the lines of this device from one reading, up to a blank line.
+  void readRAIDstate(std::istream &in);
+  // Non-zero when the line holds no key.
+  int raidparse(const std::string &line);
+  int find1(const char *key, const char *name, int device) const;
+
+  int diskCount() const { return diskCount_; }
+  const std::string &workingMap() const { return workingMap_; }
+  const std::string &resyncStatus() const { return resyncStatus_; }
+  bool disabled() const { return disabled_; }
+
+private:
+  static const std::string::size_type MAX_VALUE = 19;
+
+  std::string file_;
+  int device_;
+  int diskCount_;
+  std::string workingMap_;
+  std::string resyncStatus_;
+  unsigned long doneColor_, todoColor_, completeColor_;
+  bool disabled_;
+
+  float resyncDone() const;
+  void showDisks();
+  void showResync(float done);
+};
+
+#endif

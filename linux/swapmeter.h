@@ -1,0 +1,22 @@
+#ifndef VORKELL_SWAPMETER_H
+#define VORKELL_SWAPMETER_H
+
+#include "meter/fieldmetergraph.h"
+
+// How much of the configured swap space is in use, from sysinfo.
+class SwapMeter : public FieldMeterGraph<float> {
+public:
+  explicit SwapMeter(Vorkell *parent);
+  ~SwapMeter() override;
+
+  const char *name() const override { return "SwapMeter"; }
+  void checkevent() override;
+  void checkResources() override;
+
+  void getswapinfo();
+  // One sample from the values sysinfo reported: counts of memUnit bytes.
+  void setSwap(unsigned long long totalswap, unsigned long long freeswap,
+               unsigned int memUnit);
+};
+
+#endif

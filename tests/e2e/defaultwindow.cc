@@ -1,0 +1,328 @@
+// The default window as the user sees it: which rows appear, in which
+// order, with which titles and colours, from a fixture /proc.
+
+// gtest first: the X headers define names it uses.
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/sysinfo.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The default font; the window's text is compared with text drawn in it.
+const char FONT[] = "6x10";
+
+struct Row {
+  int y, height; // the bar, as the meter's own y_ and height_
+  bool operator==(const Row &o) const { return y == o.y && height == o.height; }
+};
+
+std::ostream &operator<<(std::ostream &os, const Row &r) {
+  return os << "{y " << r.y << ", h " << r.height << "}";
+}
+
+class Window_ {
+public:
+  Window_(const std::string &fixture, const std::vector<std::string> &args = {},
+          const std::string &memstat = "")
+      : proc_(fixture) {
+    if (!memstat.empty())
+      proc_.write("memstat", memstat);
+    std::vector<std::string> a = {"-title", TITLE};
+    a.insert(a.end(), args.begin(), args.end());
+    run_.reset(new vk::Process(proc_.wrap(vk::vorkellArgv(a)), vk::cleanEnv()));
+    dpy_ = vk::openTestDisplay();
+    font_ = XLoadQueryFont(dpy_, FONT);
+    win_ = vk::waitForWindow(dpy_, TITLE);
+    black_ = vk::namedPixel(dpy_, "black");
+  }
+  ~Window_() {
+    if (font_)
+      XFreeFont(dpy_, font_);
+    XCloseDisplay(dpy_);
+  }
+
+  bool up() const { return win_ != 0 && font_ != nullptr; }
+  Display *dpy() const { return dpy_; }
+  Window win() const { return win_; }
+  vk::Process &process() { return *run_; }
+  unsigned long pixel(const char *colour) { return vk::namedPixel(dpy_, colour); }
+  unsigned long at(int x, int y) { return vk::pixelAt(dpy_, win_, x, y); }
+
+  // The left edge of every bar: the title column is eleven characters wide
+  // with used labels on.
+  int barX() const { return XTextWidth(font_, "XXXXXXXXXXX", 11); }
+
+  // Every bar has a one-pixel frame in the foreground colour; the column
+  // just left of the bars shows the frames and nothing else.
+  std::vector<Row> rows() {
+    std::vector<Row> found;
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(dpy_, win_, &wa))
+      return found;
+    XImage *img = XGetImage(dpy_, win_, barX() - 1, 0, 1, wa.height, AllPlanes, ZPixmap);
+    if (!img)
+      return found;
+    for (int y = 0; y < wa.height; y++) {
+      if (XGetPixel(img, 0, y) != black_)
+        continue;
+      int end = y;
+      while (end + 1 < wa.height && XGetPixel(img, 0, end + 1) == black_)
+        end++;
+      found.push_back({y + 1, end - y - 2});
+      y = end;
+    }
+    XDestroyImage(img);
+    return found;
+  }
+
+  // True when the window shows text, drawn in the default font at baseline,
+  // in pixel: exactly its glyph pixels have that colour.
+  bool shows(int x, int baseline, const std::string &text, unsigned long pixel) {
+    int len = (int)text.size();
+    int w = XTextWidth(font_, text.c_str(), len);
+    int h = font_->ascent + font_->descent;
+    Pixmap pm = XCreatePixmap(dpy_, DefaultRootWindow(dpy_), w, h, 1);
+    GC gc = XCreateGC(dpy_, pm, 0, nullptr);
+    XSetFont(dpy_, gc, font_->fid);
+    XSetForeground(dpy_, gc, 0);
+    XFillRectangle(dpy_, pm, gc, 0, 0, w, h);
+    XSetForeground(dpy_, gc, 1);
+    XDrawString(dpy_, pm, gc, 0, font_->ascent, text.c_str(), len);
+    XImage *glyphs = XGetImage(dpy_, pm, 0, 0, w, h, 1, ZPixmap);
+    XImage *shown = XGetImage(dpy_, win_, x, baseline - font_->ascent, w, h,
+                              AllPlanes, ZPixmap);
+    bool same = glyphs && shown;
+    for (int j = 0; same && j < h; j++)
+      for (int i = 0; same && i < w; i++)
+        same = (XGetPixel(glyphs, i, j) != 0) == (XGetPixel(shown, i, j) == pixel);
+    if (glyphs)
+      XDestroyImage(glyphs);
+    if (shown)
+      XDestroyImage(shown);
+    XFreeGC(dpy_, gc);
+    XFreePixmap(dpy_, pm);
+    return same;
+  }
+
+  // The title at the left of a row, in the label colour, and nothing more
+  // up to where the used label may begin.
+  bool titled(const Row &r, const std::string &title) {
+    return shows(1, r.y + r.height, padded(title, false), black_);
+  }
+  // The used label, ending one character and two pixels left of the bar,
+  // with nothing more in front of it.
+  bool usedLabel(const Row &r, const std::string &text) {
+    std::string t = padded(text, true);
+    int x = barX() - ((int)t.size() + 1) * font_->max_bounds.width + 2;
+    return shows(x, r.y + r.height, t, black_);
+  }
+  static std::string padded(const std::string &text, bool left) {
+    std::string blanks(text.size() < 6 ? 6 - text.size() : 0, ' ');
+    return left ? blanks + text : text + blanks;
+  }
+  // One word of the legend above a row, starting after chars characters.
+  bool legendWord(const Row &r, int chars, const std::string &word,
+                  const char *colour) {
+    return shows(barX() + chars * font_->max_bounds.width, r.y - 5, word,
+                 pixel(colour));
+  }
+
+  bool titles(const std::vector<std::string> &expected) {
+    std::vector<Row> r = rows();
+    if (r.size() != expected.size())
+      return false;
+    for (size_t i = 0; i < r.size(); i++)
+      if (!titled(r[i], expected[i]))
+        return false;
+    return true;
+  }
+
+  // A kernel file replaced in one step, so the program never finds it
+  // missing or half written.
+  void replace(const std::string &rel, const std::string &text) {
+    std::string path = proc_.root() + "/" + rel;
+    vk::writeFile(path + ".new", text);
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0) << path;
+  }
+  void remove(const std::string &rel) { proc_.remove(rel); }
+
+  vk::RunResult quit() {
+    vk::sendKey(dpy_, win_, "q");
+    EXPECT_TRUE(run_->wait(30)) << "vorkell did not end after q";
+    return run_->result();
+  }
+
+private:
+  static constexpr const char *TITLE = "vorkell-defaultwindow";
+  vk::ProcFixture proc_;
+  std::unique_ptr<vk::Process> run_;
+  Display *dpy_;
+  XFontStruct *font_;
+  Window win_;
+  unsigned long black_;
+};
+
+bool noSwap() {
+  struct sysinfo info;
+  return sysinfo(&info) == 0 && info.totalswap == 0;
+}
+
+TEST(DefaultWindow, TwoProcessorsGiveOneRowEachInTheDefaultOrder) {
+  VK_REQUIRE_PROC_FIXTURE();
+  Window_ w("twocpu", {"-geometry", "250x300"});
+  ASSERT_TRUE(w.up()) << w.process().errSoFar();
+  const std::vector<std::string> titles = {"LOAD", "CPU0", "CPU1", "MEM",
+                                           "SWAP", "PAGE", "INTS", "INTS"};
+  ASSERT_TRUE(vk::waitUntil([&] { return w.titles(titles); }))
+      << w.rows().size() << " rows; " << w.process().errSoFar();
+
+  std::vector<Row> r = w.rows();
+  for (const Row &cpu : {r[1], r[2]}) {
+    EXPECT_TRUE(w.legendWord(cpu, 0, "USR", "blue"));
+    EXPECT_TRUE(w.legendWord(cpu, 4, "NICE", "yellow"));
+    EXPECT_TRUE(w.legendWord(cpu, 9, "SYS", "red"));
+    EXPECT_TRUE(w.legendWord(cpu, 13, "FREE", "green2"));
+  }
+  // Each processor shows its own line: cpu0 is 80% user, cpu1 10% user,
+  // the summed line 45%, in bars of 178 pixels.
+  int x = w.barX();
+  unsigned long blue = w.pixel("blue"), green = w.pixel("green2");
+  EXPECT_TRUE(vk::waitForPixel(w.dpy(), w.win(), x + 120, r[1].y + 2, blue));
+  EXPECT_TRUE(vk::waitForPixel(w.dpy(), w.win(), x + 50, r[2].y + 2, green));
+  EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[1], "85%"); }));
+  EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[2], "15%"); }));
+  EXPECT_TRUE(w.legendWord(r[3], 0, "USED+SHAR", "blue"));
+  EXPECT_TRUE(w.legendWord(r[3], 10, "BUFF", "DarkOrange"));
+  EXPECT_TRUE(w.legendWord(r[3], 15, "CACHE", "red"));
+  EXPECT_TRUE(w.legendWord(r[3], 21, "FREE", "green2"));
+  EXPECT_TRUE(w.legendWord(r[4], 0, "USED", "blue"));
+  EXPECT_TRUE(w.legendWord(r[4], 5, "FREE", "green2"));
+
+  vk::RunResult res = w.quit();
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.err, "");
+  EXPECT_EQ(res.out, "");
+}
+
+TEST(DefaultWindow, SummedLineOnlyGivesOneCPURowInTheDefaultLayout) {
+  VK_REQUIRE_PROC_FIXTURE();
+  Window_ w("summedonly");
+  ASSERT_TRUE(w.up()) << w.process().errSoFar();
+  const std::vector<std::string> titles = {"LOAD", "CPU",  "MEM",
+                                           "SWAP", "PAGE", "INTS"};
+  ASSERT_TRUE(vk::waitUntil([&] { return w.titles(titles); }))
+      << w.rows().size() << " rows; " << w.process().errSoFar();
+  // 184x158, six rows of 7 pixels, 12 pixels of legend line above each.
+  std::vector<Row> r = w.rows();
+  EXPECT_EQ(r, (std::vector<Row>{{17, 7}, {42, 7}, {67, 7}, {92, 7}, {117, 7}, {142, 7}}));
+
+  // Memory of the fixture: 400 kB used, 200 buffers, 300 cache, 100 free of
+  // 1000 kB, in a bar of 112 pixels with widths cut to whole pixels.
+  const Row &mem = r[2];
+  int x = w.barX();
+  EXPECT_TRUE(vk::waitForPixel(w.dpy(), w.win(), x + 22, mem.y + 3, w.pixel("blue")));
+  EXPECT_EQ(w.at(x + 43, mem.y + 3), w.pixel("blue"));
+  EXPECT_EQ(w.at(x + 45, mem.y + 3), w.pixel("DarkOrange"));
+  EXPECT_EQ(w.at(x + 55, mem.y + 3), w.pixel("DarkOrange"));
+  EXPECT_EQ(w.at(x + 67, mem.y + 3), w.pixel("red"));
+  EXPECT_EQ(w.at(x + 98, mem.y + 3), w.pixel("red"));
+  EXPECT_EQ(w.at(x + 100, mem.y + 3), w.pixel("green2"));
+  EXPECT_TRUE(w.usedLabel(mem, "900K"));
+
+  if (noSwap()) { // sysinfo is the real machine's
+    const Row &swap = r[3];
+    EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(swap, "0"); }));
+    EXPECT_EQ(vk::countPixels(w.dpy(), w.win(), x, swap.y, 113, swap.height + 1,
+                              w.pixel("green2")),
+              113 * (swap.height + 1))
+        << "no swap: all free";
+  }
+  EXPECT_EQ(w.quit().status, 0);
+}
+
+TEST(DefaultWindow, CPUBarShowsTheSplitOfTheLastInterval) {
+  VK_REQUIRE_PROC_FIXTURE();
+  Window_ w("summedonly");
+  ASSERT_TRUE(w.up()) << w.process().errSoFar();
+  ASSERT_TRUE(vk::waitUntil([&] { return w.rows().size() == 6; }));
+  const Row cpu = w.rows()[1];
+  int x = w.barX(), upper = cpu.y + 1, lower = cpu.y + cpu.height - 1;
+  unsigned long blue = w.pixel("blue"), yellow = w.pixel("yellow"),
+                red = w.pixel("red"), green = w.pixel("green2");
+
+  // Since boot: 10% user.  The bar is 112 wide: user is 11 pixels.
+  ASSERT_TRUE(vk::waitUntil([&] { return w.usedLabel(cpu, "10%"); }))
+      << w.process().errSoFar();
+  EXPECT_EQ(w.at(x + 5, upper), blue);
+  EXPECT_EQ(w.at(x + 42, upper), green);
+
+  // A quarter each since then: 28 pixels per field in the upper half.
+  w.replace("stat", "cpu  1025 25 25 9025\nintr 4000 40 9 0\nctxt 1990473\n");
+  ASSERT_TRUE(vk::waitUntil([&] { return w.usedLabel(cpu, "75%"); }))
+      << w.process().errSoFar();
+  EXPECT_EQ(w.at(x + 14, upper), blue);
+  EXPECT_EQ(w.at(x + 42, upper), yellow);
+  EXPECT_EQ(w.at(x + 70, upper), red);
+  EXPECT_EQ(w.at(x + 98, upper), green);
+  // The lower half decays slowly from the since-boot split.
+  EXPECT_EQ(w.at(x + 5, lower), blue);
+  EXPECT_EQ(w.at(x + 42, lower), green);
+  EXPECT_EQ(w.quit().status, 0);
+}
+
+TEST(DefaultWindow, MemstatAddsASharedField) {
+  VK_REQUIRE_PROC_FIXTURE();
+  Window_ w("summedonly", {}, "Total: 1000 kB\nShared: 50 kB\n");
+  ASSERT_TRUE(w.up()) << w.process().errSoFar();
+  ASSERT_TRUE(vk::waitUntil([&] { return w.rows().size() == 6; }));
+  const Row mem = w.rows()[2];
+  EXPECT_TRUE(w.legendWord(mem, 0, "USED", "blue"));
+  EXPECT_TRUE(w.legendWord(mem, 5, "SHAR", "yellow"));
+  EXPECT_TRUE(w.legendWord(mem, 10, "BUFF", "DarkOrange"));
+  // 40% used, 5% shared, 20% buffers, 25% cache less shared, 10% free.
+  int x = w.barX();
+  EXPECT_TRUE(vk::waitForPixel(w.dpy(), w.win(), x + 46, mem.y + 3, w.pixel("yellow")));
+  EXPECT_EQ(w.at(x + 22, mem.y + 3), w.pixel("blue"));
+  EXPECT_EQ(w.at(x + 60, mem.y + 3), w.pixel("DarkOrange"));
+  EXPECT_EQ(w.at(x + 84, mem.y + 3), w.pixel("red"));
+  EXPECT_EQ(w.at(x + 105, mem.y + 3), w.pixel("green2"));
+  EXPECT_TRUE(w.usedLabel(mem, "900K"));
+  EXPECT_EQ(w.quit().status, 0);
+}
+
+TEST(DefaultWindow, AMissingKernelFileAtStartStopsWithStatus1) {
+  VK_REQUIRE_PROC_FIXTURE();
+  for (const char *file : {"stat", "meminfo"}) {
+    vk::ProcFixture proc("summedonly");
+    proc.remove(file);
+    vk::RunResult r = vk::runToEnd(proc.wrap(vk::vorkellArgv()), vk::cleanEnv());
+    EXPECT_EQ(r.status, 1) << file;
+    EXPECT_EQ(r.err, std::string("Can not open file : /proc/") + file + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(DefaultWindow, AKernelFileLostWhileRunningStopsWithStatus1) {
+  VK_REQUIRE_PROC_FIXTURE();
+  for (const char *file : {"stat", "meminfo"}) {
+    Window_ w("summedonly");
+    ASSERT_TRUE(w.up()) << w.process().errSoFar();
+    ASSERT_TRUE(vk::waitUntil([&] { return w.rows().size() == 6; }));
+    w.remove(file);
+    ASSERT_TRUE(w.process().wait(30)) << file;
+    vk::RunResult r = w.process().result();
+    EXPECT_EQ(r.status, 1) << file;
+    EXPECT_EQ(r.err, std::string("Can not open file : /proc/") + file + "\n");
+  }
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The column of rows: title column, legend lines, row heights, and the
+// window's initial size from the number of meters.
+
+#include "frame.h"
+
+using namespace vk;
+
+namespace {
+
+std::vector<TestFieldMeter *> meters;
+
+std::function<void(Vorkell *, MeterMaker &)> redMeters(int n) {
+  meters.clear();
+  return [n](Vorkell *app, MeterMaker &mm) {
+    TestStyle s;
+    s.colors = {"red"};
+    for (int i = 0; i < n; i++) {
+      meters.push_back(new TestFieldMeter(app, 1, s));
+      mm.push(meters.back());
+    }
+  };
+}
+
+void fillAll(TestApp &t) {
+  for (TestFieldMeter *m : meters)
+    m->setValues({1}, 1);
+  t->tick();
+}
+
+} // namespace
+
+TEST(Layout, SixMetersInTheDefaultWindow) {
+  TestApp t({}, redMeters(6));
+  ASSERT_TRUE(t.waitExposed());
+  EXPECT_EQ(t->winWidth(), 184);
+  EXPECT_EQ(t->winHeight(), 158);
+  EXPECT_EQ(t->xOffset(), 66);
+  EXPECT_EQ(t->yOffset(), 12);
+  fillAll(t);
+  Snapshot s(t);
+  const int ys[] = {17, 42, 67, 92, 117, 142};
+  for (int i = 0; i < 6; i++) {
+    TestFieldMeter *m = meters[i];
+    EXPECT_EQ(m->x(), 66);
+    EXPECT_EQ(m->y(), ys[i]) << i;
+    EXPECT_EQ(m->height(), 7);
+    EXPECT_EQ(m->width(), 112); // 113 made even
+    // Outline, 8 rows of bar, outline.
+    EXPECT_EQ(runs(s.column(116, ys[i] - 1, ys[i] + 8)), "k1 r8 k1") << i;
+    EXPECT_EQ(runs(s.row(ys[i] + 3, 65, 179)), "k1 r113 k1") << i;
+  }
+}
+
+TEST(Layout, OneMeterFillsTheWindowBetweenTheMargins) {
+  TestApp t({}, redMeters(1));
+  ASSERT_TRUE(t.waitExposed());
+  EXPECT_EQ(meters[0]->y(), 17);
+  EXPECT_EQ(meters[0]->height(), 158 - 12 - 10);
+  fillAll(t);
+  Snapshot s(t);
+  EXPECT_EQ(runs(s.column(100, 16, 154)), "k1 r137 k1");
+}
+
+TEST(Layout, RowsOfAShortWindowAreClampedToTwo) {
+  TestApp t({"-geometry", "184x30"}, redMeters(6));
+  ASSERT_TRUE(t.waitExposed());
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(meters[i]->height(), 2);
+    EXPECT_EQ(meters[i]->y(), 5 + (i + 1) * 12 + i * 8) << i; // 17, 37, ...
+  }
+}
+
+TEST(Layout, LabelsOffStartsTheBarsAtTheMarginWithoutLegendLines) {
+  TestApp t({"-labels"}, redMeters(6));
+  ASSERT_TRUE(t.waitExposed());
+  EXPECT_EQ(t->xOffset(), 5);
+  EXPECT_EQ(t->yOffset(), 0);
+  fillAll(t);
+  Snapshot s(t);
+  for (int i = 0; i < 6; i++) {
+    TestFieldMeter *m = meters[i];
+    EXPECT_EQ(m->x(), 5);
+    EXPECT_EQ(m->width(), 174);
+    EXPECT_EQ(m->height(), 19); // (158 - 30 - 10) / 6
+    EXPECT_EQ(m->y(), 5 + i * 25) << i;
+    EXPECT_EQ(runs(s.row(m->y() + 5, 4, 180)), "k1 r175 k1") << i;
+  }
+}
+
+struct SizeCase {
+  std::vector<std::string> options;
+  int meters;
+  int width, height, x, y;
+};
+
+class InitialSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(InitialSize, FollowsTheMeterCountWhenTheGeometryGivesNoSize) {
+  const SizeCase &c = GetParam();
+  TestApp t(c.options, redMeters(c.meters));
+  ASSERT_TRUE(t.waitExposed());
+  Display *other = openTestDisplay();
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(other, t.window(), &a));
+  EXPECT_EQ(a.width, c.width);
+  EXPECT_EQ(a.height, c.height);
+  int rx = -1, ry = -1;
+  Window child;
+  XTranslateCoordinates(other, t.window(), DefaultRootWindow(other), 0, 0, &rx,
+                        &ry, &child);
+  EXPECT_EQ(rx - a.border_width, c.x);
+  EXPECT_EQ(ry - a.border_width, c.y);
+  XCloseDisplay(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InitialSize,
+    testing::Values(
+        // Labels off: 80 wide, 15 pixels per meter.
+        SizeCase{{"-geometry", "+10+20", "-labels"}, 10, 80, 150, 10, 20},
+        // Labels on, used labels and captions off: 24 cells, one text line
+        // per meter plus 10.
+        SizeCase{{"-geometry", "+0+0", "-usedlabels", "-captions"}, 4, 144, 50,
+                 0, 0},
+        // Everything on: 29 cells, two text lines per meter plus 10.
+        SizeCase{{"-geometry", "+0+0"}, 4, 174, 90, 0, 0}));

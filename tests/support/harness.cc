@@ -1,0 +1,413 @@
+// Environment, child processes, waiting and /proc fixture trees.
+
+#include "support/harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace vk {
+
+namespace {
+
+// Forked children (death tests, runInChild) run the exit handlers too; only
+// the process that made a resource may remove it.
+const pid_t ownerPid = getpid();
+
+// Never destroyed: the exit handler that removes them runs after the
+// static destructors.
+std::vector<std::string> &tempDirs() {
+  static auto *dirs = new std::vector<std::string>;
+  return *dirs;
+}
+
+void removeTempDirs() {
+  if (getpid() != ownerPid || getenv("VK_KEEP_TMP"))
+    return;
+  for (const std::string &d : tempDirs()) {
+    std::error_code ec;
+    fs::remove_all(d, ec);
+  }
+}
+
+const std::string &tempRoot() {
+  static const std::string &root = *new std::string([] {
+    std::string r = std::string(VORKELL_BUILD_DIR) + "/testtmp";
+    std::error_code ec;
+    fs::create_directories(r, ec);
+    if (ec) {
+      std::cerr << "vktest: cannot create " << r << ": " << ec.message() << "\n";
+      exit(1);
+    }
+    tempDirs();
+    atexit(removeTempDirs);
+    return r;
+  }());
+  return root;
+}
+
+std::string tempFile(const std::string &tag, int *fd) {
+  std::string pattern = tempRoot() + "/" + tag + "-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  *fd = mkstemp(buf.data());
+  if (*fd < 0) {
+    perror("vktest: mkstemp");
+    exit(1);
+  }
+  return buf.data();
+}
+
+int decodeStatus(int status) {
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status);
+  if (WIFSIGNALED(status))
+    return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// The child's environment: ours, with each "KEY=VALUE" put in and each
+// "KEY=" taken out.
+std::vector<std::string> childEnv(const std::vector<std::string> &changes) {
+  std::map<std::string, std::string> env;
+  std::vector<std::string> order;
+  for (char **e = environ; *e; e++) {
+    std::string kv = *e;
+    size_t eq = kv.find('=');
+    std::string key = kv.substr(0, eq);
+    if (!env.count(key))
+      order.push_back(key);
+    env[key] = eq == std::string::npos ? "" : kv.substr(eq + 1);
+  }
+  for (const std::string &kv : changes) {
+    size_t eq = kv.find('=');
+    std::string key = kv.substr(0, eq);
+    std::string value = eq == std::string::npos ? "" : kv.substr(eq + 1);
+    if (value.empty()) {
+      env.erase(key);
+      continue;
+    }
+    if (!env.count(key))
+      order.push_back(key);
+    env[key] = value;
+  }
+  std::vector<std::string> out;
+  for (const std::string &key : order)
+    if (env.count(key))
+      out.push_back(key + "=" + env[key]);
+  return out;
+}
+
+std::vector<char *> cArgs(std::vector<std::string> &strings) {
+  std::vector<char *> out;
+  for (std::string &s : strings)
+    out.push_back(&s[0]);
+  out.push_back(nullptr);
+  return out;
+}
+
+// In the child: its own process group (so kill reaches its children), death
+// with the test process, no standard input.
+void prepareChild(int outFd, int errFd, pid_t parent) {
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent)
+    _exit(127);
+  int in = open("/dev/null", O_RDONLY);
+  if (in >= 0) {
+    dup2(in, 0);
+    close(in);
+  }
+  dup2(outFd, 1);
+  dup2(errFd, 2);
+  close(outFd);
+  close(errFd);
+}
+
+} // namespace
+
+// ---- environment ------------------------------------------------------------
+
+std::string makeTempDir(const std::string &tag) {
+  std::string pattern = tempRoot() + "/" + tag + "-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) {
+    perror("vktest: mkdtemp");
+    exit(1);
+  }
+  tempDirs().push_back(buf.data());
+  return buf.data();
+}
+
+std::string isolateEnvironment() {
+  std::string home = makeTempDir("home");
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XENVIRONMENT");
+  unsetenv("XAPPLRESDIR");
+  return home;
+}
+
+void writeFile(const std::string &path, const std::string &text) {
+  std::error_code ec;
+  fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty())
+    fs::create_directories(parent, ec);
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+  if (!f) {
+    std::cerr << "vktest: cannot write " << path << "\n";
+    exit(1);
+  }
+}
+
+std::string readFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string hostName() {
+  char buf[256] = {0};
+  gethostname(buf, sizeof buf - 1);
+  return buf;
+}
+
+// ---- processes --------------------------------------------------------------
+
+void Process::openOutputs(int *outFd, int *errFd) {
+  outPath_ = tempFile("out", outFd);
+  errPath_ = tempFile("err", errFd);
+}
+
+Process::Process(const std::vector<std::string> &argv,
+                 const std::vector<std::string> &env) {
+  int outFd, errFd;
+  openOutputs(&outFd, &errFd);
+  std::vector<std::string> args = argv;
+  std::vector<std::string> envStrings = childEnv(env);
+  std::vector<char *> cargv = cArgs(args);
+  std::vector<char *> cenv = cArgs(envStrings);
+  pid_t parent = getpid();
+  fflush(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) {
+    prepareChild(outFd, errFd, parent);
+    execvpe(cargv[0], cargv.data(), cenv.data());
+    fprintf(stderr, "vktest: cannot run %s: %s\n", cargv[0], strerror(errno));
+    _exit(127);
+  }
+  close(outFd);
+  close(errFd);
+  if (pid_ < 0) {
+    perror("vktest: fork");
+    exit(1);
+  }
+}
+
+Process::Process(const std::function<int()> &body) {
+  int outFd, errFd;
+  openOutputs(&outFd, &errFd);
+  pid_t parent = getpid();
+  fflush(nullptr);
+  std::cerr.flush();
+  pid_ = fork();
+  if (pid_ == 0) {
+    prepareChild(outFd, errFd, parent);
+    int rc = body();
+    std::cout.flush();
+    std::cerr.flush();
+    fflush(nullptr);
+    _exit(rc);
+  }
+  close(outFd);
+  close(errFd);
+  if (pid_ < 0) {
+    perror("vktest: fork");
+    exit(1);
+  }
+}
+
+Process::~Process() {
+  if (!ended_ && pid_ > 0) {
+    kill(SIGKILL);
+    int st;
+    waitpid(pid_, &st, 0);
+  }
+  unlink(outPath_.c_str());
+  unlink(errPath_.c_str());
+}
+
+bool Process::running() {
+  if (ended_ || pid_ <= 0)
+    return false;
+  int st;
+  if (waitpid(pid_, &st, WNOHANG) == pid_) {
+    ended_ = true;
+    status_ = decodeStatus(st);
+  }
+  return !ended_;
+}
+
+bool Process::wait(double timeoutSec) {
+  return waitUntil([this] { return !running(); }, timeoutSec);
+}
+
+void Process::kill(int sig) {
+  if (ended_ || pid_ <= 0)
+    return;
+  ::kill(-pid_, sig);
+  ::kill(pid_, sig);
+}
+
+RunResult Process::result() {
+  running();
+  RunResult r;
+  r.status = ended_ ? status_ : -1;
+  r.timedOut = !ended_;
+  r.out = readFile(outPath_);
+  r.err = readFile(errPath_);
+  return r;
+}
+
+std::string Process::errSoFar() const { return readFile(errPath_); }
+
+static RunResult finish(Process &p, double timeoutSec) {
+  if (!p.wait(timeoutSec)) {
+    p.kill(SIGKILL);
+    p.wait(10);
+    RunResult r = p.result();
+    r.timedOut = true;
+    return r;
+  }
+  return p.result();
+}
+
+RunResult runToEnd(const std::vector<std::string> &argv,
+                   const std::vector<std::string> &env, double timeoutSec) {
+  Process p(argv, env);
+  return finish(p, timeoutSec);
+}
+
+RunResult runInChild(const std::function<int()> &body, double timeoutSec) {
+  Process p(body);
+  return finish(p, timeoutSec);
+}
+
+std::vector<std::string> vorkellArgv(const std::vector<std::string> &args) {
+  std::vector<std::string> v = {VORKELL_BINARY, "-display", testDisplay()};
+  v.insert(v.end(), args.begin(), args.end());
+  return v;
+}
+
+std::vector<std::string> cleanEnv(const std::vector<std::string> &extra) {
+  std::vector<std::string> env = {"HOME=" + makeTempDir("home"),
+                                  "XENVIRONMENT=", "XAPPLRESDIR=",
+                                  "DISPLAY=" + testDisplay()};
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+// ---- waiting ----------------------------------------------------------------
+
+bool waitUntil(const std::function<bool()> &cond, double timeoutSec) {
+  auto limit = std::chrono::steady_clock::now() +
+               std::chrono::duration<double>(timeoutSec);
+  for (;;) {
+    if (cond())
+      return true;
+    if (std::chrono::steady_clock::now() >= limit)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// ---- a fixture tree over /proc ----------------------------------------------
+
+ProcFixture::ProcFixture(const std::string &name) : root_(makeTempDir("proc")) {
+  if (!name.empty()) {
+    fs::path src = fs::path(VORKELL_FIXTURES) / "proc" / name;
+    std::error_code ec;
+    fs::copy(src, root_, fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+             ec);
+    if (ec) {
+      std::cerr << "vktest: cannot copy fixture " << src << ": " << ec.message()
+                << "\n";
+      exit(1);
+    }
+  }
+  // The fresh procfs goes to realproc; self and thread-self lead into it so
+  // that the C library and the sanitizers still find their own entries.
+  std::error_code ec;
+  fs::create_directories(root_ + "/realproc", ec);
+  for (const char *link : {"self", "thread-self"}) {
+    fs::path p = fs::path(root_) / link;
+    if (!fs::exists(fs::symlink_status(p)))
+      fs::create_symlink(std::string("realproc/") + link, p, ec);
+  }
+}
+
+void ProcFixture::write(const std::string &rel, const std::string &text) {
+  // Never write through a link into the source tree.
+  std::error_code ec;
+  fs::remove(root_ + "/" + rel, ec);
+  writeFile(root_ + "/" + rel, text);
+}
+
+void ProcFixture::remove(const std::string &rel) {
+  std::error_code ec;
+  fs::remove_all(root_ + "/" + rel, ec);
+}
+
+std::vector<std::string> ProcFixture::wrap(const std::vector<std::string> &argv) const {
+  static const char *script =
+      "R=$1; shift; "
+      "mount -t proc proc \"$R/realproc\" || mount --rbind /proc \"$R/realproc\" || exit 126; "
+      "mount --rbind \"$R\" /proc || exit 126; "
+      "exec \"$@\"";
+  std::vector<std::string> v = {"unshare", "-m", "--", "sh", "-c", script, "sh", root_};
+  v.insert(v.end(), argv.begin(), argv.end());
+  return v;
+}
+
+bool ProcFixture::available(std::string *why) {
+  static int state = -1; // -1 unknown, 0 no, 1 yes
+  static std::string reason;
+  if (state < 0) {
+    if (geteuid() != 0) {
+      reason = "not running as root";
+      state = 0;
+    } else {
+      ProcFixture probe;
+      probe.write("vk-probe", "ok\n");
+      RunResult r = runToEnd(probe.wrap({"cat", "/proc/vk-probe", "/proc/self/stat"}),
+                             {}, 30);
+      state = r.status == 0 && r.out.rfind("ok\n", 0) == 0;
+      if (!state)
+        reason = "unshare/mount failed (status " + std::to_string(r.status) +
+                 "): " + r.err;
+    }
+  }
+  if (why)
+    *why = reason;
+  return state == 1;
+}
+
+} // namespace vk

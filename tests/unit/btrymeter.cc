@@ -1,0 +1,153 @@
+// The battery meter: reading the APM report and turning it into fields.
+
+// gtest first: the X headers define names it uses.
+#include <gtest/gtest.h>
+
+#include "app/vorkell.h"
+#include "linux/btrymeter.h"
+#include "support/harness.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fixture(const std::string &name) {
+  return std::string(VORKELL_FIXTURES) + "/apm/" + name;
+}
+
+struct ChargeCase {
+  const char *file;
+  bool read;
+  float charge;
+};
+
+class ReadCharge : public testing::TestWithParam<ChargeCase> {};
+
+TEST_P(ReadCharge, TakesTheSeventhWordUpToItsPercentSign) {
+  const ChargeCase &c = GetParam();
+  std::ifstream in(fixture(c.file));
+  ASSERT_TRUE(in) << c.file;
+  float charge = 42;
+  EXPECT_EQ(BtryMeter::readCharge(in, charge), c.read);
+  EXPECT_FLOAT_EQ(charge, c.charge); // 42: left alone
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ApmReports, ReadCharge,
+    testing::Values(ChargeCase{"charge87", true, 87},
+                    ChargeCase{"charge100", true, 100},
+                    ChargeCase{"unknown", true, -1},
+                    ChargeCase{"truncated", false, 42},
+                    ChargeCase{"garbled", false, 42}),
+    [](const testing::TestParamInfo<ChargeCase> &i) { return std::string(i.param.file); });
+
+TEST(ReadChargeText, OddInputNeverYieldsAValue) {
+  const char *cases[] = {
+      "",                                  // empty file
+      "1.16 1.2 0x02 0x01 0x00 0x01",      // six words, nothing more
+      "1.16 1.2 0x02 0x01 0x00 0x01 %87",  // sign after the number
+      "1.16 1.2 0x02 0x01 0x00 0x01 1e999%", // out of range
+  };
+  for (const char *text : cases) {
+    std::istringstream in(text);
+    float charge = 42;
+    EXPECT_FALSE(BtryMeter::readCharge(in, charge)) << '"' << text << '"';
+    EXPECT_FLOAT_EQ(charge, 42) << '"' << text << '"';
+  }
+}
+
+TEST(ReadChargeText, AWordLongerThanAnyBufferIsSkippedWhole) {
+  std::istringstream in(std::string(5000, 'v') + " 1.2 0x02 0x01 0x00 0x01 64% 1 min\n");
+  float charge = 0;
+  EXPECT_TRUE(BtryMeter::readCharge(in, charge));
+  EXPECT_FLOAT_EQ(charge, 64);
+}
+
+// ---- the meter on a real window ----------------------------------------
+
+class BatteryMeter : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    vk::isolateEnvironment();
+    args_ = {"vorkell", "-display", vk::testDisplay(),
+             "-load", "-cpu", "-mem", "-swap", "-page", "-int", "-wireless",
+             "+battery"};
+    // The option parser reorders the vector, so the texts live apart.
+    for (auto &a : args_)
+      argv_.push_back(&a[0]);
+    argv_.push_back(nullptr);
+    app_ = new Vorkell("vorkell", (int)args_.size(), argv_.data());
+  }
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
+
+  void SetUp() override {
+    meter_.reset(new BtryMeter(app_));
+    meter_->checkResources();
+    meter_->resize(66, 17, 112, 20);
+  }
+
+  void take(const std::string &file) {
+    std::ifstream in(fixture(file));
+    ASSERT_TRUE(in) << file;
+    meter_->takeReading(in);
+  }
+
+  static Vorkell *app_;
+  static std::vector<std::string> args_;
+  static std::vector<char *> argv_;
+  std::unique_ptr<BtryMeter> meter_;
+};
+
+Vorkell *BatteryMeter::app_ = nullptr;
+std::vector<std::string> BatteryMeter::args_;
+std::vector<char *> BatteryMeter::argv_;
+
+TEST_F(BatteryMeter, IsMadeFromItsResources) {
+  EXPECT_STREQ(meter_->name(), "BtryMeter");
+  EXPECT_STREQ(meter_->title(), "BTRY");
+  EXPECT_STREQ(meter_->legend(), "AVAIL/USED");
+  EXPECT_EQ(meter_->numfields(), 2);
+  EXPECT_EQ(meter_->priority(), 50);
+  EXPECT_EQ(meter_->usedformat(), USED_PERCENT);
+}
+
+TEST_F(BatteryMeter, SplitsTheChargeIntoAvailableAndUsed) {
+  struct {
+    const char *file;
+    float avail, used;
+  } cases[] = {{"charge87", 87, 13}, {"charge100", 100, 0}, {"unknown", -1, 101}};
+  for (auto &c : cases) {
+    take(c.file);
+    EXPECT_FLOAT_EQ(meter_->field(0), c.avail) << c.file;
+    EXPECT_FLOAT_EQ(meter_->field(1), c.used) << c.file;
+    EXPECT_FLOAT_EQ(meter_->total(), 100) << c.file;
+    EXPECT_FLOAT_EQ(meter_->usedvalue(), c.avail) << c.file;
+  }
+}
+
+TEST_F(BatteryMeter, AReportWithoutAChargeKeepsTheLastOne) {
+  take("charge87");
+  for (const char *file : {"garbled", "truncated"}) {
+    take(file);
+    EXPECT_FLOAT_EQ(meter_->field(0), 87) << file;
+    EXPECT_FLOAT_EQ(meter_->field(1), 13) << file;
+    EXPECT_FLOAT_EQ(meter_->usedvalue(), 87) << file;
+  }
+}
+
+TEST_F(BatteryMeter, AnUnknownChargeIsReportedAsNegative) {
+  take("unknown");
+  testing::internal::CaptureStderr();
+  meter_->drawfields(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning:  meter BtryMeter had a negative value of -1.000000 for field 0\n");
+}
+
+} // namespace

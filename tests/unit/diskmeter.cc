@@ -1,0 +1,242 @@
+// The disk meter: reading the paging counters and turning two readings into
+// read and write rates against the bandwidth.
+
+// gtest first: the X headers define names it uses.
+#include <gtest/gtest.h>
+
+#include "app/vorkell.h"
+#include "linux/diskmeter.h"
+#include "support/harness.h"
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::ifstream fixture(const std::string &name) {
+  return std::ifstream(std::string(VORKELL_FIXTURES) + "/disk/" + name);
+}
+
+// ---- reading the counters ---------------------------------------------------
+
+struct ReadCase {
+  const char *file;
+  bool vmstat; // else the "page" line of /proc/stat
+  bool haveRead;
+  uint64_t read;
+  bool haveWrite;
+  uint64_t write;
+};
+
+class ReadCounters : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadCounters, FindsTheWordsAndLeavesMissingCountersOut) {
+  const ReadCase &c = GetParam();
+  std::ifstream in = fixture(c.file);
+  ASSERT_TRUE(in.is_open()) << c.file;
+  DiskCounters got = c.vmstat ? readVmstatPages(in) : readStatPages(in);
+  EXPECT_EQ(got.haveRead, c.haveRead);
+  EXPECT_EQ(got.haveWrite, c.haveWrite);
+  if (c.haveRead) {
+    EXPECT_EQ(got.read, c.read);
+  }
+  if (c.haveWrite) {
+    EXPECT_EQ(got.write, c.write);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadCounters,
+    testing::Values(
+        ReadCase{"vmstat-a", true, true, 1000, true, 2000},
+        ReadCase{"vmstat-b", true, true, 1500, true, 2250},
+        // Case matters: PGPGIN is not pgpgin.
+        ReadCase{"vmstat-capitals", true, false, 0, false, 0},
+        // A counter that does not read leaves the other one readable.
+        ReadCase{"vmstat-garbled", true, false, 0, true, 2250},
+        ReadCase{"vmstat-truncated", true, true, 1500, false, 0},
+        ReadCase{"vmstat-binary", true, false, 0, false, 0},
+        // Today's counters pass 2^32; the read must not fail on them.
+        ReadCase{"vmstat-64bit", true, true, 6000000000ull, true, 8589934591ull},
+        ReadCase{"stat-page", false, true, 5741, true, 1808},
+        ReadCase{"stat-nopage", false, false, 0, false, 0},
+        ReadCase{"stat-page-truncated", false, true, 5741, false, 0}),
+    [](const testing::TestParamInfo<ReadCase> &i) {
+      std::string n = i.param.file;
+      for (char &ch : n)
+        if (ch == '-')
+          ch = '_';
+      return n;
+    });
+
+TEST(ReadCountersText, OddTextNeverYieldsAValue) {
+  const std::vector<std::string> cases = {
+      "",
+      "pgpgin",
+      "pgpgin\n",
+      "pgpgin -\npgpgout x\n",
+      "xpgpgin 5\npgpgoutx 6\n",
+      std::string(5000, 'p') + " 5\n", // one word longer than any buffer
+  };
+  for (const std::string &text : cases) {
+    std::istringstream in(text);
+    DiskCounters got = readVmstatPages(in);
+    EXPECT_FALSE(got.haveRead) << '"' << text << '"';
+    EXPECT_FALSE(got.haveWrite) << '"' << text << '"';
+  }
+}
+
+TEST(ReadCountersText, OnlyTheFirstWordOfALineIsAKey) {
+  std::istringstream vm("nr_dirty 5 pgpgin 9\npgpgin 7\nfoo 1 pgpgout 3\npgpgout 4\n");
+  DiskCounters got = readVmstatPages(vm);
+  EXPECT_EQ(got.read, 7u);
+  EXPECT_EQ(got.write, 4u);
+  std::istringstream st("disk 0 page 1 2\npage 30 40\n");
+  got = readStatPages(st);
+  EXPECT_EQ(got.read, 30u);
+  EXPECT_EQ(got.write, 40u);
+}
+
+// ---- the meter -------------------------------------------------------------
+
+// One application per process (the resource database merges once); it lives
+// until the process ends.
+Vorkell *app() {
+  static Vorkell *app = [] {
+    vk::isolateEnvironment();
+    std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
+                                     "-load", "-cpu", "-mem", "-swap", "-page",
+                                     "-int", "+disk"};
+    static std::vector<char *> argv;
+    for (auto &a : args)
+      argv.push_back(strdup(a.c_str()));
+    argv.push_back(nullptr);
+    return new Vorkell("vorkell", (int)args.size(), argv.data());
+  }();
+  return app;
+}
+
+DiskCounters counters(uint64_t read, uint64_t write) {
+  DiskCounters c;
+  c.haveRead = c.haveWrite = true;
+  c.read = read;
+  c.write = write;
+  return c;
+}
+
+class Disk : public testing::Test {
+protected:
+  // The constructor samples the machine's own counters; the first record
+  // starts the fixture's series from c.
+  std::unique_ptr<DiskMeter> make(float bandwidth, const DiskCounters &start) {
+    std::unique_ptr<DiskMeter> m(new DiskMeter(app(), bandwidth));
+    m->checkResources();
+    m->record(start, 1000000);
+    return m;
+  }
+
+  static void expectFields(const DiskMeter &m, float read, float write,
+                           float idle, float total) {
+    EXPECT_FLOAT_EQ(m.field(0), read);
+    EXPECT_FLOAT_EQ(m.field(1), write);
+    EXPECT_FLOAT_EQ(m.field(2), idle);
+    EXPECT_FLOAT_EQ(m.total(), total);
+  }
+};
+
+TEST_F(Disk, TakesItsSettingsFromTheResources) {
+  std::unique_ptr<DiskMeter> m = make(10000000, counters(1, 1));
+  EXPECT_STREQ(m->name(), "DiskMeter");
+  EXPECT_STREQ(m->title(), "DISK");
+  EXPECT_STREQ(m->legend(), "READ/WRITE/IDLE");
+  EXPECT_EQ(m->numfields(), 3);
+  EXPECT_EQ(m->priority(), 10);
+  EXPECT_EQ(m->usedformat(), USED_AUTOSCALE);
+}
+
+TEST_F(Disk, FixtureReadingsOverOneSecond) {
+  std::ifstream a = fixture("vmstat-a"), b = fixture("vmstat-b");
+  std::unique_ptr<DiskMeter> m = make(10000000, readVmstatPages(a));
+  m->record(readVmstatPages(b), 1000000);
+  // 500 and 250 units more, doubled, 512 bytes each.
+  expectFields(*m, 512000, 256000, 9232000, 10000000);
+  EXPECT_FLOAT_EQ(m->usedvalue(), 768000);
+}
+
+struct RateCase {
+  const char *what;
+  float bandwidth;
+  DiskCounters before, after;
+  double microsecs;
+  float read, write, idle, total;
+};
+
+class DiskRates : public Disk, public testing::WithParamInterface<RateCase> {};
+
+TEST_P(DiskRates, Fields) {
+  const RateCase &c = GetParam();
+  std::unique_ptr<DiskMeter> m = make(c.bandwidth, c.before);
+  m->record(c.after, c.microsecs);
+  expectFields(*m, c.read, c.write, c.idle, c.total);
+  EXPECT_FLOAT_EQ(m->usedvalue(), c.read + c.write);
+}
+
+DiskCounters onlyWrite(uint64_t write) {
+  DiskCounters c;
+  c.haveWrite = true;
+  c.write = write;
+  return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiskRates,
+    testing::Values(
+        RateCase{"half_a_second", 10000000, counters(1000, 2000),
+                 counters(1500, 2250), 500000, 1024000, 512000, 8464000, 10000000},
+        // The scale grows to the traffic; IDLE is empty.
+        RateCase{"above_bandwidth", 1000000, counters(1000, 1000),
+                 counters(2000, 2000), 1000000, 1024000, 1024000, 0, 2048000},
+        RateCase{"no_change", 10000000, counters(1000, 1000),
+                 counters(1000, 1000), 1000000, 0, 0, 10000000, 10000000},
+        // A zero previous reading counts as none.
+        RateCase{"previous_zero", 10000000, counters(0, 2000),
+                 counters(1500, 2250), 1000000, 0, 256000, 9744000, 10000000},
+        // A reading that lacks a counter keeps its previous value.
+        RateCase{"read_missing", 10000000, counters(1000, 2000),
+                 onlyWrite(2250), 1000000, 0, 256000, 9744000, 10000000},
+        // The doubled counter wraps past 2^32 and still gives its increase.
+        RateCase{"doubled_wraps", 10000000, counters(2147483000u, 5),
+                 counters(2147484000u, 5), 1000000, 1024000, 0, 8976000, 10000000},
+        RateCase{"counter_past_2_32", 10000000, counters(6000000000ull, 5),
+                 counters(6000001000ull, 5), 1000000, 1024000, 0, 8976000, 10000000},
+        // A clock that went back or stood still gives no rate, not a
+        // negative or infinite one.
+        RateCase{"clock_back", 10000000, counters(1000, 1000),
+                 counters(2000, 2000), -1000000, 0, 0, 10000000, 10000000},
+        RateCase{"no_time", 10000000, counters(1000, 1000),
+                 counters(2000, 2000), 0, 0, 0, 10000000, 10000000}),
+    [](const testing::TestParamInfo<RateCase> &i) { return std::string(i.param.what); });
+
+TEST_F(Disk, ScaleStartsAgainFromTheBandwidth) {
+  std::unique_ptr<DiskMeter> m = make(1000000, counters(1000, 1000));
+  m->record(counters(2000, 2000), 1000000);
+  EXPECT_FLOAT_EQ(m->total(), 2048000);
+  m->record(counters(2100, 2000), 1000000);
+  expectFields(*m, 102400, 0, 897600, 1000000);
+}
+
+TEST_F(Disk, SamplesTheMachinesOwnCounters) {
+  std::unique_ptr<DiskMeter> m(new DiskMeter(app(), 10000000));
+  m->checkResources();
+  m->getdiskinfo();
+  EXPECT_GE(m->field(0), 0);
+  EXPECT_GE(m->field(1), 0);
+  EXPECT_GE(m->total(), 10000000);
+  EXPECT_FLOAT_EQ(m->field(0) + m->field(1) + m->field(2), m->total());
+}
+
+} // namespace

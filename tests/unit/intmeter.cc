@@ -1,0 +1,298 @@
+// The interrupt meter: the kernel version, sizing the row from
+// /proc/interrupts, reading one processor's column and lighting the lines
+// that fired.
+
+#include <gtest/gtest.h>
+
+#include "app/vorkell.h"
+#include "linux/intmeter.h"
+#include "support/harness.h"
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fixture(const std::string &name) {
+  return vk::readFile(std::string(VORKELL_FIXTURES) + "/int/" + name);
+}
+
+TEST(ReadLinuxVersion, CutsTheReleaseAtItsLastDot) {
+  struct {
+    std::string text;
+    float version;
+  } cases[] = {
+      {fixture("version-2.4"), 2.4f},
+      {fixture("version-2.6"), 2.6f}, // 2.6.9-1.667 becomes 2.6.9-1
+      {fixture("version-2.0"), 2.0f},
+      {fixture("version-6.1"), 6.1f},
+      {"Linux version 5\n", 5.0f},
+      {"", 0},
+      {"Linux version\n", 0},
+      {"Linux version abc.def\n", 0},
+      {"Linux version 2.6." + std::string(300, '7') + "\n", 2.6f},
+      {std::string(300, 'L') + " version 3.10.0\n", 3.1f},
+  };
+  for (const auto &c : cases) {
+    std::istringstream in(c.text);
+    EXPECT_FLOAT_EQ(IntMeter::readLinuxVersion(in), c.version)
+        << c.text.substr(0, 40);
+  }
+}
+
+TEST(ReadHighestIrq, SizesTheRowFromTheNumberedLines) {
+  struct {
+    const char *name;
+    std::string text;
+    bool oldFormat;
+    int highest;
+  } cases[] = {
+      {"2.4 uniprocessor", fixture("interrupts-up16"), false, 15},
+      {"two processors", fixture("interrupts-smp"), false, 19},
+      {"2.0 without header", fixture("interrupts-2.0"), true, 14},
+      {"header read as a line", fixture("interrupts-up16"), true, -1},
+      {"header skipped on 2.0", fixture("interrupts-2.0"), false, 14},
+      {"odd lines", fixture("interrupts-odd"), false, 6},
+      {"empty", "", false, -1},
+      {"header only", "           CPU0\n", false, -1},
+      {"header longer than 1024 characters",
+       std::string(2000, ' ') + "CPU0\n  3:  1  x\n  9:  2  y\n", false, 9},
+  };
+  for (const auto &c : cases) {
+    std::istringstream in(c.text);
+    EXPECT_EQ(IntMeter::readHighestIrq(in, c.oldFormat), c.highest) << c.name;
+  }
+}
+
+std::string describe(const std::vector<IntMeter::IrqCount> &lines) {
+  std::ostringstream out;
+  for (const auto &l : lines) {
+    out << l.irq << ':';
+    if (l.counted)
+      out << l.count;
+    else
+      out << '-';
+    out << ' ';
+  }
+  return out.str();
+}
+
+std::string counts(const std::string &text, bool oldFormat, int cpu) {
+  std::istringstream in(text);
+  return describe(IntMeter::readIrqCounts(in, oldFormat, cpu));
+}
+
+TEST(ReadIrqCounts, ReadsTheColumnOfItsProcessor) {
+  EXPECT_EQ(counts(fixture("interrupts-smp"), false, 0),
+            "0:12345678 1:100 8:1 9:0 14:56789 19:4000 ");
+  EXPECT_EQ(counts(fixture("interrupts-smp"), false, 1),
+            "0:0 1:200 8:0 9:0 14:98765 19:7000 ");
+  // A processor beyond the listed ones has no count on any line.
+  EXPECT_EQ(counts(fixture("interrupts-smp"), false, 2),
+            "0:- 1:- 8:- 9:- 14:- 19:- ");
+}
+
+TEST(ReadIrqCounts, OldKernelsHaveNoHeaderLine) {
+  EXPECT_EQ(counts(fixture("interrupts-2.0"), true, 0),
+            "0:3423543 1:11021 2:0 4:213 8:1 10:40960 13:1 14:126411 ");
+  // Read as a new kernel, the first IRQ line is lost as the header.
+  EXPECT_EQ(counts(fixture("interrupts-2.0"), false, 0),
+            "1:11021 2:0 4:213 8:1 10:40960 13:1 14:126411 ");
+}
+
+TEST(ReadIrqCounts, OddInputKeepsWhatCanBeRead) {
+  // junk and an empty line give no count, a count beyond 64 bits is held at
+  // the largest, an IRQ number beyond any real one is passed over, and a
+  // line that does not begin with a number ends the reading.
+  EXPECT_EQ(counts(fixture("interrupts-odd"), false, 0),
+            "0:500 1:- 2:18446744073709551615 3:- 4:40 6:60 ");
+  const struct {
+    const char *name;
+    std::string text;
+    std::string lines;
+  } cases[] = {
+      {"empty", "", ""},
+      {"header only", "   CPU0   CPU1\n", ""},
+      {"cut after the number", "   CPU0\n  0:   5\n  7", "0:5 7:- "},
+      {"cut after the colon", "   CPU0\n  0:   5\n  7:", "0:5 7:- "},
+      {"cut inside the count", "   CPU0\n  0:   5\n  7:   12", "0:5 7:12 "},
+      {"letters first", "   CPU0\nNMI: 4\n  0:  5\n", ""},
+      {"long header", std::string(5000, 'C') + "\n 1: 2 x\n", "1:2 "},
+      {"long line", "  CPU0\n 1: 2 " + std::string(5000, 'x') + "\n 2: 3 x\n",
+       "1:2 2:3 "},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(counts(c.text, false, 0), c.lines) << c.name;
+}
+
+// ---- the meter on a real window ----------------------------------------
+
+class Interrupts : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    vk::isolateEnvironment();
+    std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
+                                     "-load", "-cpu", "-mem", "-swap", "-page",
+                                     "-wireless", "+int"};
+    for (auto &a : args)
+      argv_.push_back(strdup(a.c_str()));
+    argv_.push_back(nullptr);
+    app_ = new Vorkell("vorkell", (int)args.size(), argv_.data());
+  }
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
+
+  std::unique_ptr<IntMeter> make(const std::string &version,
+                                 const std::string &interrupts, int cpu = 0) {
+    std::istringstream v(fixture(version)), i(fixture(interrupts));
+    std::unique_ptr<IntMeter> m(new IntMeter(app_, cpu, v, i));
+    m->checkResources();
+    m->resize(66, 17, 112, 20);
+    return m;
+  }
+
+  static void sample(IntMeter &m, const std::string &text) {
+    std::istringstream in(text);
+    m.takeSample(in);
+  }
+
+  static std::string lit(const IntMeter &m) {
+    std::string bits;
+    for (int i = 0; i < m.numbits(); i++)
+      bits += m.bit(i) ? '1' : '0';
+    return bits;
+  }
+
+  static Vorkell *app_;
+  static std::vector<char *> argv_;
+};
+
+Vorkell *Interrupts::app_ = nullptr;
+std::vector<char *> Interrupts::argv_;
+
+TEST_F(Interrupts, IsMadeFromItsResources) {
+  auto m = make("version-2.4", "interrupts-up16");
+  EXPECT_STREQ(m->name(), "Meter");
+  EXPECT_STREQ(m->title(), "INTS");
+  EXPECT_STREQ(m->legend(), "INTs (0-15)");
+  EXPECT_EQ(m->numbits(), 16);
+  EXPECT_EQ(m->priority(), 1);
+  EXPECT_FALSE(m->oldFormat());
+  EXPECT_EQ(m->cpu(), 0);
+}
+
+TEST_F(Interrupts, LinesThatFiredAreLit) {
+  auto m = make("version-2.4", "interrupts-up16");
+  // First sample: every line with a count is lit.
+  sample(*m, fixture("interrupts-up16"));
+  EXPECT_EQ(lit(*m), "1100010010001011");
+  // Unchanged counts are dark.
+  sample(*m, fixture("interrupts-up16"));
+  EXPECT_EQ(lit(*m), "0000000000000000");
+  std::string text = fixture("interrupts-up16");
+  text.replace(text.find("88"), 2, "89");
+  sample(*m, text);
+  EXPECT_EQ(lit(*m), "0000010000000000");
+}
+
+TEST_F(Interrupts, RowGrowsForANewLineAndKeepsTheCounts) {
+  auto m = make("version-2.4", "interrupts-up16");
+  sample(*m, fixture("interrupts-up16"));
+  sample(*m, fixture("interrupts-up24"));
+  EXPECT_EQ(m->numbits(), 24);
+  EXPECT_STREQ(m->legend(), "INTs (0-23)");
+  // Only the timer and the new line changed.
+  EXPECT_EQ(lit(*m), "100000000000000000000001");
+  EXPECT_EQ(m->lastCount(14), 123456u);
+  EXPECT_EQ(m->lastCount(23), 3u);
+  // Lines that disappear keep their bits, dark from then on.
+  sample(*m, fixture("interrupts-up16"));
+  EXPECT_EQ(m->numbits(), 24);
+  EXPECT_EQ(lit(*m), "100000000000000000000000");
+}
+
+TEST_F(Interrupts, OldKernelsReadTheFirstLineAsAnIrq) {
+  auto m = make("version-2.0", "interrupts-2.0");
+  EXPECT_TRUE(m->oldFormat());
+  EXPECT_EQ(m->numbits(), 15);
+  EXPECT_STREQ(m->legend(), "INTs (0-14)");
+  sample(*m, fixture("interrupts-2.0"));
+  EXPECT_EQ(m->count(0), 3423543u);
+  EXPECT_EQ(lit(*m), "110010001010011");
+}
+
+TEST_F(Interrupts, EachProcessorReadsItsOwnColumn) {
+  auto first = make("version-2.6", "interrupts-smp", 0);
+  auto second = make("version-2.6", "interrupts-smp", 1);
+  EXPECT_STREQ(first->title(), "INTS");
+  EXPECT_STREQ(second->title(), "INTS");
+  EXPECT_EQ(second->numbits(), 20);
+  sample(*first, fixture("interrupts-smp"));
+  sample(*second, fixture("interrupts-smp"));
+  EXPECT_EQ(first->count(14), 56789u);
+  EXPECT_EQ(second->count(14), 98765u);
+  EXPECT_EQ(lit(*first), "11000000100000100001");
+  EXPECT_EQ(lit(*second), "01000000000000100001");
+}
+
+TEST_F(Interrupts, NoNumberedLineGivesOneBit) {
+  std::istringstream v("Linux version 6.1.0\n"), i("           CPU0\nNMI: 0\n");
+  IntMeter m(app_, 0, v, i);
+  EXPECT_EQ(m.numbits(), 1);
+  EXPECT_STREQ(m.legend(), "INTs (0-0)");
+}
+
+TEST_F(Interrupts, BadInputNeverLosesCounts) {
+  auto m = make("version-2.4", "interrupts-up16");
+  sample(*m, fixture("interrupts-up16"));
+  const std::string bad[] = {
+      "",
+      "           CPU0\n",
+      "           CPU0\n  0:    1234567\n  5:",
+      "           CPU0\n  0:    1234567\n  1:  junk\n",
+      "           CPU0\n 99999999999999999999:  4  huge\n  1:       4567  k\n",
+      "           CPU0\n-1:  5\n",
+  };
+  for (const std::string &text : bad) {
+    sample(*m, text);
+    EXPECT_EQ(m->numbits(), 16) << text;
+    EXPECT_EQ(m->count(5), 88u) << text;
+    EXPECT_EQ(m->count(14), 123456u) << text;
+    EXPECT_EQ(lit(*m), "0000000000000000") << text;
+  }
+}
+
+TEST_F(Interrupts, GrownRowIsRedrawnWhole) {
+  auto m = make("version-2.4", "interrupts-up16");
+  m->docaptions(1);
+  m->dolegends(1);
+  m->draw();
+  std::istringstream first(fixture("interrupts-up16"));
+  m->takeSample(first); // lights IRQ 14, at x_ + 99 to x_ + 104
+  std::istringstream grown(fixture("interrupts-up24"));
+  m->takeSample(grown);
+  XSync(app_->display(), False);
+  Display *dpy = app_->display();
+  Window w = app_->window();
+  unsigned long on = app_->allocColor("red"), off = app_->allocColor("blue");
+  // Those columns now belong to IRQs 21 and 22, which did not fire.
+  EXPECT_EQ(vk::pixelAt(dpy, w, 66 + 100, 17 + 10), off);
+  EXPECT_EQ(vk::pixelAt(dpy, w, 66 + 1, 17 + 10), on);   // the timer
+  EXPECT_EQ(vk::pixelAt(dpy, w, 66 + 110, 17 + 10), on); // IRQ 23
+}
+
+TEST_F(Interrupts, CountsTheRealProcessors) {
+  EXPECT_GE(IntMeter::countCPUs(), 0);
+  IntMeter m(app_, 0);
+  m.checkResources();
+  EXPECT_GE(m.numbits(), 1);
+  m.getirqs();
+  m.updateBits();
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+// The page meter: the swap counters of /proc/vmstat (or the swap line of
+// an old /proc/stat), the full scale and the fields of one sample.
+
+#include <gtest/gtest.h>
+
+#include "app/vorkell.h"
+#include "linux/pagemeter.h"
+#include "support/harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fixture(const std::string &name) {
+  return std::string(VORKELL_FIXTURES) + "/page/" + name;
+}
+
+struct CounterCase {
+  const char *name;
+  std::string text;
+  bool foundIn, foundOut;
+  double in, out; // -1 where the counter stays as it was
+};
+
+void expectCounters(const CounterCase &c, const double counts[2],
+                    const bool found[2]) {
+  EXPECT_EQ(found[0], c.foundIn) << c.name;
+  EXPECT_EQ(found[1], c.foundOut) << c.name;
+  EXPECT_DOUBLE_EQ(counts[0], c.in) << c.name;
+  EXPECT_DOUBLE_EQ(counts[1], c.out) << c.name;
+}
+
+std::string file(const std::string &name) { return vk::readFile(fixture(name)); }
+
+TEST(ReadVmstat, FindsBothCountersWhereverTheyStand) {
+  const CounterCase cases[] = {
+      {"kernel file", file("vmstat"), true, true, 1234, 5678},
+      {"out before in", file("vmstat-reordered"), true, true, 30, 40},
+      {"no swap counters", file("vmstat-noswap"), false, false, -1, -1},
+      {"empty", "", false, false, -1, -1},
+      {"case ignored", "PSWPIN 3\nPswpOut 4\n", true, true, 3, 4},
+      {"whole words only", "xpswpin 3\npswpout_x 4\n", false, false, -1, -1},
+      {"letters for the number", "pswpin abc\npswpout 5\n", false, true, -1, 5},
+      {"beyond a double", "pswpin 1e999\npswpout 2\n", false, true, -1, 2},
+      {"truncated after the word", "pswpin 9\npswpout", true, false, 9, -1},
+      {"counter above 2^24", "pswpin 16777217\npswpout 4294967297\n", true, true,
+       16777217, 4294967297.0},
+      {"word longer than the buffer",
+       std::string(5000, 'p') + " 1\npswpin 7\npswpout 8\n", true, true, 7, 8},
+  };
+  for (const CounterCase &c : cases) {
+    std::istringstream in(c.text);
+    double counts[2] = {-1, -1};
+    bool found[2] = {false, false};
+    PageMeter::readVmstat(in, counts, found);
+    expectCounters(c, counts, found);
+  }
+}
+
+TEST(ReadStatSwap, TakesTheTwoNumbersAfterSwap) {
+  const CounterCase cases[] = {
+      {"2.4 kernel", file("stat-2.4"), true, true, 17, 214},
+      {"no swap line", file("stat-nopswp"), false, false, -1, -1},
+      {"truncated line", "page 1 2\nswap 10", true, false, 10, -1},
+      {"letters", "swap x 3\n", false, false, -1, -1},
+      {"upper case", "SWAP 5 6\n", true, true, 5, 6},
+  };
+  for (const CounterCase &c : cases) {
+    std::istringstream in(c.text);
+    double counts[2] = {-1, -1};
+    bool found[2] = {false, false};
+    PageMeter::readStatSwap(in, counts, found);
+    expectCounters(c, counts, found);
+  }
+}
+
+// ---- the meter on a real window ----------------------------------------
+
+Vorkell *makeApp(const std::vector<std::string> &extra) {
+  std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
+                                   "-load", "-cpu", "-mem", "-swap", "-int",
+                                   "-wireless"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  static std::vector<std::vector<char *>> keep;
+  keep.emplace_back();
+  for (auto &a : args)
+    keep.back().push_back(strdup(a.c_str()));
+  keep.back().push_back(nullptr);
+  return new Vorkell("vorkell", (int)args.size(), keep.back().data());
+}
+
+class Page : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    vk::isolateEnvironment();
+    app_ = makeApp({});
+  }
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
+
+  void SetUp() override { meter_ = make(120); }
+
+  static std::unique_ptr<PageMeter> make(float bandwidth, Vorkell *app = app_) {
+    std::unique_ptr<PageMeter> m(new PageMeter(app, bandwidth));
+    m->checkResources();
+    m->resize(66, 17, 112, 20);
+    return m;
+  }
+
+  // One sample from a /proc/vmstat holding these counters.
+  void swapped(double in, double out) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(0) << "nr_free_pages 1843201\npswpin " << in << "\npswpout " << out
+         << "\npgfault 1\n";
+    std::istringstream vmstat(text.str());
+    meter_->takeSample(&vmstat, nullptr);
+  }
+
+  void expectFields(float in, float out, float idle, float total,
+                    const char *what) {
+    EXPECT_FLOAT_EQ(meter_->field(0), in) << what;
+    EXPECT_FLOAT_EQ(meter_->field(1), out) << what;
+    EXPECT_FLOAT_EQ(meter_->field(2), idle) << what;
+    EXPECT_FLOAT_EQ(meter_->total(), total) << what;
+  }
+
+  static Vorkell *app_;
+  std::unique_ptr<PageMeter> meter_;
+};
+
+Vorkell *Page::app_ = nullptr;
+
+TEST_F(Page, IsMadeFromItsResources) {
+  EXPECT_STREQ(meter_->name(), "PageMeter");
+  EXPECT_STREQ(meter_->title(), "PAGE");
+  EXPECT_STREQ(meter_->legend(), "IN/OUT/IDLE");
+  EXPECT_EQ(meter_->numfields(), 3);
+  EXPECT_EQ(meter_->priority(), 5);
+  EXPECT_EQ(meter_->usedformat(), USED_AUTOSCALE);
+  EXPECT_FLOAT_EQ(meter_->maxPages(), 60); // 5 / 10 x 120
+}
+
+TEST_F(Page, FirstSampleShowsNoTraffic) {
+  swapped(1234, 5678);
+  expectFields(0, 0, 60, 60, "first sample");
+  EXPECT_FLOAT_EQ(meter_->usedvalue(), 0);
+}
+
+TEST_F(Page, TrafficBetweenSamplesFillsTheScale) {
+  swapped(1000, 2000);
+  swapped(1010, 2020);
+  expectFields(10, 20, 30, 60, "10 in, 20 out");
+  EXPECT_FLOAT_EQ(meter_->usedvalue(), 30);
+  swapped(1060, 2060);
+  expectFields(50, 40, 0, 90, "above the scale: no idle part");
+  EXPECT_FLOAT_EQ(meter_->usedvalue(), 90);
+  swapped(1060, 2060);
+  expectFields(0, 0, 60, 60, "quiet again");
+}
+
+TEST_F(Page, ZeroCountersCountAsNoReading) {
+  swapped(0, 0);
+  swapped(7, 0); // the first non-zero reading still shows nothing
+  expectFields(0, 0, 60, 60, "first pages swapped");
+  swapped(12, 3); // so does the first pswpout above 0
+  expectFields(5, 0, 55, 60, "later samples show the changes");
+  swapped(12, 5);
+  expectFields(0, 2, 58, 60, "and later ones of pswpout");
+}
+
+TEST_F(Page, LargeCountersKeepSinglePages) {
+  swapped(40000001, 90000001);
+  swapped(40000002, 90000004);
+  expectFields(1, 3, 56, 60, "counters above 2^24");
+}
+
+TEST_F(Page, MissingCounterCountsAsUnchanged) {
+  swapped(100, 200);
+  swapped(110, 220);
+  std::istringstream noOut("pswpin 111\n");
+  meter_->takeSample(&noOut, nullptr);
+  expectFields(1, 0, 59, 60, "pswpout missing");
+  swapped(112, 230);
+  expectFields(1, 10, 49, 60, "pswpout back");
+  EXPECT_EQ(meter_->usedvalue(), 11);
+}
+
+TEST_F(Page, FallsBackToTheSwapLineOfStat) {
+  std::istringstream stat1("cpu 1 2 3 4\nswap 17 214\n");
+  meter_->takeSample(nullptr, &stat1);
+  std::istringstream stat2("cpu 1 2 3 4\nswap 20 218\n");
+  meter_->takeSample(nullptr, &stat2);
+  expectFields(3, 4, 53, 60, "old kernel");
+  // /proc/vmstat is preferred while it opens.
+  std::istringstream vmstat("pswpin 30\npswpout 228\n");
+  std::istringstream stat3("swap 999 999\n");
+  meter_->takeSample(&vmstat, &stat3);
+  expectFields(10, 10, 40, 60, "vmstat preferred");
+}
+
+TEST_F(Page, NeitherFileEndsTheProgram) {
+  EXPECT_EXIT(meter_->takeSample(nullptr, nullptr), testing::ExitedWithCode(1),
+              "^Cannot open file : /proc/stat\n$");
+}
+
+TEST_F(Page, ReadsTheRealFiles) {
+  meter_->getpageinfo();
+  EXPECT_GE(meter_->total(), 60);
+}
+
+TEST_F(Page, ZeroBandwidthIsFilledByAnyTraffic) {
+  meter_ = make(0);
+  EXPECT_FLOAT_EQ(meter_->maxPages(), 0);
+  swapped(10, 10);
+  swapped(10, 10);
+  expectFields(0, 0, 0, 0, "no traffic: nothing to draw");
+  swapped(11, 10);
+  expectFields(1, 0, 0, 1, "any traffic fills the bar");
+}
+
+// Resources are merged once per process, so a different set of them needs a
+// process of its own; this runs there and reports on standard error.
+void reportScales() {
+  vk::isolateEnvironment();
+  std::unique_ptr<Vorkell> app(
+      makeApp({"-xrm", "*pagePriority: 10", "-pagespeed", "300"}));
+  PageMeter plain(app.get(), 120);
+  PageMeter odd(app.get(), 7.5f);
+  plain.checkResources();
+  odd.checkResources();
+  // The meter selection passes pageBandwidth to its page meter.
+  PageMeter *own = app->meterCount() == 1
+                       ? dynamic_cast<PageMeter *>(app->meter(1))
+                       : nullptr;
+  std::fprintf(stderr, "priority %d, pages %g %g %g\n", plain.priority(),
+               plain.maxPages(), odd.maxPages(), own ? own->maxPages() : -1.0f);
+  std::exit(0);
+}
+
+TEST(PageScale, BandwidthBecomesPagesPerSample) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(reportScales(), testing::ExitedWithCode(0),
+              "priority 10, pages 120 7.5 300\n");
+}
+
+} // namespace

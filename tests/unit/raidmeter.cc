@@ -1,0 +1,215 @@
+// The RAID meter: reading the md state lines of its own device and turning
+// them into disk cells and a resync bar.
+
+#include "support/harness.h"
+
+#include "app/vorkell.h"
+#include "linux/raidmeter.h"
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fixture(const std::string &name) {
+  return std::string(VORKELL_FIXTURES) + "/raid/" + name;
+}
+
+// Exposes the pixels the meter chose.
+class RAIDView : public RAIDMeter {
+public:
+  using RAIDMeter::RAIDMeter;
+  unsigned long color(int i) const { return colors_[i]; }
+  unsigned long onPixel() const { return onpixel_; }
+  unsigned long offPixel() const { return offpixel_; }
+};
+
+// One application for the whole program: the resource merge happens once
+// per process.
+Vorkell *application() {
+  static Vorkell *app = [] {
+    vk::isolateEnvironment();
+    static std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
+                                            "-load", "-cpu", "-swap", "-page",
+                                            "-int", "-wireless"};
+    static std::vector<char *> argv;
+    for (auto &a : args)
+      argv.push_back(strdup(a.c_str()));
+    argv.push_back(nullptr);
+    return new Vorkell("vorkell", (int)args.size(), argv.data());
+  }();
+  return app;
+}
+
+class RAID : public testing::Test {
+protected:
+  void SetUp() override { app_ = application(); }
+
+  std::unique_ptr<RAIDView> make(const std::string &file, int device = 0) {
+    std::unique_ptr<RAIDView> m(new RAIDView(app_, device, fixture(file).c_str()));
+    m->checkResources();
+    m->resize(66, 17, 112, 20);
+    return m;
+  }
+  unsigned long pixel(const char *name) { return app_->allocColor(name); }
+
+  Vorkell *app_ = nullptr;
+};
+
+TEST_F(RAID, IsMadeFromItsResources) {
+  auto m = make("resync");
+  EXPECT_STREQ(m->name(), "Meter");
+  EXPECT_STREQ(m->title(), "RAID");
+  EXPECT_STREQ(m->legend(), "MD0");
+  EXPECT_STREQ(m->fieldlegend(), "Done/ToDo");
+  EXPECT_EQ(m->numbits(), 2);
+  EXPECT_EQ(m->numfields(), 2);
+  EXPECT_FLOAT_EQ(m->total(), 100);
+  EXPECT_EQ(m->priority(), 20);
+  EXPECT_EQ(m->onPixel(), pixel("green2"));
+  EXPECT_EQ(m->offPixel(), pixel("red"));
+}
+
+struct StateCase {
+  const char *file;
+  int device;
+  std::vector<bool> disks;
+  float done;
+  const char *doneColor; // field 0
+};
+
+class RAIDState : public RAID, public testing::WithParamInterface<StateCase> {};
+
+TEST_P(RAIDState, ShowsDisksAndResyncProgress) {
+  const StateCase &c = GetParam();
+  auto m = make(c.file, c.device);
+  m->checkevent();
+  ASSERT_EQ(m->numbits(), (int)c.disks.size());
+  for (size_t i = 0; i < c.disks.size(); i++)
+    EXPECT_EQ(m->bit((int)i), c.disks[i]) << "disk " << i;
+  EXPECT_FLOAT_EQ(m->field(0), c.done);
+  EXPECT_FLOAT_EQ(m->field(1), 100 - c.done);
+  EXPECT_FLOAT_EQ(m->usedvalue(), c.done); // percent of 100
+  EXPECT_EQ(m->color(0), pixel(c.doneColor));
+  EXPECT_EQ(m->color(1), pixel("red")); // the to-do colour
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mdstat, RAIDState,
+    testing::Values(
+        StateCase{"resync", 0, {true, false}, 12.5, "yellow"},
+        StateCase{"idle", 0, {true, false}, 100, "green"},
+        // Another status than resync= counts as complete; a map shorter
+        // than the count leaves the missing disks off.
+        StateCase{"shortmap", 0, {true, false, false}, 100, "green"},
+        StateCase{"two", 0, {true, true, false, true}, 37.5, "yellow"},
+        StateCase{"two", 1, {false, true}, 100, "green"},
+        // Keys match whole: md_disk_count.10 is not device 1's.
+        StateCase{"device10", 1, {true, true, true}, 100, "green"},
+        StateCase{"device10", 10, {false, false, false, false, false, false, false},
+                  100, "green"},
+        // A key without a value changes nothing; words after the value
+        // are ignored.
+        StateCase{"oddspacing", 0, {true, true}, 100, "green"}),
+    [](const testing::TestParamInfo<StateCase> &i) {
+      return std::string(i.param.file) + "_md" + std::to_string(i.param.device);
+    });
+
+struct DisabledCase {
+  const char *file;
+  int device;
+};
+
+class RAIDDisabled : public RAID, public testing::WithParamInterface<DisabledCase> {};
+
+// No md_disk_count line for the device: one grey cell, one grey field.
+TEST_P(RAIDDisabled, WithoutADiskCountTheMeterIsGrey) {
+  const DisabledCase &c = GetParam();
+  auto m = make(c.file, c.device);
+  m->checkevent();
+  EXPECT_TRUE(m->disabled());
+  EXPECT_EQ(m->diskCount(), 0);
+  EXPECT_EQ(m->numbits(), 1);
+  EXPECT_EQ(m->numfields(), 1);
+  EXPECT_STREQ(m->fieldlegend(), "Disabled");
+  EXPECT_STREQ(m->legend(), ("MD" + std::to_string(c.device)).c_str());
+  EXPECT_EQ(m->onPixel(), pixel("grey"));
+  EXPECT_EQ(m->offPixel(), pixel("grey"));
+  EXPECT_EQ(m->color(0), pixel("grey"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mdstat, RAIDDisabled,
+    testing::Values(DisabledCase{"nocount", 0},
+                    // Reading stops at the blank line, before md0's lines.
+                    DisabledCase{"blank", 0},
+                    DisabledCase{"only10", 1},
+                    DisabledCase{"resync", 1}),
+    [](const testing::TestParamInfo<DisabledCase> &i) {
+      return std::string(i.param.file) + "_md" + std::to_string(i.param.device);
+    });
+
+TEST_F(RAID, ValuesPersistAndALaterCountDoesNotResizeTheRow) {
+  auto m = make("resync");
+  std::istringstream later("md_disk_count.0 5\nmd_working_disk_map.0 -+\n");
+  m->readRAIDstate(later);
+  EXPECT_EQ(m->diskCount(), 5);
+  EXPECT_EQ(m->workingMap(), "-+");
+  EXPECT_EQ(m->resyncStatus(), "resync=12.5"); // kept from the first reading
+  EXPECT_EQ(m->numbits(), 2);
+}
+
+TEST_F(RAID, ReadingEndsAtALineWithoutAKey) {
+  auto m = make("idle");
+  std::istringstream in("md_working_disk_map.0 --\n   \nmd_resync_status.0 resync=1\n");
+  m->readRAIDstate(in);
+  EXPECT_EQ(m->workingMap(), "--");
+  EXPECT_EQ(m->resyncStatus(), "idle");
+  EXPECT_NE(m->raidparse(""), 0);
+  EXPECT_NE(m->raidparse("  \n"), 0);
+  EXPECT_EQ(m->raidparse("unrelated line"), 0);
+}
+
+TEST_F(RAID, LongValuesAreCutAndFind1MatchesWholeKeys) {
+  auto m = make("idle");
+  EXPECT_EQ(m->raidparse("md_resync_status.0 resync=12.5abcdefghijklmnop"), 0);
+  EXPECT_EQ(m->resyncStatus(), "resync=12.5abcdefgh"); // 19 characters
+  EXPECT_TRUE(m->find1("md_disk_count.0", "md_disk_count", 0));
+  EXPECT_FALSE(m->find1("md_disk_count.01", "md_disk_count", 0));
+  EXPECT_FALSE(m->find1("md_disk_count.1", "md_disk_count", 10));
+  EXPECT_FALSE(m->find1("md_disk_count", "md_disk_count", 0));
+}
+
+// The file is read afresh at every sample; the first field changes colour
+// when the resync ends and back when another one starts.
+TEST_F(RAID, EachSampleRereadsTheFile) {
+  std::string path = vk::makeTempDir("raid") + "/mdstat";
+  const char *head = "md_disk_count.0 2\nmd_working_disk_map.0 ++\n";
+  vk::writeFile(path, std::string(head) + "md_resync_status.0 resync=99.9\n");
+  std::unique_ptr<RAIDView> m(new RAIDView(app_, 0, path.c_str()));
+  m->checkResources();
+  m->resize(66, 17, 112, 20);
+  struct {
+    const char *status;
+    float done;
+    const char *color;
+  } steps[] = {{"resync=99.9", 99.9f, "yellow"},
+               {"idle", 100, "green"},
+               {"resync=0.5", 0.5f, "yellow"}};
+  for (auto &s : steps) {
+    vk::writeFile(path, std::string(head) + "md_resync_status.0 " + s.status + "\n");
+    m->checkevent();
+    EXPECT_FLOAT_EQ(m->field(0), s.done) << s.status;
+    EXPECT_EQ(m->color(0), pixel(s.color)) << s.status;
+  }
+}
+
+TEST_F(RAID, AMissingFileEndsTheProgram) {
+  EXPECT_EXIT(make("no-such-file"), testing::ExitedWithCode(1),
+              "^Can not open file : " + fixture("no-such-file") + "\n$");
+}
+
+} // namespace
