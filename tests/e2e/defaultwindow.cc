@@ -29,22 +29,23 @@ std::ostream &operator<<(std::ostream &os, const Row &r) {
   return os << "{y " << r.y << ", h " << r.height << "}";
 }
 
-class Window_ {
+class RunningWindow {
 public:
-  Window_(const std::string &fixture, const std::vector<std::string> &args = {},
-          const std::string &memstat = "")
-      : proc_(fixture) {
+  RunningWindow(const std::string &fixture,
+                const std::vector<std::string> &args = {},
+                const std::string &memstat = "")
+      : proc_(fixture), title_("vorkell-defaultwindow-" + std::to_string(++runs_)) {
     if (!memstat.empty())
       proc_.write("memstat", memstat);
-    std::vector<std::string> a = {"-title", TITLE};
+    std::vector<std::string> a = {"-title", title_};
     a.insert(a.end(), args.begin(), args.end());
     run_.reset(new vk::Process(proc_.wrap(vk::vorkellArgv(a)), vk::cleanEnv()));
     dpy_ = vk::openTestDisplay();
     font_ = XLoadQueryFont(dpy_, FONT);
-    win_ = vk::waitForWindow(dpy_, TITLE);
+    win_ = vk::waitForWindow(dpy_, title_);
     black_ = vk::namedPixel(dpy_, "black");
   }
-  ~Window_() {
+  ~RunningWindow() {
     if (font_)
       XFreeFont(dpy_, font_);
     XCloseDisplay(dpy_);
@@ -162,14 +163,19 @@ public:
   }
 
 private:
-  static constexpr const char *TITLE = "vorkell-defaultwindow";
+  // Each run has a title of its own, so a window of an earlier run that the
+  // server has not yet removed is never taken for the new one.
+  static int runs_;
   vk::ProcFixture proc_;
+  std::string title_;
   std::unique_ptr<vk::Process> run_;
   Display *dpy_;
   XFontStruct *font_;
   Window win_;
   unsigned long black_;
 };
+
+int RunningWindow::runs_ = 0;
 
 bool noSwap() {
   struct sysinfo info;
@@ -178,7 +184,7 @@ bool noSwap() {
 
 TEST(DefaultWindow, TwoProcessorsGiveOneRowEachInTheDefaultOrder) {
   VK_REQUIRE_PROC_FIXTURE();
-  Window_ w("twocpu", {"-geometry", "250x300"});
+  RunningWindow w("twocpu", {"-geometry", "250x300"});
   ASSERT_TRUE(w.up()) << w.process().errSoFar();
   const std::vector<std::string> titles = {"LOAD", "CPU0", "CPU1", "MEM",
                                            "SWAP", "PAGE", "INTS", "INTS"};
@@ -215,7 +221,7 @@ TEST(DefaultWindow, TwoProcessorsGiveOneRowEachInTheDefaultOrder) {
 
 TEST(DefaultWindow, SummedLineOnlyGivesOneCPURowInTheDefaultLayout) {
   VK_REQUIRE_PROC_FIXTURE();
-  Window_ w("summedonly");
+  RunningWindow w("summedonly");
   ASSERT_TRUE(w.up()) << w.process().errSoFar();
   const std::vector<std::string> titles = {"LOAD", "CPU",  "MEM",
                                            "SWAP", "PAGE", "INTS"};
@@ -251,7 +257,7 @@ TEST(DefaultWindow, SummedLineOnlyGivesOneCPURowInTheDefaultLayout) {
 
 TEST(DefaultWindow, CPUBarShowsTheSplitOfTheLastInterval) {
   VK_REQUIRE_PROC_FIXTURE();
-  Window_ w("summedonly");
+  RunningWindow w("summedonly");
   ASSERT_TRUE(w.up()) << w.process().errSoFar();
   ASSERT_TRUE(vk::waitUntil([&] { return w.rows().size() == 6; }));
   const Row cpu = w.rows()[1];
@@ -281,7 +287,7 @@ TEST(DefaultWindow, CPUBarShowsTheSplitOfTheLastInterval) {
 
 TEST(DefaultWindow, MemstatAddsASharedField) {
   VK_REQUIRE_PROC_FIXTURE();
-  Window_ w("summedonly", {}, "Total: 1000 kB\nShared: 50 kB\n");
+  RunningWindow w("summedonly", {}, "Total: 1000 kB\nShared: 50 kB\n");
   ASSERT_TRUE(w.up()) << w.process().errSoFar();
   ASSERT_TRUE(vk::waitUntil([&] { return w.rows().size() == 6; }));
   const Row mem = w.rows()[2];
@@ -314,7 +320,7 @@ TEST(DefaultWindow, AMissingKernelFileAtStartStopsWithStatus1) {
 TEST(DefaultWindow, AKernelFileLostWhileRunningStopsWithStatus1) {
   VK_REQUIRE_PROC_FIXTURE();
   for (const char *file : {"stat", "meminfo"}) {
-    Window_ w("summedonly");
+    RunningWindow w("summedonly");
     ASSERT_TRUE(w.up()) << w.process().errSoFar();
     ASSERT_TRUE(vk::waitUntil([&] { return w.rows().size() == 6; }));
     w.remove(file);

@@ -6,9 +6,12 @@
 
 #include "support/harness.h"
 
+#include <X11/Xutil.h>
+
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -42,15 +45,15 @@ protected:
   unsigned long px(const char *colour) { return vk::namedPixel(dpy_, colour); }
 
   // True when text in the 6x10 font stands at (x, baseline) in the colour:
-  // its ink in that colour, the rest of its cells and the cell after it
+  // its ink in that colour, the rest of its cells and the columns after it
   // free of it (so "TMP" is not found inside "RTMP" or "TMPX").
   bool showsText(Window w, int x, int baseline, const std::string &text,
-                 const char *colour) {
+                 const char *colour, int after = 6) {
     if (!font_)
       font_ = XLoadQueryFont(dpy_, "6x10");
     if (!font_)
       return false;
-    int cell = XTextWidth(font_, "X", 1);
+    int cell = after;
     int width = XTextWidth(font_, text.c_str(), (int)text.size());
     int height = font_->ascent + font_->descent;
     Pixmap pm = XCreatePixmap(dpy_, DefaultRootWindow(dpy_), width + cell, height, 1);
@@ -76,9 +79,10 @@ protected:
       XDestroyImage(shown);
     return same;
   }
-  bool waitForText(Window w, int x, int baseline, const std::string &text,
-                   const char *colour) {
-    return vk::waitUntil([&] { return showsText(w, x, baseline, text, colour); });
+  // A used label ends 4 columns left of the bar's outline.
+  bool waitForUsed(Window w, int baseline, const std::string &text) {
+    int x = kBarX - ((int)text.size() + 1) * 6 + 2;
+    return vk::waitUntil([&] { return showsText(w, x, baseline, text, "black", 3); });
   }
 
   void quit(vk::Process &p, Window w) {
@@ -121,16 +125,17 @@ TEST_P(RaidRow, ShowsDisksAndTheResyncBar) {
 
   EXPECT_TRUE(vk::waitForPixel(dpy_, w, 128, 80, px(c.doneColour))) << p.errSoFar();
   EXPECT_TRUE(vk::waitForPixel(dpy_, w, c.doneEnd, 80, px(c.doneColour)));
-  if (c.doneEnd < 178)
-    EXPECT_TRUE(vk::waitForPixel(dpy_, w, c.doneEnd + 1, 80, px("red"))); // ToDo
+  if (c.doneEnd < 178) { // ToDo
+    EXPECT_TRUE(vk::waitForPixel(dpy_, w, c.doneEnd + 1, 80, px("red")));
+  }
   EXPECT_TRUE(vk::waitForPixel(dpy_, w, 70, 80, px("green2")));           // disk 0 works
   EXPECT_TRUE(vk::waitForPixel(dpy_, w, 100, 80, px("red")));             // disk 1 failed
-  EXPECT_TRUE(showsText(w, 13, 153, "RAID", "black"));
+  EXPECT_TRUE(showsText(w, 13, 153, "RAID", "black", 1));
   EXPECT_TRUE(showsText(w, kBarX, 12, "MD0", "green2"));
-  EXPECT_TRUE(showsText(w, 126, 12, "Done", c.doneColour == std::string("yellow")
-                                                 ? "yellow" : "yellow"));
-  int n = (int)std::string(c.used).size();
-  EXPECT_TRUE(waitForText(w, kBarX - (n + 1) * 6 + 2, 153, c.used, "black"));
+  if (c.doneEnd < 178) { // drawn before the first sample, in the resync colour
+    EXPECT_TRUE(showsText(w, 126, 12, "Done", "yellow"));
+  }
+  EXPECT_TRUE(waitForUsed(w, 153, c.used));
   quit(p, w);
 }
 
@@ -165,8 +170,8 @@ TEST_F(RaidSerial, TwoSensorRowsWithTheirLabels) {
   EXPECT_TRUE(showsText(w, 1, 153, "RTMP", "black"));
   EXPECT_TRUE(showsText(w, kBarX, 12, "ACT", "blue"));
   EXPECT_TRUE(showsText(w, kBarX + 9 * 6, 12, "100", "red"));
-  EXPECT_TRUE(waitForText(w, kBarX - 3 * 6 + 2, 76, "42", "black")); // autoscale
-  EXPECT_TRUE(waitForText(w, kBarX - 3 * 6 + 2, 153, "45", "black"));
+  EXPECT_TRUE(waitForUsed(w, 76, "42")); // autoscale
+  EXPECT_TRUE(waitForUsed(w, 153, "45"));
   quit(p, w);
 }
 

@@ -111,9 +111,11 @@ Vorkell *app() {
     std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
                                      "-load", "-cpu", "-mem", "-swap", "-page",
                                      "-int", "+disk"};
+    // The option merge reorders argv; the texts stay owned here.
+    static std::vector<std::string> keep = args;
     static std::vector<char *> argv;
-    for (auto &a : args)
-      argv.push_back(strdup(a.c_str()));
+    for (auto &a : keep)
+      argv.push_back(&a[0]);
     argv.push_back(nullptr);
     return new Vorkell("vorkell", (int)args.size(), argv.data());
   }();

@@ -8,7 +8,7 @@
 #include "linux/intmeter.h"
 #include "support/harness.h"
 
-#include <cstring>
+#include <list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -130,17 +130,25 @@ TEST(ReadIrqCounts, OddInputKeepsWhatCanBeRead) {
 
 // ---- the meter on a real window ----------------------------------------
 
+// The application keeps pointers into its argument vector, which the
+// resource parser reorders: the texts and the vector live to the end.
+Vorkell *makeApp(const std::vector<std::string> &switches) {
+  static std::list<std::vector<std::string>> texts;
+  static std::list<std::vector<char *>> argvs;
+  texts.push_back({"vorkell", "-display", vk::testDisplay()});
+  texts.back().insert(texts.back().end(), switches.begin(), switches.end());
+  argvs.emplace_back();
+  for (std::string &a : texts.back())
+    argvs.back().push_back(&a[0]);
+  argvs.back().push_back(nullptr);
+  return new Vorkell("vorkell", (int)texts.back().size(), argvs.back().data());
+}
+
 class Interrupts : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     vk::isolateEnvironment();
-    std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
-                                     "-load", "-cpu", "-mem", "-swap", "-page",
-                                     "-wireless", "+int"};
-    for (auto &a : args)
-      argv_.push_back(strdup(a.c_str()));
-    argv_.push_back(nullptr);
-    app_ = new Vorkell("vorkell", (int)args.size(), argv_.data());
+    app_ = makeApp({"-load", "-cpu", "-mem", "-swap", "-page", "-wireless", "+int"});
   }
   static void TearDownTestSuite() {
     delete app_;
@@ -169,11 +177,9 @@ protected:
   }
 
   static Vorkell *app_;
-  static std::vector<char *> argv_;
 };
 
 Vorkell *Interrupts::app_ = nullptr;
-std::vector<char *> Interrupts::argv_;
 
 TEST_F(Interrupts, IsMadeFromItsResources) {
   auto m = make("version-2.4", "interrupts-up16");

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,23 +40,33 @@ TEST(ReadLoad, TakesTheFirstNumberOnly) {
 
 // ---- the meter on a real window ----------------------------------------
 
-Vorkell *makeApp(const std::vector<std::string> &extra) {
-  std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
-                                   "-cpu", "-mem", "-swap", "-int", "-wireless"};
+// The application keeps pointers into its argument vector, which the
+// resource parser reorders: the texts and the vector live to the end.
+Vorkell *makeApp(const std::vector<std::string> &switches) {
+  static std::list<std::vector<std::string>> texts;
+  static std::list<std::vector<char *>> argvs;
+  texts.push_back({"vorkell", "-display", vk::testDisplay()});
+  texts.back().insert(texts.back().end(), switches.begin(), switches.end());
+  argvs.emplace_back();
+  for (std::string &a : texts.back())
+    argvs.back().push_back(&a[0]);
+  argvs.back().push_back(nullptr);
+  return new Vorkell("vorkell", (int)texts.back().size(), argvs.back().data());
+}
+
+// The application makes only the load and page meters, which read nothing
+// when they are made.
+Vorkell *makeMeterApp(const std::vector<std::string> &extra) {
+  std::vector<std::string> args = {"-cpu", "-mem", "-swap", "-int", "-wireless"};
   args.insert(args.end(), extra.begin(), extra.end());
-  static std::vector<std::vector<char *>> keep;
-  keep.emplace_back();
-  for (auto &a : args)
-    keep.back().push_back(strdup(a.c_str()));
-  keep.back().push_back(nullptr);
-  return new Vorkell("vorkell", (int)args.size(), keep.back().data());
+  return makeApp(args);
 }
 
 class Load : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     vk::isolateEnvironment();
-    app_ = makeApp({});
+    app_ = makeMeterApp({});
   }
   static void TearDownTestSuite() {
     delete app_;
@@ -189,7 +199,7 @@ TEST(LoadResources, FractionalThresholdIsCutAndDecayIsRefused) {
   EXPECT_EXIT(
       {
         vk::isolateEnvironment();
-        std::unique_ptr<Vorkell> app(makeApp(
+        std::unique_ptr<Vorkell> app(makeMeterApp(
             {"-page", "-xrm", "*loadWarnThreshold: 1.5", "-xrm",
              "*loadCritThreshold: 3.9", "-xrm", "*loadDecay: true"}));
         LoadMeter meter(app.get());

@@ -5,7 +5,6 @@
 #include "linux/memmeter.h"
 #include "support/harness.h"
 
-#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -136,14 +135,17 @@ protected:
     std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
                                      "-load", "-cpu", "-mem", "-page", "-int",
                                      "-wireless", "+swap"};
-    for (auto &a : args)
-      argv_.push_back(strdup(a.c_str()));
+    // The option parser reorders argv, so the texts are kept apart.
+    args_ = args;
+    for (std::string &a : args_)
+      argv_.push_back(&a[0]);
     argv_.push_back(nullptr);
     app_ = new Vorkell("vorkell", (int)args.size(), argv_.data());
   }
   static void TearDownTestSuite() {
     delete app_;
     app_ = nullptr;
+    argv_.clear();
   }
 
   // memstat empty: the four-field layout.
@@ -165,11 +167,13 @@ protected:
   }
 
   static Vorkell *app_;
+  static std::vector<std::string> args_;
   static std::vector<char *> argv_;
   std::unique_ptr<MemMeter> meter_;
 };
 
 Vorkell *Mem::app_ = nullptr;
+std::vector<std::string> Mem::args_;
 std::vector<char *> Mem::argv_;
 
 TEST_F(Mem, FourFieldsWithoutMemstat) {

@@ -7,7 +7,6 @@
 
 #include <sys/sysinfo.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,14 +20,17 @@ protected:
     std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
                                      "-load", "-cpu", "-mem", "-page", "-int",
                                      "-wireless", "+swap"};
-    for (auto &a : args)
-      argv_.push_back(strdup(a.c_str()));
+    // The option parser reorders argv, so the texts are kept apart.
+    args_ = args;
+    for (std::string &a : args_)
+      argv_.push_back(&a[0]);
     argv_.push_back(nullptr);
     app_ = new Vorkell("vorkell", (int)args.size(), argv_.data());
   }
   static void TearDownTestSuite() {
     delete app_;
     app_ = nullptr;
+    argv_.clear();
   }
 
   void SetUp() override {
@@ -38,11 +40,13 @@ protected:
   }
 
   static Vorkell *app_;
+  static std::vector<std::string> args_;
   static std::vector<char *> argv_;
   std::unique_ptr<SwapMeter> meter_;
 };
 
 Vorkell *Swap::app_ = nullptr;
+std::vector<std::string> Swap::args_;
 std::vector<char *> Swap::argv_;
 
 TEST_F(Swap, IsMadeFromItsResources) {

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what building and testing vorkell needs, and only what is missing.
+# Debian/Ubuntu; run as root (or with sudo at hand).
+set -euo pipefail
+
+packages=(
+  cmake g++ make
+  libx11-dev libxpm-dev
+  xvfb x11-apps x11-utils xdotool xfonts-base
+  imagemagick
+  libgtest-dev
+  util-linux
+)
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "install-deps: missing packages (${missing[*]}); run this as root" >&2
+  exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update
+"${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

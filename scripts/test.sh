@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds vorkell twice, plainly in build/ and with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/, and runs the whole test suite
+# in both.  Any failing test or sanitizer report fails the run.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs="${VORKELL_JOBS:-2}"
+
+# Sanitizer reports end the process with a status of their own, which no
+# test accepts; leaks count as reports.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:exitcode=66:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="exitcode=67"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=68"
+
+failed=0
+run() {
+  local dir=$1
+  shift
+  echo "=== $dir: build" >&2
+  cmake -S . -B "$dir" "$@"
+  cmake --build "$dir" -j"$jobs"
+  echo "=== $dir: tests" >&2
+  if ! ctest --test-dir "$dir" --output-on-failure -j"$jobs"; then
+    echo "=== $dir: FAILED" >&2
+    failed=1
+  fi
+}
+
+run build -DBUILD_TESTING=ON
+run build-asan -DBUILD_TESTING=ON -DVORKELL_SANITIZE=ON
+
+if [ "$failed" -ne 0 ]; then
+  echo "test.sh: some tests failed" >&2
+  exit 1
+fi
+echo "test.sh: all tests passed in both builds" >&2
