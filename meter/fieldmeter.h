@@ -5,7 +5,9 @@
 
 #include <sys/time.h>
 
-enum UsedType { USED_FLOAT = 1, USED_PERCENT = 2, USED_AUTOSCALE = 3 };
+// A fixed underlying type: a stray value stays a defined value that setUsed
+// can report.
+enum UsedType : int { USED_FLOAT = 1, USED_PERCENT = 2, USED_AUTOSCALE = 3 };
 
 // Formats v by the autoscale rule of the used label: thresholds step by 1000,
 // divisors by 1024.  bitField selects the bit-field meter's variant (no "-"

@@ -53,25 +53,24 @@ protected:
       font_ = XLoadQueryFont(dpy_, "6x10");
     if (!font_)
       return false;
-    int cell = after;
     int width = XTextWidth(font_, text.c_str(), (int)text.size());
     int height = font_->ascent + font_->descent;
-    Pixmap pm = XCreatePixmap(dpy_, DefaultRootWindow(dpy_), width + cell, height, 1);
+    Pixmap pm = XCreatePixmap(dpy_, DefaultRootWindow(dpy_), width + after, height, 1);
     GC gc = XCreateGC(dpy_, pm, 0, nullptr);
     XSetFont(dpy_, gc, font_->fid);
     XSetForeground(dpy_, gc, 0);
-    XFillRectangle(dpy_, pm, gc, 0, 0, width + cell, height);
+    XFillRectangle(dpy_, pm, gc, 0, 0, width + after, height);
     XSetForeground(dpy_, gc, 1);
     XDrawString(dpy_, pm, gc, 0, font_->ascent, text.c_str(), (int)text.size());
-    XImage *ink = XGetImage(dpy_, pm, 0, 0, width + cell, height, 1, XYPixmap);
+    XImage *ink = XGetImage(dpy_, pm, 0, 0, width + after, height, 1, XYPixmap);
     XFreeGC(dpy_, gc);
     XFreePixmap(dpy_, pm);
-    XImage *shown = XGetImage(dpy_, w, x, baseline - font_->ascent, width + cell,
+    XImage *shown = XGetImage(dpy_, w, x, baseline - font_->ascent, width + after,
                               height, AllPlanes, ZPixmap);
     bool same = ink && shown;
     unsigned long want = px(colour);
     for (int yy = 0; same && yy < height; yy++)
-      for (int xx = 0; same && xx < width + cell; xx++)
+      for (int xx = 0; same && xx < width + after; xx++)
         same = (XGetPixel(shown, xx, yy) == want) == (XGetPixel(ink, xx, yy) != 0);
     if (ink)
       XDestroyImage(ink);

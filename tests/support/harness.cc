@@ -377,9 +377,12 @@ void ProcFixture::remove(const std::string &rel) {
 }
 
 std::vector<std::string> ProcFixture::wrap(const std::vector<std::string> &argv) const {
+  // The command keeps the shell's process id, so /proc/<that id> can lead to
+  // its real entry too: the leak checker opens it by number.
   static const char *script =
       "R=$1; shift; "
       "mount -t proc proc \"$R/realproc\" || mount --rbind /proc \"$R/realproc\" || exit 126; "
+      "ln -sfn \"realproc/$$\" \"$R/$$\" || exit 126; "
       "mount --rbind \"$R\" /proc || exit 126; "
       "exec \"$@\"";
   std::vector<std::string> v = {"unshare", "-m", "--", "sh", "-c", script, "sh", root_};
