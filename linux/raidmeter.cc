@@ -32,6 +32,8 @@ RAIDMeter::~RAIDMeter() {}
 // show a failed disk for a device that is not there.
 void RAIDMeter::checkResources() {
   BitFieldMeter::checkResources();
+  priority_ = (int)strtol(parent_->getResource("RAIDPriority"), nullptr, 10);
+  SetUsedFormat(parent_->getResource("RAIDUsedFormat"));
   if (disabled_)
     return;
   onpixel_ = parent_->allocColor(parent_->getResource("RAIDdiskOnlineColor"));
@@ -40,10 +42,8 @@ void RAIDMeter::checkResources() {
   todoColor_ = parent_->allocColor(parent_->getResource("RAIDresynctodoColor"));
   completeColor_ =
       parent_->allocColor(parent_->getResource("RAIDresynccompleteColor"));
-  priority_ = (int)strtol(parent_->getResource("RAIDPriority"), nullptr, 10);
   setfieldcolor(0, doneColor_);
   setfieldcolor(1, todoColor_);
-  SetUsedFormat(parent_->getResource("RAIDUsedFormat"));
 }
 
 void RAIDMeter::checkevent() {

@@ -78,6 +78,10 @@ protected:
       XDestroyImage(shown);
     return same;
   }
+  bool waitForText(Window w, int x, int baseline, const std::string &text,
+                   const char *colour, int after = 6) {
+    return vk::waitUntil([&] { return showsText(w, x, baseline, text, colour, after); });
+  }
   // A used label ends 4 columns left of the bar's outline.
   bool waitForUsed(Window w, int baseline, const std::string &text) {
     int x = kBarX - ((int)text.size() + 1) * 6 + 2;
@@ -143,6 +147,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RaidCase{"resync", "resync=12.5", 131, "yellow", "12%"},
                     RaidCase{"idle", "idle", 178, "green", "100%"}),
     [](const testing::TestParamInfo<RaidCase> &i) { return std::string(i.param.name); });
+
+// RAIDdevicecount 2 on a file that knows only md0: the second row is grey
+// (bars at y 17 and 94), its cell and its one field, under the legend
+// Disabled, even after samples.
+TEST_F(RaidSerial, ADeviceWithoutADiskCountIsShownDisabled) {
+  VK_REQUIRE_PROC_FIXTURE();
+  vk::ProcFixture fx("raidserial-raid");
+  vk::Process p(fx.wrap(vk::vorkellArgv(args("raid-two", {"-xrm", "*RAID: True", "-xrm",
+                                                          "*RAIDdevicecount: 2"}))),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "raid-two");
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  ASSERT_TRUE(vk::waitForPixel(dpy_, w, 128, 40, px("yellow"))) << p.errSoFar();
+  for (int x : {70, 100, 128, 175})
+    EXPECT_EQ(vk::pixelAt(dpy_, w, x, 120), px("grey")) << "column " << x;
+  EXPECT_TRUE(showsText(w, kBarX, 89, "MD1", "grey"));
+  EXPECT_TRUE(showsText(w, 126, 89, "Disabled", "grey"));
+  EXPECT_TRUE(showsText(w, 13, 153, "RAID", "black", 1));
+  quit(p, w);
+}
 
 // ---- sensors ---------------------------------------------------------------
 
@@ -215,6 +239,39 @@ TEST_F(RaidSerial, NoSensorFileStopsBeforeTheFirstSample) {
   EXPECT_EQ(r.err, "Can not find file : /proc/sys/dev/sensors/*/temp\n"
                    "Can not find file : /proc/sys/dev/sensors/*/remote_temp\n");
   EXPECT_EQ(r.out, "");
+}
+
+// ---- every meter -------------------------------------------------------------
+
+// With every meter switched on, the rows stand in the order of the meter
+// selection.  The serial meter is not among them: it needs I/O port access,
+// which it has only on a machine that gives it (see suid.cc); its place, after
+// the disk meter, is checked by the unit test of the selection.  In a window
+// of 300x760, thirteen rows of 40 pixels: row i's title has its baseline at
+// 5 + 12i + 46(i - 1) + 40.
+TEST_F(RaidSerial, EveryMeterHasItsRowInSelectionOrder) {
+  VK_REQUIRE_PROC_FIXTURE();
+  vk::ProcFixture fx("raidserial-all");
+  vk::Process p(fx.wrap({VORKELL_BINARY, "-display", vk::testDisplay(), "-title",
+                         "every-meter", "-geometry", "300x760+0+0", "-font", "6x10",
+                         "+load", "+cpu", "+mem", "+swap", "+page", "+net", "+disk",
+                         "+int", "+battery", "+wireless", "+lmstemp", "-xrm",
+                         "*RAID: True"}),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "every-meter");
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  struct {
+    const char *title;
+    int x; // bit-field meters have a narrower title column
+  } rows[] = {{"LOAD", 1}, {"CPU0", 1}, {"MEM", 1},  {"SWAP", 1}, {"PAGE", 1},
+              {"NET", 1},  {"DISK", 1}, {"INTS", 1}, {"BTRY", 1}, {"WL", 1},
+              {"RAID", 13}, {"TMP", 1}, {"RTMP", 1}};
+  for (int i = 1; i <= 13; i++) {
+    int baseline = 5 + 12 * i + 46 * (i - 1) + 40;
+    EXPECT_TRUE(waitForText(w, rows[i - 1].x, baseline, rows[i - 1].title, "black", 2))
+        << "row " << i << " should be " << rows[i - 1].title;
+  }
+  quit(p, w);
 }
 
 // ---- serial ----------------------------------------------------------------

@@ -124,3 +124,22 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 0},
         // Everything on: 29 cells, two text lines per meter plus 10.
         SizeCase{{"-geometry", "+0+0"}, 4, 174, 90, 0, 0}));
+
+TEST(MeterBase, ResizeKeepsWidthEvenAndSizesNonNegative) {
+  TestApp t({}, redMeters(1));
+  TestFieldMeter *m = meters[0];
+  m->resize(5, 40, 101, 9);
+  EXPECT_EQ(m->x(), 5);
+  EXPECT_EQ(m->y(), 40);
+  EXPECT_EQ(m->width(), 100);
+  EXPECT_EQ(m->height(), 9);
+  m->resize(5, 40, -3, -1);
+  EXPECT_EQ(m->width(), 0);
+  EXPECT_EQ(m->height(), 0);
+  EXPECT_STREQ(m->title(), "TST");
+  m->legend("first");
+  m->legend("second");
+  EXPECT_STREQ(m->legend(), "second");
+  m->title("");
+  EXPECT_STREQ(m->title(), "");
+}

@@ -139,6 +139,7 @@ TEST_P(RAIDDisabled, WithoutADiskCountTheMeterIsGrey) {
   EXPECT_EQ(m->onPixel(), pixel("grey"));
   EXPECT_EQ(m->offPixel(), pixel("grey"));
   EXPECT_EQ(m->color(0), pixel("grey"));
+  EXPECT_EQ(m->priority(), 20); // it still samples, at its own rate
 }
 
 INSTANTIATE_TEST_SUITE_P(
