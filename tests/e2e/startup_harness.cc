@@ -67,7 +67,7 @@ TEST(Harness, KeysReachTheWindow) {
       argv = proc->wrap(argv);
     }
     vk::Process app(argv, vk::cleanEnv());
-    Window w = vk::waitForWindow(dpy, "keys");
+    Window w = vk::waitForWindow(dpy, "keys", app);
     ASSERT_TRUE(w) << app.errSoFar();
     vk::sendKey(dpy, w, "x"); // ignored
     vk::sendKey(dpy, w, key);

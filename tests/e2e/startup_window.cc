@@ -68,7 +68,7 @@ protected:
 
   // Starts the binary and waits for its window under the title.
   Window open(VorkellRun &app, const std::string &title) {
-    Window w = vk::waitForWindow(dpy_, title);
+    Window w = vk::waitForWindow(dpy_, title, app.process());
     if (!w)
       ADD_FAILURE() << "no window named '" << title << "'; standard error:\n"
                     << app.process().errSoFar();

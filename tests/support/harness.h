@@ -118,6 +118,9 @@ bool waitUntil(const std::function<bool()> &cond, double timeoutSec = 30);
 // until it is mapped and viewable; 0 when it does not appear in time.
 Window waitForWindow(Display *dpy, const std::string &name,
                      double timeoutSec = 30);
+// The same, but gives up at once when app has ended without showing it.
+Window waitForWindow(Display *dpy, const std::string &name, Process &app,
+                     double timeoutSec = 30);
 bool windowExists(Display *dpy, const std::string &name);
 // Output of "xprop -display D -id W prop" (empty when it fails).
 std::string xprop(Window w, const std::string &prop);

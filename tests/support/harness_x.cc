@@ -232,6 +232,14 @@ Window waitForWindow(Display *dpy, const std::string &name, double timeoutSec) {
   return found;
 }
 
+Window waitForWindow(Display *dpy, const std::string &name, Process &app,
+                     double timeoutSec) {
+  Window found = 0;
+  waitUntil([&] { return (found = findWindow(dpy, name, true)) != 0 || !app.running(); },
+            timeoutSec);
+  return found ? found : findWindow(dpy, name, true);
+}
+
 bool windowExists(Display *dpy, const std::string &name) {
   return findWindow(dpy, name, false) != 0;
 }

@@ -6,7 +6,6 @@
 #include "app/vorkell.h"
 #include "linux/lmstemp.h"
 
-#include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <sstream>
@@ -30,8 +29,8 @@ Vorkell *application() {
                                             "-load", "-cpu", "-swap", "-page",
                                             "-int", "-wireless"};
     static std::vector<char *> argv;
-    for (auto &a : args)
-      argv.push_back(strdup(a.c_str()));
+    for (auto &a : args) // kept for the whole run, as the window keeps argv
+      argv.push_back(&a[0]);
     argv.push_back(nullptr);
     return new Vorkell("vorkell", (int)args.size(), argv.data());
   }();

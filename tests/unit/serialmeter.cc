@@ -8,7 +8,6 @@
 #include "linux/serialmeter.h"
 #include "linux/serialport.h"
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,8 +60,8 @@ Vorkell *application() {
         "*serial1: True", "-xrm", "*serial2: yes", "-xrm", "*serial3: 3e8",
         "-xrm", "*serial4: 0x2E8"};
     static std::vector<char *> argv;
-    for (auto &a : args)
-      argv.push_back(strdup(a.c_str()));
+    for (auto &a : args) // kept for the whole run, as the window keeps argv
+      argv.push_back(&a[0]);
     argv.push_back(nullptr);
     return new Vorkell("vorkell", (int)args.size(), argv.data());
   }();
