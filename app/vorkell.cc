@@ -6,6 +6,7 @@
 
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -16,6 +17,12 @@
 double MAX_SAMPLES_PER_SECOND = 10.0;
 
 static const char VERSION_TEXT[] = "vorkell version: 1.8.1";
+
+// A margin in pixels: never negative, and never beyond what an int holds.
+int Vorkell::margin(const char *resource) const {
+  long value = strtol(getResource(resource), nullptr, 10);
+  return (int)std::min<long>(std::max(0L, value), INT_MAX);
+}
 
 Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
     : XWin(), resources_("vorkell", instanceName), meterHead_(nullptr),
@@ -41,9 +48,9 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   sleepSec_ = (unsigned int)(usec / 1000000);
   sleepUsec_ = (unsigned int)(usec % 1000000);
 
-  hMargin_ = std::max(0L, strtol(getResource("horizontalMargin"), nullptr, 10));
-  vMargin_ = std::max(0L, strtol(getResource("verticalMargin"), nullptr, 10));
-  vSpacing_ = std::max(0L, strtol(getResource("verticalSpacing"), nullptr, 10));
+  hMargin_ = margin("horizontalMargin");
+  vMargin_ = margin("verticalMargin");
+  vSpacing_ = margin("verticalSpacing");
 
   checkArgs(argc, argv);
 
@@ -98,11 +105,15 @@ Vorkell::~Vorkell() {
 void Vorkell::checkArgs(int argc, char **argv) const {
   for (int i = 1; i < argc && argv[i]; i++) {
     const char *arg = argv[i];
+    // "-name" in any case is main's, and so is the word after it.
+    if (strcasecmp(arg, "-name") == 0) {
+      if (i + 1 < argc)
+        i++;
+      continue;
+    }
     char second = arg[0] ? arg[1] : '\0';
     switch (second) {
     case 'n':
-      if (strcasecmp(arg, "-name") == 0 && i + 1 < argc)
-        i++; // its value
       break;
     case 'v':
       std::cerr << VERSION_TEXT << std::endl;

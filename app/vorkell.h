@@ -77,6 +77,7 @@ private:
   bool visible_;
   bool partlyObscured_;
 
+  int margin(const char *resource) const;
   void fullRedraw();
   void sampleMeters();
 

@@ -20,8 +20,11 @@ run() {
   local dir=$1
   shift
   echo "=== $dir: build" >&2
-  cmake -S . -B "$dir" "$@"
-  cmake --build "$dir" -j"$jobs"
+  if ! cmake -S . -B "$dir" "$@" || ! cmake --build "$dir" -j"$jobs"; then
+    echo "=== $dir: BUILD FAILED" >&2
+    failed=1
+    return
+  fi
   echo "=== $dir: tests" >&2
   if ! ctest --test-dir "$dir" --output-on-failure -j"$jobs"; then
     echo "=== $dir: FAILED" >&2

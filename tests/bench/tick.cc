@@ -1,8 +1,9 @@
 // Cost of the sampling loop with the default meters against the live /proc,
 // and the memory the process holds afterwards.  Reported, never asserted.
 
+#include "support/harness.h" // first: it orders gtest before Xlib
+
 #include "app/vorkell.h"
-#include "support/harness.h"
 
 #include <benchmark/benchmark.h>
 

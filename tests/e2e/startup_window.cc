@@ -7,8 +7,8 @@
 
 #include <X11/Xatom.h>
 
+#include <cstdlib>
 #include <memory>
-#include <regex>
 
 namespace {
 
@@ -46,12 +46,12 @@ private:
 
 std::string defaultTitle() { return "vorkell@" + vk::hostName(); }
 
-// The value of one "Label:  number" line of xwininfo.
+// The value of one "  Label:  number" line of xwininfo.
 int infoValue(const std::string &info, const std::string &label) {
-  std::smatch m;
-  if (std::regex_search(info, m, std::regex(label + ":\\s+(-?\\d+)")))
-    return std::stoi(m[1]);
-  return -99999;
+  size_t at = info.find("  " + label + ":");
+  if (at == std::string::npos)
+    return -99999;
+  return atoi(info.c_str() + at + label.size() + 3);
 }
 
 std::string textProperty(Window w, const char *prop) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -259,9 +260,12 @@ bool Process::running() {
   if (ended_ || pid_ <= 0)
     return false;
   int st;
-  if (waitpid(pid_, &st, WNOHANG) == pid_) {
+  pid_t r = waitpid(pid_, &st, WNOHANG);
+  if (r == pid_) {
     ended_ = true;
     status_ = decodeStatus(st);
+  } else if (r < 0 && errno != EINTR) {
+    ended_ = true; // reaped elsewhere: the status is lost
   }
   return !ended_;
 }
@@ -385,7 +389,9 @@ std::vector<std::string> ProcFixture::wrap(const std::vector<std::string> &argv)
       "ln -sfn \"realproc/$$\" \"$R/$$\" || exit 126; "
       "mount --rbind \"$R\" /proc || exit 126; "
       "exec \"$@\"";
-  std::vector<std::string> v = {"unshare", "-m", "--", "sh", "-c", script, "sh", root_};
+  // Private propagation: none of these mounts may reach the machine's /proc.
+  std::vector<std::string> v = {"unshare", "-m", "--propagation", "private", "--",
+                                "sh", "-c", script, "sh", root_};
   v.insert(v.end(), argv.begin(), argv.end());
   return v;
 }

@@ -4,8 +4,15 @@
 // What the tests share: a private X server, running the real binary, fixture
 // trees over /proc, and reading back what the window shows.
 
-// gtest first: Xlib's None and Bool macros would spoil its headers.
+// Xlib's None and Bool macros spoil gtest's headers when X was included
+// first; keep them out of the way while gtest comes in.
+#pragma push_macro("None")
+#pragma push_macro("Bool")
+#undef None
+#undef Bool
 #include <gtest/gtest.h>
+#pragma pop_macro("Bool")
+#pragma pop_macro("None")
 
 #include <X11/Xlib.h>
 
