@@ -87,7 +87,10 @@ void MeterMaker::makeMeters() {
   }
   // GROUP 12 RAID
   if (enabled(app_, "RAID")) {
+    // More md devices than the kernel numbers would only exhaust memory.
     long count = strtol(app_->getResource("RAIDdevicecount"), nullptr, 10);
+    if (count > 256)
+      count = 256;
     for (int i = 0; i < count; i++)
       push(new RAIDMeter(app_, i));
   }

@@ -18,10 +18,11 @@ double MAX_SAMPLES_PER_SECOND = 10.0;
 
 static const char VERSION_TEXT[] = "vorkell version: 1.8.1";
 
-// A margin in pixels: never negative, and never beyond what an int holds.
+// A margin in pixels: never negative, and no wider than X coordinates
+// reach, so the row arithmetic cannot overflow.
 int Vorkell::margin(const char *resource) const {
   long value = strtol(getResource(resource), nullptr, 10);
-  return (int)std::min<long>(std::max(0L, value), INT_MAX);
+  return (int)std::min<long>(std::max(0L, value), 32767);
 }
 
 Vorkell::Vorkell(const char *instanceName, int argc, char **argv)

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/xpm.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -232,6 +233,10 @@ void XWin::getGeometry() {
   int bits = XGeometry(display_, DefaultScreen(display_), userGeometry,
                        defaultGeometry, 0, 1, 1, 0, 0, &sizeHints_->x,
                        &sizeHints_->y, &sizeHints_->width, &sizeHints_->height);
+  // X refuses a window of no size, and its sizes and coordinates are
+  // 16 bits wide.
+  sizeHints_->width = std::min(std::max(sizeHints_->width, 1), 32767);
+  sizeHints_->height = std::min(std::max(sizeHints_->height, 1), 32767);
   if (bits & (WidthValue | HeightValue)) {
     winWidth_ = sizeHints_->width;
     winHeight_ = sizeHints_->height;
@@ -376,7 +381,7 @@ void XWin::setLineWidth(int width) {
 void XWin::setStipple(int n) {
   if (!stippleEnabled_)
     return;
-  XSetStipple(display_, gc_, stipples_[n % 4]);
+  XSetStipple(display_, gc_, stipples_[(unsigned)n % 4]);
   XGCValues values;
   values.fill_style = FillOpaqueStippled;
   XChangeGC(display_, gc_, GCFillStyle, &values);
