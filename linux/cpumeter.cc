@@ -1,6 +1,7 @@
 #include "linux/cpumeter.h"
 
 #include "app/vorkell.h"
+#include "util/textread.h"
 
 #include <cctype>
 #include <cstdio>
@@ -27,15 +28,7 @@ static const double MAX_COUNTER = 18446744073709551615.0;
 // Reads one line, keeping at most MAX_LINE characters of it.  True only when
 // the line was read whole, that is up to its newline.
 static bool readWholeLine(std::istream &in, std::string &line) {
-  line.clear();
-  char c;
-  while (in.get(c)) {
-    if (c == '\n')
-      return true;
-    if (line.size() < MAX_LINE)
-      line.push_back(c);
-  }
-  return false;
+  return readBoundedLine(in, line, MAX_LINE) && !in.eof();
 }
 
 static bool beginsWithName(const std::string &line, const char *name) {

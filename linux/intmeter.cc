@@ -2,6 +2,7 @@
 
 #include "app/vorkell.h"
 #include "linux/cpumeter.h"
+#include "util/textread.h"
 
 #include <cctype>
 #include <cstdio>
@@ -21,25 +22,7 @@ static const size_t MAX_VERSION_WORD = 127;
   std::exit(1);
 }
 
-static void skipLine(std::istream &in) {
-  in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-}
-
 static bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-static void readWord(std::istream &in, std::string &word, size_t max) {
-  word.clear();
-  in >> std::ws;
-  char c;
-  while (in.get(c)) {
-    if (std::isspace((unsigned char)c)) {
-      in.unget();
-      break;
-    }
-    if (word.size() < max)
-      word.push_back(c);
-  }
-}
 
 // Digits at the stream's position as a number, held at limit when they name
 // a larger one.  False when no digit stands there.
@@ -120,7 +103,7 @@ int IntMeter::countCPUs() { return CPUMeter::countCPUs(); }
 float IntMeter::readLinuxVersion(std::istream &in) {
   std::string word;
   for (int i = 0; i < 3; i++)
-    readWord(in, word, MAX_VERSION_WORD);
+    readBoundedWord(in, word, MAX_VERSION_WORD);
   std::string::size_type dot = word.rfind('.');
   if (dot != std::string::npos)
     word.erase(dot);

@@ -1,6 +1,7 @@
 #include "linux/memmeter.h"
 
 #include "app/vorkell.h"
+#include "util/textread.h"
 
 #include <cctype>
 #include <cerrno>
@@ -20,21 +21,6 @@ static const size_t MAX_LINE = 255;
 [[noreturn]] static void cannotOpen(const char *path) {
   std::fprintf(stderr, "Can not open file : %s\n", path);
   std::exit(1);
-}
-
-// False at the end of the file, when no character was left to read.
-static bool readLine(std::istream &in, std::string &line) {
-  line.clear();
-  bool any = false;
-  char c;
-  while (in.get(c)) {
-    any = true;
-    if (c == '\n')
-      break;
-    if (line.size() < MAX_LINE)
-      line.push_back(c);
-  }
-  return any;
 }
 
 // A line "Key:   123 kB": the number after the first word, in kilobytes.
@@ -142,7 +128,8 @@ std::vector<MemMeter::LineInfo> MemMeter::findLines(const LineInfo *wanted,
   std::vector<bool> taken(count, false);
   int filled = 0;
   std::string line;
-  for (int number = 1; filled < count && readLine(in, line); number++)
+  for (int number = 1; filled < count && readBoundedLine(in, line, MAX_LINE);
+       number++)
     for (int k = 0; k < count && filled < count; k++)
       if (!taken[k] &&
           line.compare(0, wanted[k].keyLength_, wanted[k].key_) == 0) {
@@ -165,7 +152,7 @@ void MemMeter::getmemstat(std::istream &in, LineInfo *lines, int count) {
   int cursor = 0;
   std::string line;
   for (int number = 1; cursor < count && lines[cursor].lineNumber_ > 0 &&
-                       readLine(in, line);
+                       readBoundedLine(in, line, MAX_LINE);
        number++)
     while (cursor < count && lines[cursor].lineNumber_ == number) {
       readKilobytes(line, lines[cursor].target_);

@@ -1,6 +1,7 @@
 #include "linux/netmeter.h"
 
 #include "app/vorkell.h"
+#include "util/textread.h"
 
 #include <net/if.h>
 #include <netinet/in.h>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
-#include <limits>
 #include <string>
 
 static const char *const NET_DEV = "/proc/net/dev";
@@ -66,7 +66,7 @@ NetTotals readNetDev(std::istream &in) {
     for (uint64_t &v : n)
       in >> v;
     if (in.eof()) {
-      in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+      skipLine(in);
       break;
     }
     if (in.fail()) {
@@ -133,7 +133,7 @@ static void countRule(const AcctRule &rule, const std::vector<uint32_t> &interfa
 
 NetTotals readIpAcct(std::istream &in, const std::vector<uint32_t> &interfaces) {
   NetTotals totals;
-  in.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); // the header
+  skipLine(in); // the header
   AcctRule rule;
   while (!in.fail() && readAcctRule(in, &rule))
     countRule(rule, interfaces, &totals);

@@ -1,8 +1,8 @@
 #include "linux/pagemeter.h"
 
 #include "app/vorkell.h"
+#include "util/textread.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,21 +15,6 @@ static const char VMSTATFILE[] = "/proc/vmstat";
 
 // A word is kept up to this many characters; the rest of it is skipped.
 static const size_t MAX_WORD = 4095;
-
-static bool readWord(std::istream &in, std::string &word) {
-  word.clear();
-  in >> std::ws;
-  char c;
-  while (in.get(c)) {
-    if (std::isspace((unsigned char)c)) {
-      in.unget();
-      break;
-    }
-    if (word.size() < MAX_WORD)
-      word.push_back(c);
-  }
-  return !word.empty();
-}
 
 static bool sameWord(const std::string &word, const char *name) {
   return strcasecmp(word.c_str(), name) == 0;
@@ -77,7 +62,7 @@ void PageMeter::checkevent() {
 
 void PageMeter::readVmstat(std::istream &in, double counts[2], bool found[2]) {
   std::string word;
-  while (!(found[0] && found[1]) && readWord(in, word)) {
+  while (!(found[0] && found[1]) && readBoundedWord(in, word, MAX_WORD)) {
     if (!found[0] && sameWord(word, "pswpin"))
       readCounter(in, counts[0], found[0]);
     else if (!found[1] && sameWord(word, "pswpout"))
@@ -87,7 +72,7 @@ void PageMeter::readVmstat(std::istream &in, double counts[2], bool found[2]) {
 
 void PageMeter::readStatSwap(std::istream &in, double counts[2], bool found[2]) {
   std::string word;
-  while (readWord(in, word)) {
+  while (readBoundedWord(in, word, MAX_WORD)) {
     if (sameWord(word, "swap")) {
       readCounter(in, counts[0], found[0]);
       if (found[0])

@@ -1,6 +1,7 @@
 #include "linux/raidmeter.h"
 
 #include "app/vorkell.h"
+#include "util/textread.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,9 +67,7 @@ void RAIDMeter::getRAIDstate() {
 
 void RAIDMeter::readRAIDstate(std::istream &in) {
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() > MAX_LINE)
-      line.resize(MAX_LINE);
+  while (readBoundedLine(in, line, MAX_LINE)) {
     if (raidparse(line))
       break;
   }

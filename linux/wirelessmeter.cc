@@ -1,12 +1,12 @@
 #include "linux/wirelessmeter.h"
 
 #include "app/vorkell.h"
+#include "util/textread.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <sstream>
 
 // The longest interface name kept, as the kernel's own buffers allow.
@@ -14,7 +14,7 @@ static const std::string::size_type MAX_TOKEN = 255;
 
 static void skipHeaders(std::istream &in) {
   for (int i = 0; i < 2; i++)
-    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    skipLine(in);
 }
 
 WirelessMeter::WirelessMeter(Vorkell *parent, int devnum, const char *title)

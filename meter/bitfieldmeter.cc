@@ -2,18 +2,6 @@
 
 #include "app/vorkell.h"
 
-#include <cstring>
-#include <iostream>
-
-static char *copyText(const char *text) {
-  if (!text)
-    text = "";
-  size_t n = strlen(text);
-  char *copy = new char[n + 1];
-  memcpy(copy, text, n + 1);
-  return copy;
-}
-
 BitFieldMeter::BitFieldMeter(Vorkell *parent, int numbits, int numfields,
                              const char *title, const char *bitlegend,
                              const char *fieldlegend, int docaptions,
@@ -42,17 +30,7 @@ BitFieldMeter::~BitFieldMeter() {
 // ---- the field bar ----------------------------------------------------------
 
 void BitFieldMeter::setNumFields(int n) {
-  if (n < 0)
-    n = 0;
-  numfields_ = n;
-  delete[] fields_;
-  delete[] drawnwidth_;
-  delete[] drawnx_;
-  delete[] colors_;
-  fields_ = new float[n]();
-  drawnwidth_ = new int[n]();
-  drawnx_ = new int[n]();
-  colors_ = new unsigned long[n]();
+  numfields_ = resizeFieldArrays(n, fields_, drawnwidth_, drawnx_, colors_);
   total_ = 0;
 }
 
@@ -69,22 +47,7 @@ void BitFieldMeter::SetUsedFormat(const char *keyword) {
 }
 
 void BitFieldMeter::setUsed(float value, float total) {
-  switch (usedformat_) {
-  case USED_FLOAT:
-  case USED_AUTOSCALE:
-    usedvalue_ = value;
-    break;
-  case USED_PERCENT:
-    if (total != 0) {
-      usedvalue_ = value / total * 100;
-    } else {
-      usedvalue_ = 0;
-      warnZeroTotal(name(), zerototalwarned_);
-    }
-    break;
-  default:
-    badUsedType(name(), usedformat_);
-  }
+  usedvalue_ = usedValueFor(usedformat_, value, total, name(), zerototalwarned_);
 }
 
 void BitFieldMeter::reset() {
@@ -99,17 +62,8 @@ void BitFieldMeter::setfieldlegend(const char *text) {
 }
 
 bool BitFieldMeter::checkX(int x, int width) const {
-  if (x >= x_ && x + width >= x_ && x <= x_ + width_ &&
-      x + width <= x_ + width_)
-    return true;
-  std::cerr << "BitFieldMeter::checkX() : bad horiz values for meter : "
-            << name() << "\n";
-  std::cerr << "value " << x << ", width " << width << ", total_ = " << total_
-            << "\n";
-  for (int i = 0; i < numfields_; i++)
-    std::cerr << "fields_[" << i << "] = " << fields_[i] << ",";
-  std::cerr << "\n";
-  return false;
+  return checkSpan("BitFieldMeter", *this, x, width, total_, fields_,
+                   numfields_);
 }
 
 void BitFieldMeter::drawfields(int mandatory) {
@@ -120,19 +74,12 @@ void BitFieldMeter::drawfields(int mandatory) {
   for (int i = 0; i < numfields_; i++) {
     if (fields_[i] < 0)
       warnNegativeField(name(), negativewarnings_, fields_[i], i);
-    int w = barSpan((half - 3) * fields_[i] / total_);
-    if (i == numfields_ - 1 && x + w != x_ + width_)
-      w = x_ + width_ - x;
-    if (mandatory || drawnwidth_[i] != w || drawnx_[i] != x) {
-      parent_->setForeground(colors_[i]);
-      parent_->setStipple(i % 4);
-      fillSpan(parent_, x, y_, w + 1, height_ + 1);
-      parent_->setStipple(0);
-      drawnwidth_[i] = w;
-      drawnx_[i] = x;
-      if (dousedlegends_)
-        drawused(mandatory);
-    }
+    int w = fieldWidth(*this, i == numfields_ - 1, x,
+                       (half - 3) * fields_[i] / total_);
+    if (paintField(parent_, *this, i, x, w, colors_[i], drawnwidth_[i],
+                   drawnx_[i], mandatory) &&
+        dousedlegends_)
+      drawused(mandatory);
     x += w;
   }
 }
@@ -146,12 +93,7 @@ void BitFieldMeter::drawused(int mandatory) {
 
   char buf[10];
   formatUsed(buf, sizeof buf, usedformat_, usedvalue_, true);
-  int n = (int)strlen(buf);
-
-  int th = parent_->textHeight();
-  parent_->clear(x_ - xoffset, y_ + height_ - th, xoffset - onechar / 2, th + 1);
-  parent_->setForeground(usedlabelcolor_);
-  parent_->drawString(x_ - (n + 1) * onechar + 2, y_ + height_, buf);
+  drawUsedLabel(parent_, *this, onechar, xoffset, usedlabelcolor_, buf);
   shownused_ = usedvalue_;
 }
 
@@ -163,22 +105,11 @@ void BitFieldMeter::drawfieldlegend() {
 // ---- the cells ----------------------------------------------------------------
 
 void BitFieldMeter::setNumBits(int n) {
-  if (n < 0)
-    n = 0;
-  bitcount_ = n;
-  delete[] bitvalues_;
-  delete[] drawnbits_;
-  bitvalues_ = new unsigned char[n]();
-  drawnbits_ = new unsigned char[n]();
+  resizeBits(n, bitcount_, bitvalues_, drawnbits_);
 }
 
 void BitFieldMeter::setBits(int startbit, unsigned char value) {
-  // Bits past the end of the row are dropped instead of written beyond it.
-  for (int i = 0; i < 8; i++) {
-    int bit = startbit + i;
-    if (bit >= 0 && bit < bitcount_)
-      bitvalues_[bit] = value & (1 << i);
-  }
+  setBitCells(bitvalues_, bitcount_, startbit, value);
 }
 
 void BitFieldMeter::drawBits(int mandatory) {

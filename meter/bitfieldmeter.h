@@ -1,6 +1,7 @@
 #ifndef VORKELL_BITFIELDMETER_H
 #define VORKELL_BITFIELDMETER_H
 
+#include "meter/bitmeter.h"
 #include "meter/fieldmeter.h"
 
 // Cells in the left half of the row, a field bar with a used label in the

@@ -16,23 +16,32 @@ BitMeter::~BitMeter() {
   delete[] drawnbits_;
 }
 
-void BitMeter::setNumBits(int n) {
+void resizeBits(int n, int &count, unsigned char *&values,
+                unsigned char *&drawn) {
   if (n < 0)
     n = 0;
-  bitcount_ = n;
-  delete[] bitvalues_;
-  delete[] drawnbits_;
-  bitvalues_ = new unsigned char[n]();
-  drawnbits_ = new unsigned char[n]();
+  count = n;
+  delete[] values;
+  delete[] drawn;
+  values = new unsigned char[n]();
+  drawn = new unsigned char[n]();
+}
+
+void setBitCells(unsigned char *values, int count, int startbit,
+                 unsigned char value) {
+  for (int i = 0; i < 8; i++) {
+    int bit = startbit + i;
+    if (bit >= 0 && bit < count)
+      values[bit] = value & (1 << i);
+  }
+}
+
+void BitMeter::setNumBits(int n) {
+  resizeBits(n, bitcount_, bitvalues_, drawnbits_);
 }
 
 void BitMeter::setBits(int startbit, unsigned char value) {
-  // Bits past the end of the row are dropped instead of written beyond it.
-  for (int i = 0; i < 8; i++) {
-    int bit = startbit + i;
-    if (bit >= 0 && bit < bitcount_)
-      bitvalues_[bit] = value & (1 << i);
-  }
+  setBitCells(bitvalues_, bitcount_, startbit, value);
 }
 
 void BitMeter::checkevent() { drawBits(0); }

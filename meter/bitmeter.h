@@ -33,4 +33,15 @@ private:
   void fillCell(int left, int width);
 };
 
+// Shared by the bit meter and the bit-field meter.
+
+// New zeroed rows of n cells (none for a negative n) in place of the old.
+void resizeBits(int n, int &count, unsigned char *&values,
+                unsigned char *&drawn);
+
+// Bits 0 to 7 of value into the cells from startbit on; bits past either
+// end of the row are dropped instead of written beyond it.
+void setBitCells(unsigned char *values, int count, int startbit,
+                 unsigned char value);
+
 #endif

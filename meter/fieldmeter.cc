@@ -140,6 +140,78 @@ void fillSpan(Vorkell *parent, int x, int y, int width, int height) {
     parent->drawFilledRectangle(x, y, width, height);
 }
 
+template <class T>
+int resizeFieldArrays(int n, T *&fields, int *&drawnwidth, int *&drawnx,
+                      unsigned long *&colors) {
+  if (n < 0)
+    n = 0;
+  delete[] fields;
+  delete[] drawnwidth;
+  delete[] drawnx;
+  delete[] colors;
+  fields = new T[n]();
+  drawnwidth = new int[n]();
+  drawnx = new int[n]();
+  colors = new unsigned long[n]();
+  return n;
+}
+
+template <class T>
+bool checkSpan(const char *who, const Meter &meter, int x, int width, T total,
+               const T *fields, int numfields) {
+  const int left = meter.x(), right = meter.x() + meter.width();
+  if (x >= left && x + width >= left && x <= right && x + width <= right)
+    return true;
+  std::cerr << who << "::checkX() : bad horiz values for meter : "
+            << meter.name() << "\n";
+  std::cerr << "value " << x << ", width " << width << ", total_ = " << total
+            << "\n";
+  for (int i = 0; i < numfields; i++)
+    std::cerr << "fields_[" << i << "] = " << fields[i] << ",";
+  std::cerr << "\n";
+  return false;
+}
+
+template int resizeFieldArrays(int, float *&, int *&, int *&, unsigned long *&);
+template int resizeFieldArrays(int, double *&, int *&, int *&, unsigned long *&);
+template bool checkSpan(const char *, const Meter &, int, int, float,
+                        const float *, int);
+template bool checkSpan(const char *, const Meter &, int, int, double,
+                        const double *, int);
+
+int fieldWidth(const Meter &meter, bool last, int x, double scaled) {
+  int w = barSpan(scaled);
+  const int right = meter.x() + meter.width();
+  if (last && x + w != right)
+    w = right - x;
+  return w;
+}
+
+bool paintField(Vorkell *parent, const Meter &meter, int field, int x,
+                int width, unsigned long color, int &drawnwidth, int &drawnx,
+                int mandatory) {
+  if (!mandatory && drawnwidth == width && drawnx == x)
+    return false;
+  parent->setForeground(color);
+  parent->setStipple(field % 4);
+  fillSpan(parent, x, meter.y(), width + 1, meter.height() + 1);
+  parent->setStipple(0);
+  drawnwidth = width;
+  drawnx = x;
+  return true;
+}
+
+void drawUsedLabel(Vorkell *parent, const Meter &meter, int onechar,
+                   int xoffset, unsigned long color, const char *text) {
+  int n = (int)strlen(text);
+  int th = parent->textHeight();
+  int baseline = meter.y() + meter.height();
+  parent->clear(meter.x() - xoffset, baseline - th, xoffset - onechar / 2,
+                th + 1);
+  parent->setForeground(color);
+  parent->drawString(meter.x() - (n + 1) * onechar + 2, baseline, text);
+}
+
 // ---- FieldMeter<T> --------------------------------------------------------
 
 template <class T>
@@ -163,17 +235,7 @@ template <class T> FieldMeter<T>::~FieldMeter() {
 }
 
 template <class T> void FieldMeter<T>::setNumFields(int n) {
-  if (n < 0)
-    n = 0;
-  numfields_ = n;
-  delete[] fields_;
-  delete[] drawnwidth_;
-  delete[] drawnx_;
-  delete[] colors_;
-  fields_ = new T[n]();
-  drawnwidth_ = new int[n]();
-  drawnx_ = new int[n]();
-  colors_ = new unsigned long[n]();
+  numfields_ = resizeFieldArrays(n, fields_, drawnwidth_, drawnx_, colors_);
   total_ = 0;
 }
 
@@ -192,22 +254,7 @@ template <class T> void FieldMeter<T>::SetUsedFormat(const char *keyword) {
 }
 
 template <class T> void FieldMeter<T>::setUsed(T value, T total) {
-  switch (usedformat_) {
-  case USED_FLOAT:
-  case USED_AUTOSCALE:
-    usedvalue_ = value;
-    break;
-  case USED_PERCENT:
-    if (total != 0) {
-      usedvalue_ = value / total * 100;
-    } else {
-      usedvalue_ = 0;
-      warnZeroTotal(name(), zerototalwarned_);
-    }
-    break;
-  default:
-    badUsedType(name(), usedformat_);
-  }
+  usedvalue_ = usedValueFor(usedformat_, value, total, name(), zerototalwarned_);
 }
 
 template <class T> void FieldMeter<T>::reset() {
@@ -231,17 +278,7 @@ template <class T> void FieldMeter<T>::disableMeter() {
 }
 
 template <class T> bool FieldMeter<T>::checkX(int x, int width) const {
-  if (x >= x_ && x + width >= x_ && x <= x_ + width_ &&
-      x + width <= x_ + width_)
-    return true;
-  std::cerr << "FieldMeter::checkX() : bad horiz values for meter : "
-            << name() << "\n";
-  std::cerr << "value " << x << ", width " << width << ", total_ = " << total_
-            << "\n";
-  for (int i = 0; i < numfields_; i++)
-    std::cerr << "fields_[" << i << "] = " << fields_[i] << ",";
-  std::cerr << "\n";
-  return false;
+  return checkSpan("FieldMeter", *this, x, width, total_, fields_, numfields_);
 }
 
 template <class T> void FieldMeter<T>::draw() {
@@ -268,20 +305,12 @@ template <class T> void FieldMeter<T>::drawfields(int mandatory) {
   for (int i = 0; i < numfields_; i++) {
     if (fields_[i] < 0)
       warnNegativeField(name(), negativewarnings_, fields_[i], i);
-    int w = barSpan(width_ * fields_[i] / total_);
-    // The last field takes what the truncations left over.
-    if (i == numfields_ - 1 && x + w != x_ + width_)
-      w = x_ + width_ - x;
-    if (mandatory || drawnwidth_[i] != w || drawnx_[i] != x) {
-      parent_->setForeground(colors_[i]);
-      parent_->setStipple(i % 4);
-      fillSpan(parent_, x, y_, w + 1, height_ + 1);
-      parent_->setStipple(0);
-      drawnwidth_[i] = w;
-      drawnx_[i] = x;
-      if (dousedlegends_)
-        drawused(mandatory);
-    }
+    int w = fieldWidth(*this, i == numfields_ - 1, x,
+                       width_ * fields_[i] / total_);
+    if (paintField(parent_, *this, i, x, w, colors_[i], drawnwidth_[i],
+                   drawnx_[i], mandatory) &&
+        dousedlegends_)
+      drawused(mandatory);
     x += w;
   }
 }
@@ -296,12 +325,7 @@ template <class T> void FieldMeter<T>::drawused(int mandatory) {
 
   char buf[10];
   formatUsed(buf, sizeof buf, usedformat_, usedvalue_);
-  int n = (int)strlen(buf);
-
-  int th = parent_->textHeight();
-  parent_->clear(x_ - xoffset, y_ + height_ - th, xoffset - onechar / 2, th + 1);
-  parent_->setForeground(usedlabelcolor_);
-  parent_->drawString(x_ - (n + 1) * onechar + 2, y_ + height_, buf);
+  drawUsedLabel(parent_, *this, onechar, xoffset, usedlabelcolor_, buf);
   shownused_ = usedvalue_;
 }
 

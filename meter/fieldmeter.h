@@ -104,4 +104,49 @@ void fillSpan(Vorkell *parent, int x, int y, int width, int height);
 void drawFieldNames(Vorkell *parent, int x, int y, const char *legend,
                     const unsigned long *colors, int numfields);
 
+// New zeroed per-field arrays of n entries (none for a negative n) in place
+// of the old ones.  Returns the number of entries.
+template <class T>
+int resizeFieldArrays(int n, T *&fields, int *&drawnwidth, int *&drawnx,
+                      unsigned long *&colors);
+
+// The used value setUsed keeps for value out of total in format.
+template <class T>
+T usedValueFor(UsedType format, T value, T total, const char *meterName,
+               int &zeroTotalWarned) {
+  switch (format) {
+  case USED_FLOAT:
+  case USED_AUTOSCALE:
+    return value;
+  case USED_PERCENT:
+    if (total != 0)
+      return value / total * 100;
+    warnZeroTotal(meterName, zeroTotalWarned);
+    return 0;
+  default:
+    badUsedType(meterName, format);
+  }
+}
+
+// True when x to x + width lies within the meter; otherwise the report,
+// under who (the class name), on standard error.
+template <class T>
+bool checkSpan(const char *who, const Meter &meter, int x, int width, T total,
+               const T *fields, int numfields);
+
+// A field's span in pixels from x for its scaled value; the last field
+// takes what the truncations left over, up to the meter's right edge.
+int fieldWidth(const Meter &meter, bool last, int x, double scaled);
+
+// Paints field's span from x in its colour and stipple when mandatory or
+// when it moved or changed width since last drawn.  True when it painted.
+bool paintField(Vorkell *parent, const Meter &meter, int field, int x,
+                int width, unsigned long color, int &drawnwidth, int &drawnx,
+                int mandatory);
+
+// Clears xoffset pixels left of the meter, less half a character, and
+// writes the used label text there in color, right-aligned.
+void drawUsedLabel(Vorkell *parent, const Meter &meter, int onechar,
+                   int xoffset, unsigned long color, const char *text);
+
 #endif

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-static char *copyText(const char *text) {
+char *copyText(const char *text) {
   if (!text)
     text = "";
   size_t n = strlen(text);

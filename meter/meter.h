@@ -3,6 +3,9 @@
 
 class Vorkell;
 
+// A new[] copy of text ("" for none): every meter keeps its own strings.
+char *copyText(const char *text);
+
 // One horizontal strip of the window: a title at its left, an optional
 // legend line above it and a bar or row of bits.  The base draws nothing.
 class Meter {

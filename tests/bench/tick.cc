@@ -4,6 +4,7 @@
 #include "support/harness.h" // first: it orders gtest before Xlib
 
 #include "app/vorkell.h"
+#include "support/inprocess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,10 +14,7 @@ static Vorkell *application() {
   static Vorkell *app = nullptr;
   if (!app) {
     vk::isolateEnvironment();
-    static std::string display = vk::testDisplay();
-    static char *argv[] = {(char *)"vorkell", (char *)"-display",
-                           (char *)display.c_str(), nullptr};
-    app = new Vorkell("vorkell", 3, argv);
+    app = vk::newInProcessApp({});
     vk::waitUntil([] {
       app->checkevent();
       return app->exposedOnce() && app->visible();

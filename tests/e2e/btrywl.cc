@@ -11,52 +11,22 @@
 
 namespace {
 
-// Only the meters under test; the window size and font are pinned so the
-// rows land where the layout arithmetic puts them.  With the 6x10 font the
-// title column is 66 pixels, each legend line 12, and bars are 112 wide.
-std::vector<std::string> args(const std::string &title,
-                              const std::vector<std::string> &more) {
-  std::vector<std::string> v = {"-title", title, "-geometry", "184x158", "-font",
-                                "6x10", "-load", "-cpu", "-mem", "-swap",
-                                "-page", "-int"};
-  v.insert(v.end(), more.begin(), more.end());
-  return v;
-}
-
 const int kBarX = 66;
 
-class BtryWl : public testing::Test {
+class BtryWl : public vk::DisplayTest {
 protected:
   void SetUp() override {
     VK_REQUIRE_PROC_FIXTURE();
-    dpy_ = vk::openTestDisplay();
+    vk::DisplayTest::SetUp();
   }
-  void TearDown() override {
-    if (dpy_)
-      XCloseDisplay(dpy_);
-  }
-  unsigned long px(const char *colour) { return vk::namedPixel(dpy_, colour); }
-  // Pixels of a colour in the text line whose baseline is at y.
-  int inText(Window w, int x, int baseline, int width, const char *colour) {
-    return vk::countPixels(dpy_, w, x, baseline - 9, width, 11, px(colour));
-  }
-  void quit(vk::Process &p, Window w) {
-    vk::sendKey(dpy_, w, "q");
-    ASSERT_TRUE(p.wait(30));
-    vk::RunResult r = p.result();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "");
-  }
-
-  Display *dpy_ = nullptr;
 };
 
 // Battery at 87% above one wireless meter (qualities 57 and 0: the idle
 // interface gets no row).  Two rows: bars at y 17 and 94, 59 high.
 TEST_F(BtryWl, BatteryAndWirelessRowsShowTheirReadings) {
   vk::ProcFixture fx("btrywl-rows");
-  vk::Process p(fx.wrap(vk::vorkellArgv(args("btrywl-rows", {"+battery", "+wireless"}))),
+  vk::Process p(fx.wrap(vk::vorkellArgv(
+                    vk::pinnedWindowArgs("btrywl-rows", {"+battery", "+wireless"}))),
                 vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "btrywl-rows");
   ASSERT_NE(w, 0u) << p.errSoFar();
@@ -82,7 +52,8 @@ TEST_F(BtryWl, BatteryAndWirelessRowsShowTheirReadings) {
 // of 60), 12 (fair, of 30) and 33 (good, of 60).  Bars at y 17, 68, 119.
 TEST_F(BtryWl, EveryLiveInterfaceGetsItsOwnRow) {
   vk::ProcFixture fx("btrywl-three");
-  vk::Process p(fx.wrap(vk::vorkellArgv(args("btrywl-three", {}))), vk::cleanEnv());
+  vk::Process p(fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("btrywl-three", {}))),
+                vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "btrywl-three");
   ASSERT_NE(w, 0u) << p.errSoFar();
 
@@ -102,7 +73,8 @@ TEST_F(BtryWl, EveryLiveInterfaceGetsItsOwnRow) {
 TEST_F(BtryWl, BatteryWithoutApmEndsTheRun) {
   vk::ProcFixture fx; // no /proc/apm
   vk::RunResult r = vk::runToEnd(
-      fx.wrap(vk::vorkellArgv(args("btrywl-noapm", {"+battery"}))), vk::cleanEnv());
+      fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("btrywl-noapm", {"+battery"}))),
+      vk::cleanEnv());
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "Can not open file : /proc/apm\n");
@@ -111,18 +83,15 @@ TEST_F(BtryWl, BatteryWithoutApmEndsTheRun) {
 
 TEST_F(BtryWl, AVanishingWirelessFileEndsTheRun) {
   vk::ProcFixture fx("btrywl-wireless");
-  vk::Process p(fx.wrap(vk::vorkellArgv(args("btrywl-vanish", {"+wireless"}))),
-                vk::cleanEnv());
+  vk::Process p(
+      fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("btrywl-vanish", {"+wireless"}))),
+      vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "btrywl-vanish");
   ASSERT_NE(w, 0u) << p.errSoFar();
   ASSERT_TRUE(vk::waitForPixel(dpy_, w, kBarX + 50, 30, px("green"))) << p.errSoFar();
 
   fx.remove("net/wireless");
-  ASSERT_TRUE(p.wait(30));
-  vk::RunResult r = p.result();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Can not open file : /proc/net/wireless\n");
-  EXPECT_EQ(r.out, "");
+  vk::expectCleanEnd(p, "Can not open file : /proc/net/wireless\n");
 }
 
 } // namespace

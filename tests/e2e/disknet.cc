@@ -6,7 +6,6 @@
 
 #include "support/harness.h"
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,16 +13,12 @@
 namespace {
 
 // Only the meters under test, without decay so the bar shows each sample
-// whole; the window size and font are pinned so the rows land where the
-// layout arithmetic puts them.  With the 6x10 font the title column is 66
-// pixels, each legend line 12, and bars are 112 wide.  One row: the bar at
-// y 17, 136 high; two rows: bars at y 17 and 94, 59 high.
+// whole.  One row: the bar at y 17, 136 high; two rows: bars at y 17 and 94,
+// 59 high.
 std::vector<std::string> args(const std::string &title,
                               const std::vector<std::string> &more) {
-  std::vector<std::string> v = {"-title", title, "-geometry", "184x158", "-font",
-                                "6x10", "-load", "-cpu", "-mem", "-swap",
-                                "-page", "-int", "-xrm", "*diskDecay: False",
-                                "-xrm", "*netDecay: False"};
+  std::vector<std::string> v = vk::pinnedWindowArgs(
+      title, {"-xrm", "*diskDecay: False", "-xrm", "*netDecay: False"});
   v.insert(v.end(), more.begin(), more.end());
   return v;
 }
@@ -65,33 +60,17 @@ std::string chainsText(unsigned long long in, unsigned long long out) {
 
 typedef std::function<std::string(unsigned long long, unsigned long long)> Writer;
 
-class DiskNet : public testing::Test {
+class DiskNet : public vk::DisplayTest {
 protected:
   void SetUp() override {
     VK_REQUIRE_PROC_FIXTURE();
-    dpy_ = vk::openTestDisplay();
-  }
-  void TearDown() override {
-    if (dpy_)
-      XCloseDisplay(dpy_);
-  }
-  unsigned long px(const char *colour) { return vk::namedPixel(dpy_, colour); }
-  // Pixels of a colour in the text line whose baseline is at y.
-  int inText(Window w, int x, int baseline, int width, const char *colour) {
-    return vk::countPixels(dpy_, w, x, baseline - 9, width, 11, px(colour));
-  }
-  // Replaces a kernel file in one step, so that no sample finds it missing.
-  static void replace(const vk::ProcFixture &fx, const std::string &rel,
-                      const std::string &text) {
-    std::string path = fx.root() + "/" + rel;
-    vk::writeFile(path + ".new", text);
-    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0) << path;
+    vk::DisplayTest::SetUp();
   }
   // The counters where the rising series starts; written before the run so
   // that no sample sees a jump from the fixture's own values.
   static const unsigned long long kStart = 10000000;
   static void seed(const vk::ProcFixture &fx, const std::string &rel, const Writer &text) {
-    replace(fx, rel, text(kStart, kStart));
+    fx.replace(rel, text(kStart, kStart));
   }
   // Keeps the counters rising 3 to 1 until the bar at y shows the first
   // colour over its left three quarters and the second over the rest.  The
@@ -103,21 +82,11 @@ protected:
     return vk::waitUntil([&] {
       in += 3000;
       out += 1000;
-      replace(fx, rel, text(in, out));
+      fx.replace(rel, text(in, out));
       return vk::pixelAt(dpy_, w, kBarX + 40, y) == px(first) &&
              vk::pixelAt(dpy_, w, kBarX + 100, y) == px(second);
     });
   }
-  void quit(vk::Process &p, Window w) {
-    vk::sendKey(dpy_, w, "q");
-    ASSERT_TRUE(p.wait(30));
-    vk::RunResult r = p.result();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "");
-  }
-
-  Display *dpy_ = nullptr;
 };
 
 struct DiskCase {
@@ -206,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The network row comes before the disk row.
 TEST_F(DiskNet, NetworkRowAboveDiskRow) {
   vk::ProcFixture fx("disknet-net");
-  replace(fx, "vmstat", vmstatText(1000, 2000));
+  fx.replace("vmstat", vmstatText(1000, 2000));
   vk::Process p(fx.wrap(vk::vorkellArgv(args(
                     "disknet-both", {"+disk", "+net", "-xrm", "*diskIdleColor: magenta"}))),
                 vk::cleanEnv());
@@ -256,11 +225,7 @@ TEST_F(DiskNet, VanishingNetSourceEndsTheRun) {
   ASSERT_TRUE(vk::waitForPixel(dpy_, w, kBarX + 56, 80, px("green2"))) << p.errSoFar();
 
   fx.remove("net/dev");
-  ASSERT_TRUE(p.wait(30));
-  vk::RunResult r = p.result();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Can not open file : /proc/net/dev\n");
-  EXPECT_EQ(r.out, "");
+  vk::expectCleanEnd(p, "Can not open file : /proc/net/dev\n");
 }
 
 } // namespace

@@ -55,35 +55,12 @@ std::string interrupts(int bump) {
   return text + "NMI:          0   Non-maskable interrupts\nERR:          0\n";
 }
 
-class LoadInt : public testing::Test {
+class LoadInt : public vk::DisplayTest {
 protected:
   void SetUp() override {
     VK_REQUIRE_PROC_FIXTURE();
-    dpy_ = vk::openTestDisplay();
+    vk::DisplayTest::SetUp();
   }
-  void TearDown() override {
-    if (dpy_)
-      XCloseDisplay(dpy_);
-  }
-  unsigned long px(const char *colour) { return vk::namedPixel(dpy_, colour); }
-  void quit(vk::Process &p, Window w) {
-    vk::sendKey(dpy_, w, "q");
-    ASSERT_TRUE(p.wait(30));
-    vk::RunResult r = p.result();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "");
-  }
-  // Replaces a fixture file in one step, so that the running binary never
-  // finds it missing or half written.
-  static void replace(vk::ProcFixture &fx, const std::string &rel,
-                      const std::string &text) {
-    std::string path = fx.root() + "/" + rel;
-    vk::writeFile(path + ".new", text);
-    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
-  }
-
-  Display *dpy_ = nullptr;
 };
 
 // A load of 7.5 is above the critical threshold 5: on the scale of 37.5 it
@@ -130,7 +107,7 @@ TEST_F(LoadInt, InterruptThatFiredLightsItsCell) {
   ASSERT_TRUE(vk::waitForPixel(dpy_, w, irq3, y, px("blue"))) << p.errSoFar();
   EXPECT_EQ(vk::pixelAt(dpy_, w, irq5, y), px("blue"));
 
-  replace(fx, "interrupts", interrupts(7));
+  fx.replace("interrupts", interrupts(7));
   EXPECT_TRUE(vk::waitForPixel(dpy_, w, irq3, y, px("red"))) << p.errSoFar();
   EXPECT_EQ(vk::pixelAt(dpy_, w, irq5, y), px("blue"));
   EXPECT_EQ(vk::pixelAt(dpy_, w, cellMiddle(2, 16), y), px("blue"));

@@ -8,9 +8,6 @@
 
 #include <X11/Xutil.h>
 
-#include <fcntl.h>
-#include <linux/serial.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,30 +16,15 @@
 
 namespace {
 
-// Only the meters under test, in a window of pinned size and font, so the
-// rows land where the layout arithmetic puts them: with the 6x10 font the
-// title column is 66 pixels, each legend line 12, and bars are 112 wide.
-std::vector<std::string> args(const std::string &title,
-                              const std::vector<std::string> &more) {
-  std::vector<std::string> v = {"-title", title, "-geometry", "184x158", "-font",
-                                "6x10", "-load", "-cpu", "-mem", "-swap",
-                                "-page", "-int"};
-  v.insert(v.end(), more.begin(), more.end());
-  return v;
-}
-
 const int kBarX = 66;
 
-class RaidSerial : public testing::Test {
+class RaidSerial : public vk::DisplayTest {
 protected:
-  void SetUp() override { dpy_ = vk::openTestDisplay(); }
   void TearDown() override {
     if (font_)
       XFreeFont(dpy_, font_);
-    if (dpy_)
-      XCloseDisplay(dpy_);
+    vk::DisplayTest::TearDown();
   }
-  unsigned long px(const char *colour) { return vk::namedPixel(dpy_, colour); }
 
   // True when text in the 6x10 font stands at (x, baseline) in the colour:
   // its ink in that colour, the rest of its cells and the columns after it
@@ -88,16 +70,6 @@ protected:
     return vk::waitUntil([&] { return showsText(w, x, baseline, text, "black", 3); });
   }
 
-  void quit(vk::Process &p, Window w) {
-    vk::sendKey(dpy_, w, "q");
-    ASSERT_TRUE(p.wait(30));
-    vk::RunResult r = p.result();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "");
-  }
-
-  Display *dpy_ = nullptr;
   XFontStruct *font_ = nullptr;
 };
 
@@ -121,8 +93,9 @@ TEST_P(RaidRow, ShowsDisksAndTheResyncBar) {
   fx.write("mdstat", std::string("md_disk_count.0 2\nmd_working_disk_map.0 +-\n"
                                  "md_resync_status.0 ") + c.status + "\n");
   std::string title = std::string("raid-") + c.name;
-  vk::Process p(fx.wrap(vk::vorkellArgv(args(title, {"-xrm", "*RAID: True"}))),
-                vk::cleanEnv());
+  vk::Process p(
+      fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs(title, {"-xrm", "*RAID: True"}))),
+      vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, title);
   ASSERT_NE(w, 0u) << p.errSoFar();
 
@@ -154,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RaidSerial, ADeviceWithoutADiskCountIsShownDisabled) {
   VK_REQUIRE_PROC_FIXTURE();
   vk::ProcFixture fx("raidserial-raid");
-  vk::Process p(fx.wrap(vk::vorkellArgv(args("raid-two", {"-xrm", "*RAID: True", "-xrm",
-                                                          "*RAIDdevicecount: 2"}))),
+  vk::Process p(fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs(
+                    "raid-two", {"-xrm", "*RAID: True", "-xrm", "*RAIDdevicecount: 2"}))),
                 vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "raid-two");
   ASSERT_NE(w, 0u) << p.errSoFar();
@@ -176,8 +149,9 @@ TEST_F(RaidSerial, ADeviceWithoutADiskCountIsShownDisabled) {
 TEST_F(RaidSerial, TwoSensorRowsWithTheirLabels) {
   VK_REQUIRE_PROC_FIXTURE();
   vk::ProcFixture fx("raidserial-sensors");
-  vk::Process p(fx.wrap(vk::vorkellArgv(args("sensors-two", {"+lmstemp"}))),
-                vk::cleanEnv());
+  vk::Process p(
+      fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("sensors-two", {"+lmstemp"}))),
+      vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "sensors-two");
   ASSERT_NE(w, 0u) << p.errSoFar();
 
@@ -203,9 +177,9 @@ TEST_F(RaidSerial, TwoSensorRowsWithTheirLabels) {
 TEST_F(RaidSerial, TheScaleTopAndTheListOfSensorsComeFromResources) {
   VK_REQUIRE_PROC_FIXTURE();
   vk::ProcFixture fx("raidserial-sensors");
-  vk::Process p(fx.wrap(vk::vorkellArgv(args("sensors-90", {"+lmstemp", "-xrm",
-                                                            "*lmstempHighest: 90",
-                                                            "-xrm", "*lmstemp2:"}))),
+  vk::Process p(fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs(
+                    "sensors-90",
+                    {"+lmstemp", "-xrm", "*lmstempHighest: 90", "-xrm", "*lmstemp2:"}))),
                 vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "sensors-90");
   ASSERT_NE(w, 0u) << p.errSoFar();
@@ -219,9 +193,9 @@ TEST_F(RaidSerial, TheScaleTopAndTheListOfSensorsComeFromResources) {
 }
 
 TEST_F(RaidSerial, AnEmptyFirstSensorKeyMakesNoSensorMeter) {
-  vk::RunResult r = vk::runToEnd(
-      vk::vorkellArgv(args("sensors-none", {"+lmstemp", "-xrm", "*lmstemp1:"})),
-      vk::cleanEnv());
+  vk::RunResult r = vk::runToEnd(vk::vorkellArgv(vk::pinnedWindowArgs(
+                                     "sensors-none", {"+lmstemp", "-xrm", "*lmstemp1:"})),
+                                 vk::cleanEnv());
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "No meters were enabled!  Exiting...\n");
@@ -233,7 +207,8 @@ TEST_F(RaidSerial, NoSensorFileStopsBeforeTheFirstSample) {
   vk::ProcFixture fx; // no sensor tree at all
   fx.write("sys/dev/sensors/lm75-i2c-0-48/alarms", "0\n");
   vk::RunResult r = vk::runToEnd(
-      fx.wrap(vk::vorkellArgv(args("sensors-missing", {"+lmstemp"}))), vk::cleanEnv());
+      fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("sensors-missing", {"+lmstemp"}))),
+      vk::cleanEnv());
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "Can not find file : /proc/sys/dev/sensors/*/temp\n"
@@ -278,18 +253,8 @@ TEST_F(RaidSerial, EveryMeterHasItsRowInSelectionOrder) {
 
 // The first port that answers as a UART, or "" when there is none.
 std::string serialPort() {
-  for (int i = 0; i < 10; i++) {
-    std::string dev = "/dev/ttyS" + std::to_string(i);
-    int fd = open(dev.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-      continue;
-    struct serial_struct info;
-    bool uart = ioctl(fd, TIOCGSERIAL, &info) == 0 && info.port != 0;
-    close(fd);
-    if (uart)
-      return std::to_string(i);
-  }
-  return "";
+  int port = vk::serialPortWithUart();
+  return port < 0 ? "" : std::to_string(port);
 }
 
 // Root without CAP_SYS_RAWIO opens the port and asks its driver for the
@@ -302,8 +267,8 @@ TEST_F(RaidSerial, SerialMeterWithoutPortAccessStopsBeforeAnySample) {
     GTEST_SKIP() << "no /dev/ttyS* with a UART behind it";
   std::vector<std::string> argv = {"setpriv", "--inh-caps=-sys_rawio",
                                    "--bounding-set=-sys_rawio"};
-  for (auto &a : vk::vorkellArgv(args("serial-noaccess",
-                                      {"-xrm", "*serial" + port + ": True"})))
+  for (auto &a : vk::vorkellArgv(vk::pinnedWindowArgs(
+           "serial-noaccess", {"-xrm", "*serial" + port + ": True"})))
     argv.push_back(a);
   vk::RunResult r = vk::runToEnd(argv, vk::cleanEnv());
   ASSERT_FALSE(r.timedOut);
@@ -324,7 +289,8 @@ TEST_F(RaidSerial, SerialMeterOfAnOrdinaryUserCannotOpenThePort) {
   }
   std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534",
                                    "--clear-groups"};
-  for (auto &a : vk::vorkellArgv(args("serial-user", {"-xrm", "*serial0: True"})))
+  for (auto &a :
+       vk::vorkellArgv(vk::pinnedWindowArgs("serial-user", {"-xrm", "*serial0: True"})))
     argv.push_back(a);
   vk::RunResult r = vk::runToEnd(argv, vk::cleanEnv());
   ASSERT_FALSE(r.timedOut);

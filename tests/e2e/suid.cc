@@ -8,12 +8,9 @@
 
 #include "support/harness.h"
 
-#include <fcntl.h>
-#include <linux/serial.h>
 #if defined(__i386__) || defined(__x86_64__)
 #include <sys/io.h>
 #endif
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -93,25 +90,7 @@ std::string squeeze(const std::string &s) {
   return out;
 }
 
-// The first serial port with a UART behind it and its base, or -1.
-int serialPort(unsigned short *base) {
-  for (int i = 0; i < 10; i++) {
-    std::string dev = "/dev/ttyS" + std::to_string(i);
-    int fd = open(dev.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-      continue;
-    struct serial_struct info;
-    bool uart = ioctl(fd, TIOCGSERIAL, &info) == 0 && info.port != 0;
-    close(fd);
-    if (uart) {
-      *base = (unsigned short)info.port;
-      return i;
-    }
-  }
-  return -1;
-}
-
-class Suid : public testing::Test {
+class Suid : public vk::DisplayTest {
 protected:
   void SetUp() override {
     if (geteuid() != 0)
@@ -127,11 +106,10 @@ protected:
     // chown clears the set-user-ID bit, so the mode comes last.
     ASSERT_EQ(chown(binary_.c_str(), 0, 0), 0);
     ASSERT_EQ(chmod(binary_.c_str(), 04755), 0);
-    dpy_ = vk::openTestDisplay();
+    vk::DisplayTest::SetUp();
   }
   void TearDown() override {
-    if (dpy_)
-      XCloseDisplay(dpy_);
+    vk::DisplayTest::TearDown();
     if (!dir_.empty()) {
       std::error_code ec;
       fs::remove_all(dir_, ec);
@@ -165,17 +143,8 @@ protected:
     EXPECT_EQ(squeeze(ids(pid, "Uid")), "65534 65534 65534 65534");
     EXPECT_EQ(squeeze(ids(pid, "Gid")), "65534 65534 65534 65534");
   }
-  void quit(vk::Process &p, Window w) {
-    vk::sendKey(dpy_, w, "q");
-    ASSERT_TRUE(p.wait(30));
-    vk::RunResult r = p.result();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "");
-  }
 
   std::string dir_, binary_;
-  Display *dpy_ = nullptr;
 };
 
 struct ResourceCase {
@@ -217,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SuidResources,
 // access would kill it) and ends normally.
 TEST_F(Suid, TheSerialMeterOpensItsPortWithRootAndSamplesWithout) {
   unsigned short base = 0;
-  int port = serialPort(&base);
+  int port = vk::serialPortWithUart(&base);
   if (port < 0)
     GTEST_SKIP() << "no /dev/ttyS* with a UART behind it";
 #if defined(__i386__) || defined(__x86_64__)
@@ -242,7 +211,7 @@ TEST_F(Suid, TheSerialMeterOpensItsPortWithRootAndSamplesWithout) {
 // (root was taken back for it) and the meter stops the program gently.
 TEST_F(Suid, WithoutPortAccessTheSerialMeterStopsTheProgram) {
   unsigned short base = 0;
-  int port = serialPort(&base);
+  int port = vk::serialPortWithUart(&base);
   if (port < 0)
     GTEST_SKIP() << "no /dev/ttyS* with a UART behind it";
   std::string resource = "*serial" + std::to_string(port) + ": True";

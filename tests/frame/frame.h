@@ -9,6 +9,7 @@
 
 #include "app/vorkell.h"
 #include "support/harness.h"
+#include "support/inprocess.h"
 #include "support/testmeters.h"
 
 #include <X11/Xlib.h>
@@ -29,12 +30,7 @@ public:
           std::function<void(Vorkell *, MeterMaker &)> make) {
     isolateEnvironment();
     testMeterFactory = std::move(make);
-    args_ = {"vorkell", "-display", testDisplay()};
-    args_.insert(args_.end(), options.begin(), options.end());
-    for (std::string &a : args_)
-      argv_.push_back(&a[0]);
-    argv_.push_back(nullptr);
-    app_.reset(new Vorkell("vorkell", (int)args_.size(), argv_.data()));
+    app_.reset(newInProcessApp(options));
   }
 
   Vorkell &app() { return *app_; }
@@ -60,8 +56,6 @@ public:
   }
 
 private:
-  std::vector<std::string> args_;
-  std::vector<char *> argv_;
   std::unique_ptr<Vorkell> app_;
 };
 

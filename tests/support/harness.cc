@@ -3,8 +3,10 @@
 #include "support/harness.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -329,6 +331,41 @@ std::vector<std::string> cleanEnv(const std::vector<std::string> &extra) {
   return env;
 }
 
+std::vector<std::string> pinnedWindowArgs(const std::string &title,
+                                          const std::vector<std::string> &more) {
+  std::vector<std::string> v = {"-title", title, "-geometry", "184x158", "-font",
+                                "6x10", "-load", "-cpu", "-mem", "-swap",
+                                "-page", "-int"};
+  v.insert(v.end(), more.begin(), more.end());
+  return v;
+}
+
+void expectCleanEnd(Process &p, const std::string &err) {
+  ASSERT_TRUE(p.wait(30));
+  RunResult r = p.result();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, err);
+  EXPECT_EQ(r.out, "");
+}
+
+int serialPortWithUart(unsigned short *base) {
+  for (int i = 0; i < 10; i++) {
+    std::string dev = "/dev/ttyS" + std::to_string(i);
+    int fd = open(dev.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+      continue;
+    struct serial_struct info;
+    bool uart = ioctl(fd, TIOCGSERIAL, &info) == 0 && info.port != 0;
+    close(fd);
+    if (uart) {
+      if (base)
+        *base = (unsigned short)info.port;
+      return i;
+    }
+  }
+  return -1;
+}
+
 // ---- waiting ----------------------------------------------------------------
 
 bool waitUntil(const std::function<bool()> &cond, double timeoutSec) {
@@ -378,6 +415,12 @@ void ProcFixture::write(const std::string &rel, const std::string &text) {
 void ProcFixture::remove(const std::string &rel) {
   std::error_code ec;
   fs::remove_all(root_ + "/" + rel, ec);
+}
+
+void ProcFixture::replace(const std::string &rel, const std::string &text) const {
+  std::string path = root_ + "/" + rel;
+  writeFile(path + ".new", text);
+  ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0) << path;
 }
 
 std::vector<std::string> ProcFixture::wrap(const std::vector<std::string> &argv) const {

@@ -89,6 +89,22 @@ std::vector<std::string> vorkellArgv(const std::vector<std::string> &args = {});
 // directory, XENVIRONMENT and XAPPLRESDIR unset, DISPLAY the test display.
 std::vector<std::string> cleanEnv(const std::vector<std::string> &extra = {});
 
+// "-title title -geometry 184x158 -font 6x10", the meters shown by default
+// (load, cpu, mem, swap, page, int) switched off, then more: only the meters
+// under test, whose rows land where the layout arithmetic puts them.  With
+// the 6x10 font the title column is 66 pixels, each legend line 12, and
+// bars are 112 wide.
+std::vector<std::string> pinnedWindowArgs(const std::string &title,
+                                          const std::vector<std::string> &more);
+
+// Waits for p's end and expects a gentle one: status 0, err on standard
+// error, nothing on standard output.
+void expectCleanEnd(Process &p, const std::string &err = "");
+
+// The first /dev/ttyS0 to 9 with a UART behind it, its I/O base in *base
+// when asked for; -1 when there is none.
+int serialPortWithUart(unsigned short *base = nullptr);
+
 // ---- a fixture tree over /proc -----------------------------------------
 // Copies tests/fixtures/proc/<name> (or an empty tree when name is empty)
 // to a temporary directory that a test may change further, and wraps a
@@ -101,6 +117,9 @@ public:
   const std::string &root() const { return root_; }
   void write(const std::string &rel, const std::string &text);
   void remove(const std::string &rel);
+  // Replaces a file in one step, so that a running binary never finds it
+  // missing or half written.
+  void replace(const std::string &rel, const std::string &text) const;
   std::vector<std::string> wrap(const std::vector<std::string> &argv) const;
   // True when this process can make the namespace (root, unshare present);
   // otherwise why says what is missing.
@@ -146,6 +165,21 @@ bool savePNG(Window w, const std::string &path);
 void sendKey(Display *dpy, Window w, const char *keysymName);
 void sendDeleteWindow(Display *dpy, Window w);
 void sendClientMessage(Display *dpy, Window w, const char *type, long data0);
+
+// A test with its own connection to the test display in dpy_, closed at the
+// end.  A SetUp of its own that may skip calls DisplayTest::SetUp last.
+class DisplayTest : public testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  unsigned long px(const char *colour);
+  // Pixels of a colour in the 6x10 text line whose baseline is at y.
+  int inText(Window w, int x, int baseline, int width, const char *colour);
+  // Quits the program with the key q and expects a clean end.
+  void quit(Process &p, Window w);
+
+  Display *dpy_ = nullptr;
+};
 
 } // namespace vk
 

@@ -330,4 +330,27 @@ void sendDeleteWindow(Display *dpy, Window w) {
                     (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False));
 }
 
+// ---- a test with its own display connection ---------------------------------
+
+void DisplayTest::SetUp() { dpy_ = openTestDisplay(); }
+
+void DisplayTest::TearDown() {
+  if (dpy_)
+    XCloseDisplay(dpy_);
+}
+
+unsigned long DisplayTest::px(const char *colour) {
+  return namedPixel(dpy_, colour);
+}
+
+int DisplayTest::inText(Window w, int x, int baseline, int width,
+                        const char *colour) {
+  return countPixels(dpy_, w, x, baseline - 9, width, 11, px(colour));
+}
+
+void DisplayTest::quit(Process &p, Window w) {
+  sendKey(dpy_, w, "q");
+  expectCleanEnd(p);
+}
+
 } // namespace vk

@@ -6,6 +6,7 @@
 #include "app/vorkell.h"
 #include "linux/btrymeter.h"
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include <fstream>
 #include <memory>
@@ -69,28 +70,16 @@ TEST(ReadChargeText, AWordLongerThanAnyBufferIsSkippedWhole) {
 
 // ---- the meter on a real window ----------------------------------------
 
-class BatteryMeter : public testing::Test {
+class BatteryMeter : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
-    vk::isolateEnvironment();
-    args_ = {"vorkell", "-display", vk::testDisplay(),
-             "-load", "-cpu", "-mem", "-swap", "-page", "-int", "-wireless",
-             "+battery"};
-    // The option parser reorders the vector, so the texts live apart.
-    for (auto &a : args_)
-      argv_.push_back(&a[0]);
-    argv_.push_back(nullptr);
-    app_ = new Vorkell("vorkell", (int)args_.size(), argv_.data());
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
+    start({"-load", "-cpu", "-mem", "-swap", "-page",
+           "-int", "-wireless", "+battery"});
   }
 
   void SetUp() override {
     meter_.reset(new BtryMeter(app_));
-    meter_->checkResources();
-    meter_->resize(66, 17, 112, 20);
+    vk::placeMeter(*meter_);
   }
 
   void take(const std::string &file) {
@@ -99,15 +88,8 @@ protected:
     meter_->takeReading(in);
   }
 
-  static Vorkell *app_;
-  static std::vector<std::string> args_;
-  static std::vector<char *> argv_;
   std::unique_ptr<BtryMeter> meter_;
 };
-
-Vorkell *BatteryMeter::app_ = nullptr;
-std::vector<std::string> BatteryMeter::args_;
-std::vector<char *> BatteryMeter::argv_;
 
 TEST_F(BatteryMeter, IsMadeFromItsResources) {
   EXPECT_STREQ(meter_->name(), "BtryMeter");

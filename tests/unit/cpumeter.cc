@@ -3,6 +3,7 @@
 #include "app/vorkell.h"
 #include "linux/cpumeter.h"
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include <memory>
 #include <sstream>
@@ -131,31 +132,16 @@ TEST(ReadCounters, BadLinesLeaveTheCountersAlone) {
 
 // ---- the meter on a real window -------------------------------------------
 
-class CPU : public testing::Test {
+class CPU : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
-    vk::isolateEnvironment();
-    std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
-                                     "-load", "-cpu", "-mem", "-page", "-int",
-                                     "-wireless", "+swap"};
-    // The option parser reorders argv, so the texts are kept apart.
-    args_ = args;
-    for (std::string &a : args_)
-      argv_.push_back(&a[0]);
-    argv_.push_back(nullptr);
-    app_ = new Vorkell("vorkell", (int)args.size(), argv_.data());
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-    argv_.clear();
+    start({"-load", "-cpu", "-mem", "-page", "-int", "-wireless", "+swap"});
   }
 
   void make(const char *name, const std::string &stat) {
     std::istringstream in(stat);
     meter_.reset(new CPUMeter(app_, name, in));
-    meter_->checkResources();
-    meter_->resize(66, 17, 112, 20);
+    vk::placeMeter(*meter_);
   }
   // One sample of a line "cpu0 user nice system idle".
   void sample(const std::string &line) {
@@ -170,15 +156,8 @@ protected:
     EXPECT_FLOAT_EQ(meter_->total(), u + n + s + f);
   }
 
-  static Vorkell *app_;
-  static std::vector<std::string> args_;
-  static std::vector<char *> argv_;
   std::unique_ptr<CPUMeter> meter_;
 };
-
-Vorkell *CPU::app_ = nullptr;
-std::vector<std::string> CPU::args_;
-std::vector<char *> CPU::argv_;
 
 TEST_F(CPU, IsNamedAfterItsLine) {
   make("cpu10", fixture("twelvecpu.stat"));

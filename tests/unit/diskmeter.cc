@@ -7,6 +7,7 @@
 #include "app/vorkell.h"
 #include "linux/diskmeter.h"
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include <cstring>
 #include <fstream>
@@ -108,16 +109,8 @@ TEST(ReadCountersText, OnlyTheFirstWordOfALineIsAKey) {
 Vorkell *app() {
   static Vorkell *app = [] {
     vk::isolateEnvironment();
-    std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
-                                     "-load", "-cpu", "-mem", "-swap", "-page",
-                                     "-int", "+disk"};
-    // The option merge reorders argv; the texts stay owned here.
-    static std::vector<std::string> keep = args;
-    static std::vector<char *> argv;
-    for (auto &a : keep)
-      argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return new Vorkell("vorkell", (int)args.size(), argv.data());
+    return vk::newInProcessApp(
+        {"-load", "-cpu", "-mem", "-swap", "-page", "-int", "+disk"});
   }();
   return app;
 }

@@ -7,8 +7,8 @@
 #include "app/vorkell.h"
 #include "linux/intmeter.h"
 #include "support/harness.h"
+#include "support/inprocess.h"
 
-#include <list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -130,37 +130,17 @@ TEST(ReadIrqCounts, OddInputKeepsWhatCanBeRead) {
 
 // ---- the meter on a real window ----------------------------------------
 
-// The application keeps pointers into its argument vector, which the
-// resource parser reorders: the texts and the vector live to the end.
-Vorkell *makeApp(const std::vector<std::string> &switches) {
-  static std::list<std::vector<std::string>> texts;
-  static std::list<std::vector<char *>> argvs;
-  texts.push_back({"vorkell", "-display", vk::testDisplay()});
-  texts.back().insert(texts.back().end(), switches.begin(), switches.end());
-  argvs.emplace_back();
-  for (std::string &a : texts.back())
-    argvs.back().push_back(&a[0]);
-  argvs.back().push_back(nullptr);
-  return new Vorkell("vorkell", (int)texts.back().size(), argvs.back().data());
-}
-
-class Interrupts : public testing::Test {
+class Interrupts : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
-    vk::isolateEnvironment();
-    app_ = makeApp({"-load", "-cpu", "-mem", "-swap", "-page", "-wireless", "+int"});
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
+    start({"-load", "-cpu", "-mem", "-swap", "-page", "-wireless", "+int"});
   }
 
   std::unique_ptr<IntMeter> make(const std::string &version,
                                  const std::string &interrupts, int cpu = 0) {
     std::istringstream v(fixture(version)), i(fixture(interrupts));
     std::unique_ptr<IntMeter> m(new IntMeter(app_, cpu, v, i));
-    m->checkResources();
-    m->resize(66, 17, 112, 20);
+    vk::placeMeter(*m);
     return m;
   }
 
@@ -176,10 +156,7 @@ protected:
     return bits;
   }
 
-  static Vorkell *app_;
 };
-
-Vorkell *Interrupts::app_ = nullptr;
 
 TEST_F(Interrupts, IsMadeFromItsResources) {
   auto m = make("version-2.4", "interrupts-up16");

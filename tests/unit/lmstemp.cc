@@ -2,6 +2,7 @@
 // turning a reading into the three fields and the colour of the first.
 
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include "app/vorkell.h"
 #include "linux/lmstemp.h"
@@ -25,14 +26,8 @@ std::string tree(const std::string &name) {
 Vorkell *application() {
   static Vorkell *app = [] {
     vk::isolateEnvironment();
-    static std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
-                                            "-load", "-cpu", "-swap", "-page",
-                                            "-int", "-wireless"};
-    static std::vector<char *> argv;
-    for (auto &a : args) // kept for the whole run, as the window keeps argv
-      argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return new Vorkell("vorkell", (int)args.size(), argv.data());
+    return vk::newInProcessApp(
+        {"-load", "-cpu", "-swap", "-page", "-int", "-wireless"});
   }();
   return app;
 }
@@ -55,8 +50,7 @@ protected:
                                  const char *legend = "ACT/HIGH/100",
                                  const char *label = "TMP") {
     std::unique_ptr<TempView> m(new TempView(app_, file, label, legend, root.c_str()));
-    m->checkResources();
-    m->resize(66, 17, 112, 20);
+    vk::placeMeter(*m);
     return m;
   }
   unsigned long pixel(const char *name) { return app_->allocColor(name); }

@@ -6,10 +6,10 @@
 #include "app/vorkell.h"
 #include "linux/loadmeter.h"
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -40,43 +40,24 @@ TEST(ReadLoad, TakesTheFirstNumberOnly) {
 
 // ---- the meter on a real window ----------------------------------------
 
-// The application keeps pointers into its argument vector, which the
-// resource parser reorders: the texts and the vector live to the end.
-Vorkell *makeApp(const std::vector<std::string> &switches) {
-  static std::list<std::vector<std::string>> texts;
-  static std::list<std::vector<char *>> argvs;
-  texts.push_back({"vorkell", "-display", vk::testDisplay()});
-  texts.back().insert(texts.back().end(), switches.begin(), switches.end());
-  argvs.emplace_back();
-  for (std::string &a : texts.back())
-    argvs.back().push_back(&a[0]);
-  argvs.back().push_back(nullptr);
-  return new Vorkell("vorkell", (int)texts.back().size(), argvs.back().data());
-}
-
 // The application makes only the load and page meters, which read nothing
 // when they are made.
 Vorkell *makeMeterApp(const std::vector<std::string> &extra) {
   std::vector<std::string> args = {"-cpu", "-mem", "-swap", "-int", "-wireless"};
   args.insert(args.end(), extra.begin(), extra.end());
-  return makeApp(args);
+  return vk::newInProcessApp(args);
 }
 
-class Load : public testing::Test {
+class Load : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
     vk::isolateEnvironment();
     app_ = makeMeterApp({});
   }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
 
   void SetUp() override {
     meter_.reset(new LoadMeter(app_));
-    meter_->checkResources();
-    meter_->resize(66, 17, 112, 20);
+    vk::placeMeter(*meter_);
   }
 
   void take(const std::string &text) {
@@ -84,11 +65,8 @@ protected:
     meter_->takeSample(&in);
   }
 
-  static Vorkell *app_;
   std::unique_ptr<LoadMeter> meter_;
 };
-
-Vorkell *Load::app_ = nullptr;
 
 TEST_F(Load, IsMadeFromItsResources) {
   EXPECT_STREQ(meter_->name(), "LoadMeter");

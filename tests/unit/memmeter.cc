@@ -4,6 +4,7 @@
 #include "app/vorkell.h"
 #include "linux/memmeter.h"
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include <memory>
 #include <sstream>
@@ -128,32 +129,17 @@ TEST(GetMemstat, AFileShorterThanBeforeStopsAtItsEnd) {
 
 // ---- the meter on a real window -------------------------------------------
 
-class Mem : public testing::Test {
+class Mem : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
-    vk::isolateEnvironment();
-    std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
-                                     "-load", "-cpu", "-mem", "-page", "-int",
-                                     "-wireless", "+swap"};
-    // The option parser reorders argv, so the texts are kept apart.
-    args_ = args;
-    for (std::string &a : args_)
-      argv_.push_back(&a[0]);
-    argv_.push_back(nullptr);
-    app_ = new Vorkell("vorkell", (int)args.size(), argv_.data());
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-    argv_.clear();
+    start({"-load", "-cpu", "-mem", "-page", "-int", "-wireless", "+swap"});
   }
 
   // memstat empty: the four-field layout.
   void make(const std::string &meminfo, const std::string &memstat = "") {
     std::istringstream info(meminfo), stat(memstat);
     meter_.reset(new MemMeter(app_, info, memstat.empty() ? nullptr : &stat));
-    meter_->checkResources();
-    meter_->resize(66, 17, 112, 20);
+    vk::placeMeter(*meter_);
   }
   void sample(const std::string &meminfo, const std::string &memstat = "") {
     std::istringstream info(meminfo), stat(memstat);
@@ -166,15 +152,8 @@ protected:
     EXPECT_DOUBLE_EQ(meter_->total(), total);
   }
 
-  static Vorkell *app_;
-  static std::vector<std::string> args_;
-  static std::vector<char *> argv_;
   std::unique_ptr<MemMeter> meter_;
 };
-
-Vorkell *Mem::app_ = nullptr;
-std::vector<std::string> Mem::args_;
-std::vector<char *> Mem::argv_;
 
 TEST_F(Mem, FourFieldsWithoutMemstat) {
   make(fixture("meminfo"));

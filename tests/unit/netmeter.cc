@@ -7,6 +7,7 @@
 #include "app/vorkell.h"
 #include "linux/netmeter.h"
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include <sys/socket.h>
 #include <sys/utsname.h>
@@ -259,16 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
 Vorkell *app() {
   static Vorkell *app = [] {
     vk::isolateEnvironment();
-    std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
-                                     "-load", "-cpu", "-mem", "-swap", "-page",
-                                     "-int", "+net"};
-    // The option merge reorders argv; the texts stay owned here.
-    static std::vector<std::string> keep = args;
-    static std::vector<char *> argv;
-    for (auto &a : keep)
-      argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return new Vorkell("vorkell", (int)args.size(), argv.data());
+    return vk::newInProcessApp(
+        {"-load", "-cpu", "-mem", "-swap", "-page", "-int", "+net"});
   }();
   return app;
 }

@@ -6,10 +6,10 @@
 #include "app/vorkell.h"
 #include "linux/pagemeter.h"
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <list>
 #include <fstream>
 #include <iomanip>
 #include <memory>
@@ -84,45 +84,26 @@ TEST(ReadStatSwap, TakesTheTwoNumbersAfterSwap) {
 
 // ---- the meter on a real window ----------------------------------------
 
-// The application keeps pointers into its argument vector, which the
-// resource parser reorders: the texts and the vector live to the end.
-Vorkell *makeApp(const std::vector<std::string> &switches) {
-  static std::list<std::vector<std::string>> texts;
-  static std::list<std::vector<char *>> argvs;
-  texts.push_back({"vorkell", "-display", vk::testDisplay()});
-  texts.back().insert(texts.back().end(), switches.begin(), switches.end());
-  argvs.emplace_back();
-  for (std::string &a : texts.back())
-    argvs.back().push_back(&a[0]);
-  argvs.back().push_back(nullptr);
-  return new Vorkell("vorkell", (int)texts.back().size(), argvs.back().data());
-}
-
 // The application makes only a page meter.
 Vorkell *makeMeterApp(const std::vector<std::string> &extra) {
   std::vector<std::string> args = {"-load", "-cpu", "-mem", "-swap", "-int",
                                    "-wireless"};
   args.insert(args.end(), extra.begin(), extra.end());
-  return makeApp(args);
+  return vk::newInProcessApp(args);
 }
 
-class Page : public testing::Test {
+class Page : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
     vk::isolateEnvironment();
     app_ = makeMeterApp({});
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
   }
 
   void SetUp() override { meter_ = make(120); }
 
   static std::unique_ptr<PageMeter> make(float bandwidth, Vorkell *app = app_) {
     std::unique_ptr<PageMeter> m(new PageMeter(app, bandwidth));
-    m->checkResources();
-    m->resize(66, 17, 112, 20);
+    vk::placeMeter(*m);
     return m;
   }
 
@@ -143,11 +124,8 @@ protected:
     EXPECT_FLOAT_EQ(meter_->total(), total) << what;
   }
 
-  static Vorkell *app_;
   std::unique_ptr<PageMeter> meter_;
 };
-
-Vorkell *Page::app_ = nullptr;
 
 TEST_F(Page, IsMadeFromItsResources) {
   EXPECT_STREQ(meter_->name(), "PageMeter");

@@ -2,6 +2,7 @@
 // them into disk cells and a resync bar.
 
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include "app/vorkell.h"
 #include "linux/raidmeter.h"
@@ -31,14 +32,8 @@ public:
 Vorkell *application() {
   static Vorkell *app = [] {
     vk::isolateEnvironment();
-    static std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
-                                            "-load", "-cpu", "-swap", "-page",
-                                            "-int", "-wireless"};
-    static std::vector<char *> argv;
-    for (auto &a : args) // kept for the whole run, as the window keeps argv
-      argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return new Vorkell("vorkell", (int)args.size(), argv.data());
+    return vk::newInProcessApp(
+        {"-load", "-cpu", "-swap", "-page", "-int", "-wireless"});
   }();
   return app;
 }
@@ -49,8 +44,7 @@ protected:
 
   std::unique_ptr<RAIDView> make(const std::string &file, int device = 0) {
     std::unique_ptr<RAIDView> m(new RAIDView(app_, device, fixture(file).c_str()));
-    m->checkResources();
-    m->resize(66, 17, 112, 20);
+    vk::placeMeter(*m);
     return m;
   }
   unsigned long pixel(const char *name) { return app_->allocColor(name); }
@@ -190,8 +184,7 @@ TEST_F(RAID, EachSampleRereadsTheFile) {
   const char *head = "md_disk_count.0 2\nmd_working_disk_map.0 ++\n";
   vk::writeFile(path, std::string(head) + "md_resync_status.0 resync=99.9\n");
   std::unique_ptr<RAIDView> m(new RAIDView(app_, 0, path.c_str()));
-  m->checkResources();
-  m->resize(66, 17, 112, 20);
+  vk::placeMeter(*m);
   struct {
     const char *status;
     float done;

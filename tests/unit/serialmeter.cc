@@ -3,6 +3,7 @@
 // asked for and read, and how the two registers become the 16 bits.
 
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include "app/vorkell.h"
 #include "linux/serialmeter.h"
@@ -54,16 +55,10 @@ Vorkell *application() {
   static Vorkell *app = [] {
     vk::isolateEnvironment();
     replaceSystemPorts(&fake());
-    static std::vector<std::string> args = {
-        "vorkell", "-display", vk::testDisplay(), "-load", "-cpu", "-swap",
-        "-page", "-int", "-wireless", "-xrm", "*serial0: true", "-xrm",
-        "*serial1: True", "-xrm", "*serial2: yes", "-xrm", "*serial3: 3e8",
-        "-xrm", "*serial4: 0x2E8"};
-    static std::vector<char *> argv;
-    for (auto &a : args) // kept for the whole run, as the window keeps argv
-      argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return new Vorkell("vorkell", (int)args.size(), argv.data());
+    return vk::newInProcessApp(
+        {"-load", "-cpu", "-swap", "-page", "-int", "-wireless", "-xrm",
+         "*serial0: true", "-xrm", "*serial1: True", "-xrm", "*serial2: yes",
+         "-xrm", "*serial3: 3e8", "-xrm", "*serial4: 0x2E8"});
   }();
   return app;
 }
@@ -86,8 +81,7 @@ protected:
 
   std::unique_ptr<SerialView> make(SerialMeter::Device d) {
     std::unique_ptr<SerialView> m(new SerialView(app_, d, ports_));
-    m->checkResources();
-    m->resize(66, 17, 112, 20);
+    vk::placeMeter(*m);
     return m;
   }
 

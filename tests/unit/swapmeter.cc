@@ -4,6 +4,7 @@
 #include "app/vorkell.h"
 #include "linux/swapmeter.h"
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include <sys/sysinfo.h>
 
@@ -13,41 +14,19 @@
 
 namespace {
 
-class Swap : public testing::Test {
+class Swap : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
-    vk::isolateEnvironment();
-    std::vector<std::string> args = {"vorkell", "-display", vk::testDisplay(),
-                                     "-load", "-cpu", "-mem", "-page", "-int",
-                                     "-wireless", "+swap"};
-    // The option parser reorders argv, so the texts are kept apart.
-    args_ = args;
-    for (std::string &a : args_)
-      argv_.push_back(&a[0]);
-    argv_.push_back(nullptr);
-    app_ = new Vorkell("vorkell", (int)args.size(), argv_.data());
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-    argv_.clear();
+    start({"-load", "-cpu", "-mem", "-page", "-int", "-wireless", "+swap"});
   }
 
   void SetUp() override {
     meter_.reset(new SwapMeter(app_));
-    meter_->checkResources();
-    meter_->resize(66, 17, 112, 20);
+    vk::placeMeter(*meter_);
   }
 
-  static Vorkell *app_;
-  static std::vector<std::string> args_;
-  static std::vector<char *> argv_;
   std::unique_ptr<SwapMeter> meter_;
 };
-
-Vorkell *Swap::app_ = nullptr;
-std::vector<std::string> Swap::args_;
-std::vector<char *> Swap::argv_;
 
 TEST_F(Swap, IsMadeFromItsResources) {
   EXPECT_STREQ(meter_->name(), "SwapMeter");

@@ -7,6 +7,7 @@
 #include "app/vorkell.h"
 #include "linux/wirelessmeter.h"
 #include "support/harness.h"
+#include "support/inprocess.h"
 
 #include <fstream>
 #include <memory>
@@ -94,31 +95,19 @@ public:
   int graphOn() const { return useGraph_; }
 };
 
-class Wireless : public testing::Test {
+class Wireless : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
-    vk::isolateEnvironment();
     // The battery meter only keeps the application from having no meter;
     // it is never sampled here.
-    args_ = {"vorkell", "-display", vk::testDisplay(),
-             "-load", "-cpu", "-mem", "-swap", "-page", "-int", "-wireless",
-             "+battery"};
-    // The option parser reorders the vector, so the texts live apart.
-    for (auto &a : args_)
-      argv_.push_back(&a[0]);
-    argv_.push_back(nullptr);
-    app_ = new Vorkell("vorkell", (int)args_.size(), argv_.data());
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
+    start({"-load", "-cpu", "-mem", "-swap", "-page",
+           "-int", "-wireless", "+battery"});
   }
 
   std::unique_ptr<OpenWirelessMeter> make(int devnum) {
     std::unique_ptr<OpenWirelessMeter> m(
         new OpenWirelessMeter(app_, devnum, WirelessMeter::wirelessStr(devnum)));
-    m->checkResources();
-    m->resize(66, 17, 112, 20);
+    vk::placeMeter(*m);
     return m;
   }
   static void take(WirelessMeter &m, const std::string &text) {
@@ -132,14 +121,7 @@ protected:
   }
   static unsigned long pixel(const char *name) { return app_->allocColor(name); }
 
-  static Vorkell *app_;
-  static std::vector<std::string> args_;
-  static std::vector<char *> argv_;
 };
-
-Vorkell *Wireless::app_ = nullptr;
-std::vector<std::string> Wireless::args_;
-std::vector<char *> Wireless::argv_;
 
 TEST_F(Wireless, IsMadeFromItsResources) {
   auto m = make(2);
