@@ -1,6 +1,7 @@
 #include "linux/btrymeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -16,7 +17,7 @@ void BtryMeter::checkResources() {
   FieldMeter<float>::checkResources();
   setfieldcolor(0, parent_->getResource("batteryLeftColor"));
   setfieldcolor(1, parent_->getResource("batteryUsedColor"));
-  priority_ = (int)strtol(parent_->getResource("batteryPriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("batteryPriority"));
   SetUsedFormat(parent_->getResource("batteryUsedFormat"));
 }
 

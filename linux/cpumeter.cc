@@ -1,6 +1,7 @@
 #include "linux/cpumeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 #include "util/textread.h"
 
 #include <cctype>
@@ -66,7 +67,7 @@ void CPUMeter::checkResources() {
   setfieldcolor(1, parent_->getResource("cpuNiceColor"));
   setfieldcolor(2, parent_->getResource("cpuSystemColor"));
   setfieldcolor(3, parent_->getResource("cpuFreeColor"));
-  priority_ = (int)std::strtol(parent_->getResource("cpuPriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("cpuPriority"));
   dodecay_ = isTrueValue(parent_->getResource("cpuDecay"));
   useGraph_ = isTrueValue(parent_->getResource("cpuGraph"));
   SetUsedFormat(parent_->getResource("cpuUsedFormat"));

@@ -1,6 +1,7 @@
 #include "linux/diskmeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,7 @@ void DiskMeter::checkResources() {
   setfieldcolor(0, parent_->getResource("diskReadColor"));
   setfieldcolor(1, parent_->getResource("diskWriteColor"));
   setfieldcolor(2, parent_->getResource("diskIdleColor"));
-  priority_ = (int)strtol(parent_->getResource("diskPriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("diskPriority"));
   dodecay_ = isTrueValue(parent_->getResource("diskDecay"));
   useGraph_ = isTrueValue(parent_->getResource("diskGraph"));
   SetUsedFormat(parent_->getResource("diskUsedFormat"));

@@ -1,6 +1,7 @@
 #include "linux/intmeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 #include "linux/cpumeter.h"
 #include "util/textread.h"
 
@@ -95,7 +96,7 @@ void IntMeter::checkResources() {
   BitMeter::checkResources();
   onpixel_ = parent_->allocColor(parent_->getResource("intOnColor"));
   offpixel_ = parent_->allocColor(parent_->getResource("intOffColor"));
-  priority_ = (int)std::strtol(parent_->getResource("intPriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("intPriority"));
 }
 
 int IntMeter::countCPUs() { return CPUMeter::countCPUs(); }

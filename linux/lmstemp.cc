@@ -1,6 +1,7 @@
 #include "linux/lmstemp.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@ static bool isKind(const std::string &path, mode_t kind) {
 // The scale top is the number after the legend's last '/'.
 static int scaleTop(const char *caption) {
   const char *slash = strrchr(caption, '/');
-  return slash ? (int)strtol(slash + 1, nullptr, 10) : 100;
+  return slash ? readInt(slash + 1) : 100;
 }
 
 LmsTemp::LmsTemp(Vorkell *parent, const char *filename, const char *label,
@@ -40,7 +41,7 @@ void LmsTemp::checkResources() {
   setfieldcolor(2, parent_->getResource("lmstempHighColor"));
   actColor_ = colors_[0];
   highColor_ = colors_[2];
-  priority_ = (int)strtol(parent_->getResource("lmstempPriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("lmstempPriority"));
   SetUsedFormat(parent_->getResource("lmstempUsedFormat"));
 }
 
@@ -106,7 +107,8 @@ void LmsTemp::getlmstemp() {
 // limit is never shown in the normal colour.
 void LmsTemp::readlmstemp(std::istream &in) {
   total_ = highest_;
-  int high = 0, low = 0;
+  // The limits may be written with decimals; whole ones read the same.
+  float high = 0, low = 0;
   float temp = fields_[0];
   if (in >> high && in >> low && in >> temp)
     fields_[0] = temp;

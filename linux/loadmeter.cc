@@ -1,6 +1,7 @@
 #include "linux/loadmeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,7 @@
 static const char LOADFILE[] = "/proc/loadavg";
 
 static int intResource(Vorkell *app, const char *name) {
-  return (int)std::strtol(app->getResource(name), nullptr, 10);
+  return readInt(app->getResource(name));
 }
 
 LoadMeter::LoadMeter(Vorkell *parent)

@@ -1,6 +1,7 @@
 #include "linux/memmeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 #include "util/textread.h"
 
 #include <cctype>
@@ -99,7 +100,7 @@ void MemMeter::checkResources() {
   setfieldcolor(sharedShift_ + 2, parent_->getResource("memBufferColor"));
   setfieldcolor(sharedShift_ + 3, parent_->getResource("memCacheColor"));
   setfieldcolor(sharedShift_ + 4, parent_->getResource("memFreeColor"));
-  priority_ = (int)std::strtol(parent_->getResource("memPriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("memPriority"));
   dodecay_ = isTrueValue(parent_->getResource("memDecay"));
   useGraph_ = isTrueValue(parent_->getResource("memGraph"));
   SetUsedFormat(parent_->getResource("memUsedFormat"));

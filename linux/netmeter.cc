@@ -1,6 +1,7 @@
 #include "linux/netmeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 #include "util/textread.h"
 
 #include <net/if.h>
@@ -211,7 +212,7 @@ void NetMeter::checkResources() {
   setfieldcolor(0, parent_->getResource("netInColor"));
   setfieldcolor(1, parent_->getResource("netOutColor"));
   setfieldcolor(2, parent_->getResource("netBackground"));
-  priority_ = (int)strtol(parent_->getResource("netPriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("netPriority"));
   useGraph_ = isTrueValue(parent_->getResource("netGraph"));
   dodecay_ = isTrueValue(parent_->getResource("netDecay"));
   SetUsedFormat(parent_->getResource("netUsedFormat"));

@@ -1,6 +1,7 @@
 #include "linux/pagemeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 #include "util/textread.h"
 
 #include <cstdio>
@@ -20,13 +21,19 @@ static bool sameWord(const std::string &word, const char *name) {
   return strcasecmp(word.c_str(), name) == 0;
 }
 
+// The largest value a kernel counter (64 bits) can hold.
+static const double MAX_COUNTER = 18446744073709551615.0;
+
 // A number that cannot be read leaves the counter as it was; the word that
-// stood in its place is then read as an ordinary word.
+// stood in its place is then read as an ordinary word.  A number no kernel
+// counter can hold is read past but leaves the counter as it was too.
 static void readCounter(std::istream &in, double &counter, bool &found) {
   double value;
   if (in >> value) {
-    counter = value;
-    found = true;
+    if (value >= 0 && value <= MAX_COUNTER) {
+      counter = value;
+      found = true;
+    }
   } else if (!in.eof()) {
     in.clear();
   }
@@ -47,7 +54,7 @@ void PageMeter::checkResources() {
   setfieldcolor(0, parent_->getResource("pageInColor"));
   setfieldcolor(1, parent_->getResource("pageOutColor"));
   setfieldcolor(2, parent_->getResource("pageIdleColor"));
-  priority_ = (int)std::strtol(parent_->getResource("pagePriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("pagePriority"));
   // The bandwidth is per second at ten samples a second.
   maxPages_ = (float)priority_ / 10 * maxPages_;
   dodecay_ = isTrueValue(parent_->getResource("pageDecay"));

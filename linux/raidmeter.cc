@@ -1,14 +1,20 @@
 #include "linux/raidmeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 #include "util/textread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
 static const std::string::size_type MAX_LINE = 255;
+
+// More members than md takes in one array: a count above it is cut to it,
+// so that a corrupt count cannot ask for a row of millions of cells.
+static const int MAX_DISKS = 1024;
 
 RAIDMeter::RAIDMeter(Vorkell *parent, int raiddev, const char *file)
     : BitFieldMeter(parent, 1, 2, "RAID", "", "", 0, 0, 0), file_(file),
@@ -33,7 +39,7 @@ RAIDMeter::~RAIDMeter() {}
 // show a failed disk for a device that is not there.
 void RAIDMeter::checkResources() {
   BitFieldMeter::checkResources();
-  priority_ = (int)strtol(parent_->getResource("RAIDPriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("RAIDPriority"));
   SetUsedFormat(parent_->getResource("RAIDUsedFormat"));
   if (disabled_)
     return;
@@ -49,7 +55,10 @@ void RAIDMeter::checkResources() {
 
 void RAIDMeter::checkevent() {
   getRAIDstate();
-  if (!disabled_) {
+  if (disabled_) {
+    // Its one grey field stays as it is; only the used value follows.
+    setUsed(resyncDone(), total_);
+  } else {
     showDisks();
     showResync(resyncDone());
   }
@@ -92,7 +101,7 @@ int RAIDMeter::raidparse(const std::string &line) {
     value.resize(MAX_VALUE);
 
   if (find1(key.c_str(), "md_disk_count", device_))
-    diskCount_ = (int)strtol(value.c_str(), nullptr, 10);
+    diskCount_ = std::min(readInt(value.c_str()), MAX_DISKS);
   else if (find1(key.c_str(), "md_working_disk_map", device_))
     workingMap_ = value;
   else if (find1(key.c_str(), "md_resync_status", device_))

@@ -1,6 +1,7 @@
 #include "linux/serialmeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 #include "util/privilege.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ void SerialMeter::checkResources() {
   BitMeter::checkResources();
   onpixel_ = parent_->allocColor(parent_->getResource("serialOnColor"));
   offpixel_ = parent_->allocColor(parent_->getResource("serialOffColor"));
-  priority_ = (int)strtol(parent_->getResource("serialPriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("serialPriority"));
 }
 
 void SerialMeter::checkevent() {
@@ -57,7 +58,11 @@ unsigned short SerialMeter::getPortBase(Device device) const {
             deviceFile[device]);
     exit(1);
   }
-  if (result == PortAccess::BASE_NOT_SERIAL) {
+  // A base of 0 is the driver's answer for a port it has no I/O address
+  // for (an unknown or memory-mapped UART): ports 5 and 6 belong to the DMA
+  // controller, never to a serial port.
+  if (result == PortAccess::BASE_NOT_SERIAL ||
+      (result == PortAccess::BASE_OK && base == 0)) {
     fprintf(stderr, "Failed to detect port base for %s\n", deviceFile[device]);
     exit(1);
   }

@@ -15,8 +15,9 @@ namespace {
 
 class SystemPorts : public PortAccess {
 public:
+  // O_NOCTTY: looking at a port must not make it our controlling terminal.
   BaseResult portBase(const char *deviceFile, unsigned short *base) override {
-    int fd = open(deviceFile, O_RDONLY | O_NONBLOCK);
+    int fd = open(deviceFile, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
       return BASE_NO_DEVICE;
     struct serial_struct info;

@@ -1,6 +1,7 @@
 #include "linux/swapmeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 
 #include <cstdlib>
 #include <sys/sysinfo.h>
@@ -14,7 +15,7 @@ void SwapMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   setfieldcolor(0, parent_->getResource("swapUsedColor"));
   setfieldcolor(1, parent_->getResource("swapFreeColor"));
-  priority_ = (int)std::strtol(parent_->getResource("swapPriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("swapPriority"));
   dodecay_ = isTrueValue(parent_->getResource("swapDecay"));
   useGraph_ = isTrueValue(parent_->getResource("swapGraph"));
   SetUsedFormat(parent_->getResource("swapUsedFormat"));

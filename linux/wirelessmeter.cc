@@ -1,6 +1,7 @@
 #include "linux/wirelessmeter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 #include "util/textread.h"
 
 #include <cstdio>
@@ -33,7 +34,7 @@ void WirelessMeter::checkResources() {
   // colour that was not chosen.
   setfieldcolor(0, poorColor_);
   setfieldcolor(1, parent_->getResource("wirelessUsedColor"));
-  priority_ = (int)strtol(parent_->getResource("wirelessPriority"), nullptr, 10);
+  priority_ = readInt(parent_->getResource("wirelessPriority"));
   dodecay_ = isTrueValue(parent_->getResource("wirelessDecay"));
   SetUsedFormat(parent_->getResource("wirelessUsedFormat"));
 }

@@ -145,7 +145,9 @@ void BitFieldMeter::draw() {
   parent_->setForeground(parent_->fgPixel());
   parent_->setLineWidth(1);
   parent_->drawFilledRectangle(x_ - 1, y_ - 1, half + 3, height_ + 3);
-  parent_->drawRectangle(x_ + half + 3, y_ - 1, half - 2, height_ + 2);
+  // X would take a negative width for a huge one.
+  if (half - 2 >= 0)
+    parent_->drawRectangle(x_ + half + 3, y_ - 1, half - 2, height_ + 2);
   if (dolegends_) {
     parent_->setForeground(labelcolor_);
     int t = parent_->textWidth(dousedlegends_ ? "XXXXXXXXX" : "XXXXX");

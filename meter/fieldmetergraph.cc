@@ -29,13 +29,17 @@ template <class T> void FieldMeterGraph<T>::setNumCols(int n) {
   history_ = nullptr;
 }
 
-// A positive decimal number, blanks before it and text after it allowed;
-// anything else leaves *value alone.
+// X coordinates are 16 bits wide, so more columns than this could never all
+// get a pixel; a larger count would only ask for a vast history.
+static const long MAX_COLUMNS = 65536;
+
+// A positive decimal number up to MAX_COLUMNS, blanks before it and text
+// after it allowed; anything else leaves *value alone.
 static bool parseColumnCount(const char *text, int *value) {
   char *end = nullptr;
   errno = 0;
   long n = strtol(text, &end, 10);
-  if (end == text || errno == ERANGE || n <= 0 || n > INT_MAX)
+  if (end == text || errno == ERANGE || n <= 0 || n > MAX_COLUMNS)
     return false;
   *value = (int)n;
   return true;

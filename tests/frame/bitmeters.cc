@@ -120,3 +120,22 @@ TEST(BitFieldMeter, CellsInTheLeftHalfBarInTheRight) {
   EXPECT_EQ(runs(s.row(off->y() + 10, X - 1, X + 102)),
             "k1 e49 k3 .1 k1 e47 k1 .1");
 }
+
+// A bar too narrow for its outline draws none: X would take the negative
+// width for one of some 65000 pixels, a line across the whole window.
+TEST(BitFieldMeter, ANarrowMeterDrawsNoOutlineBeyondItself) {
+  TestBitFieldMeter *m = nullptr;
+  TestApp t({"-geometry", "171x42"}, [&](Vorkell *app, MeterMaker &mm) {
+    mm.push(m = new TestBitFieldMeter(app, 2, 2, onOff()));
+  });
+  ASSERT_TRUE(t.waitExposed());
+  const int y = m->y();
+  t.paint("yellow", X - 1, y - 1, 104, 23);
+  m->resize(X, y, 3, 20); // half of it 1: an outline 1 - 2 wide
+  m->setValues({1, 1}, 2);
+  m->draw();
+  Snapshot s(t);
+  // The cells' frame, then nothing up to the end of the old bar.
+  EXPECT_EQ(runs(s.row(y - 1, X - 1, X + 102)), "k4 y100");
+  EXPECT_EQ(runs(s.row(y + 21, X - 1, X + 102)), "k4 y100");
+}

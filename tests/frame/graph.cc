@@ -166,4 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, GraphColumns,
                                          ColumnsCase{"-5", 100},
                                          ColumnsCase{"99999999999", 100},
                                          ColumnsCase{"64 columns", 64},
-                                         ColumnsCase{"7", 7}));
+                                         ColumnsCase{"7", 7},
+                                         // X coordinates end at 65535.
+                                         ColumnsCase{"65536", 65536},
+                                         ColumnsCase{"65537", 100},
+                                         ColumnsCase{"2000000000", 100}));

@@ -103,7 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Above the scale top the reading is kept whole.
         ReadingCase{"hot", "temp", "ACT/HIGH/100", 105.5, 0, 0, 100, "red"},
         // A legend without '/' keeps the scale at 100.
-        ReadingCase{"prefix", "temp", "no scale", 30, 20, 50, 100, "blue"}),
+        ReadingCase{"prefix", "temp", "no scale", 30, 20, 50, 100, "blue"},
+        // Limits written with decimals: 60.0 55.0 42.5 and 45.5 40.0 45.
+        ReadingCase{"decimal", "temp", "ACT/HIGH/100", 42.5, 17.5, 40, 100, "blue"},
+        ReadingCase{"decimal", "remote_temp", "ACT/HIGH/100", 45, 0.5, 54.5, 100,
+                    "blue"}),
     [](const testing::TestParamInfo<ReadingCase> &i) {
       return std::string(i.param.tree) + "_" + i.param.file + "_" +
              std::to_string((int)i.param.total);

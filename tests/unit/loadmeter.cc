@@ -196,4 +196,28 @@ TEST(LoadResources, FractionalThresholdIsCutAndDecayIsRefused) {
       "(.|\n)*decay 0, levels 1 3, state 1\n");
 }
 
+// Numbers beyond an int are held at its ends: a huge threshold is never
+// reached, and does not wrap round to a negative one that every load passes.
+TEST(LoadResources, HugeThresholdsAndPriorityDoNotWrap) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        vk::isolateEnvironment();
+        std::unique_ptr<Vorkell> app(makeMeterApp(
+            {"-page", "-xrm", "*loadWarnThreshold: 3000000000", "-xrm",
+             "*loadCritThreshold: 4294967298", "-xrm",
+             "*loadPriority: 99999999999"}));
+        LoadMeter meter(app.get());
+        meter.checkResources();
+        std::istringstream in("3.0");
+        meter.takeSample(&in);
+        std::fprintf(stderr, "levels %d %d, priority %d, state %d\n",
+                     meter.warnLevel(), meter.critLevel(), meter.priority(),
+                     meter.loadState());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "levels 2147483647 2147483647, priority 2147483647, state 0\n");
+}
+
 } // namespace

@@ -50,6 +50,9 @@ TEST(ReadVmstat, FindsBothCountersWhereverTheyStand) {
       {"whole words only", "xpswpin 3\npswpout_x 4\n", false, false, -1, -1},
       {"letters for the number", "pswpin abc\npswpout 5\n", false, true, -1, 5},
       {"beyond a double", "pswpin 1e999\npswpout 2\n", false, true, -1, 2},
+      // Numbers no 64-bit counter can hold are no reading.
+      {"beyond a counter", "pswpin 1e300\npswpout 2\n", false, true, -1, 2},
+      {"negative", "pswpin -5\npswpout 2\n", false, true, -1, 2},
       {"truncated after the word", "pswpin 9\npswpout", true, false, 9, -1},
       {"counter above 2^24", "pswpin 16777217\npswpout 4294967297\n", true, true,
        16777217, 4294967297.0},
@@ -72,6 +75,8 @@ TEST(ReadStatSwap, TakesTheTwoNumbersAfterSwap) {
       {"truncated line", "page 1 2\nswap 10", true, false, 10, -1},
       {"letters", "swap x 3\n", false, false, -1, -1},
       {"upper case", "SWAP 5 6\n", true, true, 5, 6},
+      {"beyond a counter", "swap 1e300 3\n", false, false, -1, -1},
+      {"second beyond a counter", "swap 4 -1\n", true, false, 4, -1},
   };
   for (const CounterCase &c : cases) {
     std::istringstream in(c.text);
@@ -180,6 +185,15 @@ TEST_F(Page, MissingCounterCountsAsUnchanged) {
   swapped(112, 230);
   expectFields(1, 10, 49, 60, "pswpout back");
   EXPECT_EQ(meter_->usedvalue(), 11);
+}
+
+TEST_F(Page, AnImpossibleCounterCountsAsUnchanged) {
+  swapped(100, 200);
+  std::istringstream huge("pswpin 1e300\npswpout 210\n");
+  meter_->takeSample(&huge, nullptr);
+  expectFields(0, 10, 50, 60, "pswpin 1e300");
+  swapped(104, 212);
+  expectFields(4, 2, 54, 60, "pswpin back");
 }
 
 TEST_F(Page, FallsBackToTheSwapLineOfStat) {

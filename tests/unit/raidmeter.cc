@@ -133,6 +133,7 @@ TEST_P(RAIDDisabled, WithoutADiskCountTheMeterIsGrey) {
   EXPECT_EQ(m->offPixel(), pixel("grey"));
   EXPECT_EQ(m->color(0), pixel("grey"));
   EXPECT_EQ(m->priority(), 20); // it still samples, at its own rate
+  EXPECT_FLOAT_EQ(m->usedvalue(), 100); // Done 100: nothing to resync
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,6 +146,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DisabledCase> &i) {
       return std::string(i.param.file) + "_md" + std::to_string(i.param.device);
     });
+
+// A count beyond what md can hold is cut, not taken as a row of millions of
+// cells; one past the range of an int does not wrap round to a small count.
+TEST_F(RAID, AnAbsurdDiskCountIsCut) {
+  struct {
+    const char *file;
+    int count;
+  } cases[] = {{"hugecount", 1024}, {"wrapcount", 1024}};
+  for (const auto &c : cases) {
+    auto m = make(c.file);
+    m->checkevent();
+    EXPECT_EQ(m->diskCount(), c.count) << c.file;
+    EXPECT_EQ(m->numbits(), c.count) << c.file;
+    EXPECT_TRUE(m->bit(0)) << c.file;
+    EXPECT_FALSE(m->bit(1)) << c.file;
+    m->draw();
+  }
+}
 
 TEST_F(RAID, ValuesPersistAndALaterCountDoesNotResizeTheRow) {
   auto m = make("resync");

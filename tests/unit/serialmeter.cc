@@ -221,4 +221,12 @@ TEST_F(Serial, APortWithoutASerialDriverEndsTheProgram) {
               "^Failed to detect port base for /dev/ttyS1\n$");
 }
 
+// The driver gives 0 for a UART it has no I/O port for; ports 5 and 6 are
+// then the DMA controller's, so this is no base found either.
+TEST_F(Serial, ABaseOfZeroIsNoBaseFound) {
+  ports_.bases["/dev/ttyS1"] = 0;
+  EXPECT_EXIT(make(SerialMeter::S1), testing::ExitedWithCode(1),
+              "^Failed to detect port base for /dev/ttyS1\n$");
+}
+
 } // namespace
