@@ -3,6 +3,8 @@
 #include "app/vorkell.h"
 #include "util/number.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,7 +115,8 @@ void LmsTemp::readlmstemp(std::istream &in) {
   if (in >> high && in >> low && in >> temp)
     fields_[0] = temp;
 
-  float headroom = high - fields_[0];
+  // Readings near the float limits must not make the headroom infinite.
+  float headroom = std::min(high - fields_[0], FLT_MAX);
   bool atLimit = !(headroom > 0);
   fields_[1] = atLimit ? 0 : headroom;
 

@@ -3,6 +3,7 @@
 #include "app/vorkell.h"
 #include "util/number.h"
 
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -106,7 +107,8 @@ void LoadMeter::rescale(float load) {
   if (total_ > 5 * load)
     total_ = load;
   else if (load > total_)
-    total_ = 5 * load;
+    // A garbage load near the float limit must not make the scale infinite.
+    total_ = load > FLT_MAX / 5 ? FLT_MAX : 5 * load;
   if (total_ < 1.0f)
     total_ = 1.0f;
 }

@@ -5,6 +5,7 @@
 #include "util/textread.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,10 +124,17 @@ void RAIDMeter::showDisks() {
                     workingMap_[i] == '+';
 }
 
+// strtof rather than sscanf: a number beyond a float is defined there.  An
+// infinite or NaN percentage is no progress that could be drawn.
 float RAIDMeter::resyncDone() const {
-  float done = 100.0;
-  if (sscanf(resyncStatus_.c_str(), "resync=%f", &done) != 1)
-    done = 100.0;
+  static const char prefix[] = "resync=";
+  if (resyncStatus_.compare(0, sizeof prefix - 1, prefix) != 0)
+    return 100.0;
+  const char *start = resyncStatus_.c_str() + sizeof prefix - 1;
+  char *end = nullptr;
+  float done = strtof(start, &end);
+  if (end == start || !std::isfinite(done))
+    return 100.0;
   return done;
 }
 
