@@ -15,8 +15,10 @@
 #include "linux/wirelessmeter.h"
 #include "linux/raidmeter.h"
 #include "linux/lmstemp.h"
+#include "util/number.h"
 #include <fstream> // the wireless probe
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,9 +90,7 @@ void MeterMaker::makeMeters() {
   // GROUP 12 RAID
   if (enabled(app_, "RAID")) {
     // More md devices than the kernel numbers would only exhaust memory.
-    long count = strtol(app_->getResource("RAIDdevicecount"), nullptr, 10);
-    if (count > 256)
-      count = 256;
+    int count = std::min(readInt(app_->getResource("RAIDdevicecount")), 256);
     for (int i = 0; i < count; i++)
       push(new RAIDMeter(app_, i));
   }

@@ -2,11 +2,11 @@
 
 #include "app/MeterMaker.h"
 #include "meter/meter.h"
+#include "util/number.h"
 #include "util/privilege.h"
 
 #include <X11/Xutil.h>
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -21,8 +21,7 @@ static const char VERSION_TEXT[] = "vorkell version: 1.8.1";
 // A margin in pixels: never negative, and no wider than X coordinates
 // reach, so the row arithmetic cannot overflow.
 int Vorkell::margin(const char *resource) const {
-  long value = strtol(getResource(resource), nullptr, 10);
-  return (int)std::min<long>(std::max(0L, value), 32767);
+  return std::min(std::max(0, readInt(getResource(resource))), 32767);
 }
 
 Vorkell::Vorkell(const char *instanceName, int argc, char **argv)

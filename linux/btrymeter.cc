@@ -2,6 +2,7 @@
 
 #include "app/vorkell.h"
 #include "util/number.h"
+#include "util/textread.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -50,7 +51,7 @@ void BtryMeter::takeReading(std::istream &in) {
 void BtryMeter::getpwrinfo() {
   std::ifstream apm(APMFILENAME);
   if (!apm) {
-    std::cerr << "Can not open file : " << APMFILENAME << "\n";
+    reportCannotOpen(APMFILENAME);
     parent_->done(1);
     return;
   }

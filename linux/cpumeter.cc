@@ -21,11 +21,6 @@ static const size_t MAX_LINE = 4095;
 // The largest value a kernel counter (64 bits) can hold.
 static const double MAX_COUNTER = 18446744073709551615.0;
 
-[[noreturn]] static void cannotOpen(const char *path) {
-  std::fprintf(stderr, "Can not open file : %s\n", path);
-  std::exit(1);
-}
-
 // Reads one line, keeping at most MAX_LINE characters of it.  True only when
 // the line was read whole, that is up to its newline.
 static bool readWholeLine(std::istream &in, std::string &line) {
@@ -81,7 +76,7 @@ void CPUMeter::checkevent() {
 int CPUMeter::countCPUs() {
   std::ifstream stat(STATFILE);
   if (!stat)
-    cannotOpen(STATFILE);
+    exitCannotOpen(STATFILE);
   return countCPUs(stat);
 }
 
@@ -115,7 +110,7 @@ const char *CPUMeter::toUpper(const char *text) {
 int CPUMeter::findLine(const char *name) {
   std::ifstream stat(STATFILE);
   if (!stat)
-    cannotOpen(STATFILE);
+    exitCannotOpen(STATFILE);
   return findLine(stat, name);
 }
 
@@ -153,7 +148,7 @@ bool CPUMeter::readCounters(std::istream &stat, int statLine,
 void CPUMeter::getcputime() {
   std::ifstream stat(STATFILE);
   if (!stat)
-    cannotOpen(STATFILE);
+    exitCannotOpen(STATFILE);
   getcputime(stat);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/vorkell.h"
 #include "util/number.h"
+#include "util/textread.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,8 +89,7 @@ void DiskMeter::getdiskinfo() {
   } else if (stat.is_open()) {
     counters = readStatPages(stat);
   } else {
-    fputs("Can not open file : /proc/stat\n", stderr);
-    exit(1);
+    exitCannotOpen("/proc/stat");
   }
   record(counters, IntervalTimeInMicrosecs());
   IntervalTimerStart();

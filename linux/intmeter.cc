@@ -18,11 +18,6 @@
 // A word of /proc/version is kept up to this many characters.
 static const size_t MAX_VERSION_WORD = 127;
 
-[[noreturn]] static void cannotOpen(const char *path) {
-  std::fprintf(stderr, "Can not open file : %s\n", path);
-  std::exit(1);
-}
-
 static bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Digits at the stream's position as a number, held at limit when they name
@@ -119,7 +114,7 @@ float IntMeter::readLinuxVersion(std::istream &in) {
 float IntMeter::getLinuxVersion() {
   std::ifstream version(VERSIONFILE);
   if (!version.is_open())
-    cannotOpen(VERSIONFILE);
+    exitCannotOpen(VERSIONFILE);
   return readLinuxVersion(version);
 }
 
@@ -167,7 +162,7 @@ IntMeter::readIrqCounts(std::istream &in, bool oldFormat, int cpu) {
 void IntMeter::initirqcount() {
   std::ifstream interrupts(INTFILE);
   if (!interrupts.is_open())
-    cannotOpen(INTFILE);
+    exitCannotOpen(INTFILE);
   initirqcount(interrupts);
 }
 
@@ -199,7 +194,7 @@ void IntMeter::updateirqcount(int highest, bool init) {
 void IntMeter::getirqs() {
   std::ifstream interrupts(INTFILE);
   if (!interrupts.is_open())
-    cannotOpen(INTFILE);
+    exitCannotOpen(INTFILE);
   getirqs(interrupts);
 }
 

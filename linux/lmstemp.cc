@@ -2,6 +2,7 @@
 
 #include "app/vorkell.h"
 #include "util/number.h"
+#include "util/textread.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -97,7 +98,7 @@ bool LmsTemp::searchChip(const std::string &chip, const char *name) {
 void LmsTemp::getlmstemp() {
   std::ifstream in(sensorFile_.c_str());
   if (!in) {
-    fprintf(stderr, "Can not open file : %s\n", sensorFile_.c_str());
+    reportCannotOpen(sensorFile_.c_str());
     parent_->done(1);
     return;
   }

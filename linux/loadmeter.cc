@@ -2,6 +2,7 @@
 
 #include "app/vorkell.h"
 #include "util/number.h"
+#include "util/textread.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -66,7 +67,7 @@ void LoadMeter::getloadinfo() {
 
 void LoadMeter::takeSample(std::istream *loadavg) {
   if (!loadavg) {
-    std::fprintf(stderr, "Can not open file : %s\n", LOADFILE);
+    reportCannotOpen(LOADFILE);
     parent_->done(1);
     return;
   }

@@ -19,11 +19,6 @@ static const char MEMSTATFILE[] = "/proc/memstat";
 // and the line still counts as one.
 static const size_t MAX_LINE = 255;
 
-[[noreturn]] static void cannotOpen(const char *path) {
-  std::fprintf(stderr, "Can not open file : %s\n", path);
-  std::exit(1);
-}
-
 // A line "Key:   123 kB": the number after the first word, in kilobytes.
 static bool readKilobytes(const std::string &line, double *bytes) {
   size_t p = 0;
@@ -116,7 +111,7 @@ std::vector<MemMeter::LineInfo> MemMeter::findLines(const LineInfo *wanted,
                                                     const char *file) {
   std::ifstream in(file);
   if (!in)
-    cannotOpen(file);
+    exitCannotOpen(file);
   return findLines(wanted, count, in);
 }
 
@@ -145,7 +140,7 @@ std::vector<MemMeter::LineInfo> MemMeter::findLines(const LineInfo *wanted,
 void MemMeter::getmemstat(const char *file, LineInfo *lines, int count) {
   std::ifstream in(file);
   if (!in)
-    cannotOpen(file);
+    exitCannotOpen(file);
   getmemstat(in, lines, count);
 }
 

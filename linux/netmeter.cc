@@ -247,7 +247,7 @@ void NetMeter::finishSample() {
 void NetMeter::checkeventNew() {
   std::ifstream file(sourceFile_);
   if (!file.is_open()) {
-    fprintf(stderr, "Can not open file : %s\n", sourceFile_);
+    reportCannotOpen(sourceFile_);
     parent_->done(1);
     return;
   }
@@ -261,7 +261,7 @@ void NetMeter::checkeventOld() {
   startSample();
   std::ifstream file(sourceFile_);
   if (!file.is_open()) {
-    fprintf(stderr, "Can not open file : %s\n", sourceFile_);
+    reportCannotOpen(sourceFile_);
     parent_->done(1);
     return;
   }

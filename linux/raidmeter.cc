@@ -68,10 +68,8 @@ void RAIDMeter::checkevent() {
 
 void RAIDMeter::getRAIDstate() {
   std::ifstream in(file_.c_str());
-  if (!in) {
-    fprintf(stderr, "Can not open file : %s\n", file_.c_str());
-    exit(1);
-  }
+  if (!in)
+    exitCannotOpen(file_.c_str());
   readRAIDstate(in);
 }
 

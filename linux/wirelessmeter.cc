@@ -86,10 +86,8 @@ int WirelessMeter::countdevices(std::istream &in) {
 
 int WirelessMeter::countdevices() {
   std::ifstream in(WLFILENAME);
-  if (!in) {
-    std::cerr << "Can not open file : " << WLFILENAME << "\n";
-    exit(1);
-  }
+  if (!in)
+    exitCannotOpen(WLFILENAME);
   return countdevices(in);
 }
 
@@ -166,7 +164,7 @@ void WirelessMeter::takeReading(std::istream &in) {
 void WirelessMeter::getpwrinfo() {
   std::ifstream in(WLFILENAME);
   if (!in) {
-    std::cerr << "Can not open file : " << WLFILENAME << "\n";
+    reportCannotOpen(WLFILENAME);
     parent_->done(1);
     return;
   }

@@ -1,6 +1,8 @@
 #include "util/textread.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 bool readBoundedWord(std::istream &in, std::string &word, size_t max) {
@@ -34,4 +36,13 @@ bool readBoundedLine(std::istream &in, std::string &line, size_t max) {
 
 void skipLine(std::istream &in) {
   in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
+
+void reportCannotOpen(const char *path) {
+  std::fprintf(stderr, "Can not open file : %s\n", path);
+}
+
+void exitCannotOpen(const char *path) {
+  reportCannotOpen(path);
+  std::exit(1);
 }
