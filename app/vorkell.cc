@@ -87,8 +87,9 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   checkMeterResources();
   figureSize();
   init(argc, argv);
-  XStoreName(display_, window_, winname());
-  XSetIconName(display_, window_, winname());
+  const char *title = winname();
+  XStoreName(display_, window_, title);
+  XSetIconName(display_, window_, title);
   dolegends();
   resize();
 }
