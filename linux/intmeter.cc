@@ -5,13 +5,13 @@
 #include "linux/cpumeter.h"
 #include "linux/irqtable.h"
 #include "linux/snapshot.h"
-#include "util/keyread.h"
 #include "util/textread.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <istream>
+#include <iterator>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -77,24 +77,10 @@ float IntMeter::getLinuxVersion() {
   return readLinuxVersion(version);
 }
 
-// The number that begins a line (blank lines before it are skipped), held
-// just above the largest IRQ.  False when the line begins with none.
-static bool readLineNumber(std::istream &in, unsigned long long &value) {
-  in >> std::ws;
-  return readDigits(in, (unsigned long long)IntMeter::MAX_IRQ + 1, value);
-}
-
 int IntMeter::readHighestIrq(std::istream &in, bool oldFormat) {
-  if (!oldFormat)
-    skipLine(in);
-  int highest = -1;
-  unsigned long long irq;
-  while (readLineNumber(in, irq)) {
-    if (irq <= (unsigned long long)MAX_IRQ && (int)irq > highest)
-      highest = (int)irq;
-    skipLine(in);
-  }
-  return highest;
+  std::string text{std::istreambuf_iterator<char>(in),
+                   std::istreambuf_iterator<char>()};
+  return IrqTable::highestIrq(text, oldFormat);
 }
 
 std::vector<IntMeter::IrqCount>
@@ -111,14 +97,17 @@ IntMeter::readIrqCounts(std::istream &in, bool oldFormat, int cpu) {
 }
 
 void IntMeter::initirqcount() {
-  TextStream interrupts;
-  if (!Snapshot::shared().open(INTFILE, interrupts))
+  std::string_view text;
+  if (!Snapshot::shared().read(INTFILE, text))
     exitCannotOpen(INTFILE);
-  initirqcount(interrupts);
+  initirqcount(IrqTable::highestIrq(text, oldFormat_));
 }
 
 void IntMeter::initirqcount(std::istream &interrupts) {
-  int highest = readHighestIrq(interrupts, oldFormat_);
+  initirqcount(readHighestIrq(interrupts, oldFormat_));
+}
+
+void IntMeter::initirqcount(int highest) {
   // A file without numbered lines still gets a row of one bit.
   updateirqcount(highest < 0 ? 0 : highest, true);
 }

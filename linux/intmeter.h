@@ -49,6 +49,8 @@ public:
   float getLinuxVersion();
   void initirqcount();
   void initirqcount(std::istream &interrupts);
+  // A row for IRQs 0 to highest (0 when it is -1).
+  void initirqcount(int highest);
   void updateirqcount(int highest, bool init);
   void getirqs();
   void getirqs(std::istream &interrupts);

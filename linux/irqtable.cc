@@ -3,28 +3,54 @@
 #include "linux/intmeter.h"
 #include "linux/kernelpaths.h"
 #include "linux/snapshot.h"
-#include "util/keyread.h"
-#include "util/textread.h"
 
+#include <iterator>
 #include <limits>
+#include <string>
 
 static int widestColumns = 1;
 
-static bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-enum IrqNumber { NO_NUMBER, TOO_LARGE, IRQ_NUMBER };
+// The parsers work on the text itself, not a stream: the file is hundreds
+// of kilobytes on a large machine, and a stream's call per character was
+// most of the cost of a tick.
+namespace {
+struct Cursor {
+  const char *p, *end;
 
-// The number that begins an IRQ line (blank lines before it are skipped).
-static IrqNumber readIrqNumber(std::istream &in, int &irq) {
-  in >> std::ws;
-  unsigned long long value;
-  if (!readDigits(in, (unsigned long long)IntMeter::MAX_IRQ + 1, value))
-    return NO_NUMBER;
-  if (value > (unsigned long long)IntMeter::MAX_IRQ)
-    return TOO_LARGE;
-  irq = (int)value;
-  return IRQ_NUMBER;
-}
+  // Past the rest of the line, its newline included.
+  void skipLine() {
+    while (p < end && *p++ != '\n') {
+    }
+  }
+  void skipSpace() {
+    while (p < end && isSpace(*p))
+      p++;
+  }
+  void skipBlanks() {
+    while (p < end && isBlank(*p))
+      p++;
+  }
+  bool atDigit() const { return p < end && isDigit(*p); }
+  // Digits as a number, held at limit when they name a larger one.
+  unsigned long long digits(unsigned long long limit) {
+    unsigned long long value = 0;
+    while (p < end && isDigit(*p)) {
+      unsigned digit = (unsigned)(*p++ - '0');
+      if (value > (limit - digit) / 10)
+        value = limit;
+      else
+        value = value * 10 + digit;
+    }
+    return value;
+  }
+};
+} // namespace
+
+static const unsigned long long IRQ_LIMIT = (unsigned long long)IntMeter::MAX_IRQ + 1;
 
 void IrqTable::needColumns(int columns) {
   if (columns > widestColumns)
@@ -38,52 +64,75 @@ const IrqTable *IrqTable::shared(bool oldFormat) {
   if (snapshot.inTick() && table.generation_ == snapshot.generation() &&
       table.oldFormat_ == oldFormat && table.columns_ >= widestColumns)
     return opened ? &table : nullptr;
-  TextStream in;
-  opened = snapshot.open(INTFILE, in);
+  std::string_view text;
+  opened = snapshot.read(INTFILE, text);
   if (opened)
-    table.parse(in, oldFormat, widestColumns);
+    table.parse(text, oldFormat, widestColumns);
   table.generation_ = snapshot.generation();
   return opened ? &table : nullptr;
 }
 
+void IrqTable::parse(std::istream &in, bool oldFormat, int columns) {
+  std::string text{std::istreambuf_iterator<char>(in),
+                   std::istreambuf_iterator<char>()};
+  parse(text, oldFormat, columns);
+}
+
 // Lines up to the first that does not begin with a number; a number too
 // large for an IRQ skips its line.
-void IrqTable::parse(std::istream &in, bool oldFormat, int columns) {
+void IrqTable::parse(std::string_view text, bool oldFormat, int columns) {
   rows_.clear();
   counts_.clear();
   oldFormat_ = oldFormat;
   columns_ = columns;
+  Cursor in{text.data(), text.data() + text.size()};
   if (!oldFormat)
-    skipLine(in);
+    in.skipLine();
   Row row;
   for (;;) {
-    IrqNumber kind = readIrqNumber(in, row.irq);
-    if (kind == NO_NUMBER)
+    in.skipSpace();
+    if (!in.atDigit())
       break;
-    if (kind == TOO_LARGE) {
-      skipLine(in);
+    unsigned long long irq = in.digits(IRQ_LIMIT);
+    if (irq > (unsigned long long)IntMeter::MAX_IRQ) {
+      in.skipLine();
       continue;
     }
-    in.get(); // the ':'
+    row.irq = (int)irq;
+    if (in.p < in.end)
+      in.p++; // the ':'
     row.first = counts_.size();
     row.columns = 0;
-    if (in.peek() != std::char_traits<char>::eof()) {
-      unsigned long long value;
+    if (in.p < in.end) {
       while (row.columns < columns) {
-        while (isBlank(in.peek()))
-          in.get();
-        if (!readDigits(in, std::numeric_limits<unsigned long long>::max(),
-                        value))
+        in.skipBlanks();
+        if (!in.atDigit())
           break;
-        counts_.push_back(value);
+        counts_.push_back(
+            in.digits(std::numeric_limits<unsigned long long>::max()));
         row.columns++;
       }
     }
     rows_.push_back(row);
-    if (in.eof())
-      break;
-    skipLine(in);
+    in.skipLine();
   }
+}
+
+int IrqTable::highestIrq(std::string_view text, bool oldFormat) {
+  Cursor in{text.data(), text.data() + text.size()};
+  if (!oldFormat)
+    in.skipLine();
+  int highest = -1;
+  for (;;) {
+    in.skipSpace();
+    if (!in.atDigit())
+      break;
+    unsigned long long irq = in.digits(IRQ_LIMIT);
+    if (irq <= (unsigned long long)IntMeter::MAX_IRQ && (int)irq > highest)
+      highest = (int)irq;
+    in.skipLine();
+  }
+  return highest;
 }
 
 bool IrqTable::count(const Row &row, int column,

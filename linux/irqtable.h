@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <string_view>
 #include <vector>
 
 // /proc/interrupts split once per tick into an IRQ-by-column table, so that
@@ -26,7 +27,11 @@ public:
 
   // Splits a copy of the file, keeping at most columns counts per line; the
   // storage is kept for the next call.
+  void parse(std::string_view text, bool oldFormat, int columns);
   void parse(std::istream &in, bool oldFormat, int columns);
+
+  // The highest IRQ number listed, or -1 when no line begins with one.
+  static int highestIrq(std::string_view text, bool oldFormat);
 
   const std::vector<Row> &rows() const { return rows_; }
   // The count of column in row, when the line held one there.

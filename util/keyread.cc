@@ -7,21 +7,6 @@
 // The largest value a kernel counter (64 bits) can hold.
 static const double MAX_COUNTER = 18446744073709551615.0;
 
-bool readDigits(std::istream &in, unsigned long long limit,
-                unsigned long long &value) {
-  if (!std::isdigit(in.peek()))
-    return false;
-  value = 0;
-  while (std::isdigit(in.peek())) {
-    unsigned digit = (unsigned)(in.get() - '0');
-    if (value > (limit - digit) / 10)
-      value = limit;
-    else
-      value = value * 10 + digit;
-  }
-  return true;
-}
-
 bool skipToKey(std::istream &in, const char *key, std::streamsize lineMax) {
   std::string word;
   in >> word;

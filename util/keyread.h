@@ -9,11 +9,6 @@
 #include <istream>
 #include <string>
 
-// Digits at the stream's position as a number, held at limit when they name
-// a larger one.  False when no digit stands there.
-bool readDigits(std::istream &in, unsigned long long limit,
-                unsigned long long &value);
-
 // Moves to the line whose first word is key (case matters), skipping at most
 // lineMax characters of every other line.  False when the file ends first.
 bool skipToKey(std::istream &in, const char *key, std::streamsize lineMax);
