@@ -19,7 +19,7 @@
 // directory) counts as a file that cannot be opened.
 class Snapshot {
 public:
-  static const size_t MAX_FILE = 16 * 1024 * 1024;
+  static constexpr size_t MAX_FILE = 16 * 1024 * 1024;
 
   // The program's snapshot, shared by all meters.
   static Snapshot &shared();

@@ -39,7 +39,7 @@ measure() {
   fi
   /usr/bin/time -f "%U %S %M" -o "$work/time" \
     timeout -s TERM "$seconds" "${prefix[@]}" "$@" >/dev/null 2>&1 || true
-  awk '{ printf "%.2f %d\n", $1 + $2, $3 }' "$work/time"
+  tail -n1 "$work/time" | awk '{ printf "%.2f %d\n", $1 + $2, $3 }'
 }
 
 v_cpu=0 f_cpu=0 v_rss=0 f_rss=0
