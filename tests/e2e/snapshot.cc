@@ -166,7 +166,9 @@ TEST_F(Snapshot, OneOpenOfEachFilePerTickOnSixteenProcessors) {
     a.push_back(r);
   }
   a.insert(a.begin(), {"strace", "-f", "-qq", "-e", "trace=openat", "-o", log});
-  vk::Process p(fx.wrap(a), vk::cleanEnv());
+  // The leak checker cannot work under a tracer; everything else stays on.
+  vk::Process p(fx.wrap(a),
+                vk::cleanEnv({"ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:exitcode=66"}));
   Window w = vk::waitForWindow(dpy_, "vk-opens", p, 60);
   ASSERT_NE(w, 0u) << p.errSoFar();
 
