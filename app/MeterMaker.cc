@@ -15,8 +15,8 @@
 #include "linux/wirelessmeter.h"
 #include "linux/raidmeter.h"
 #include "linux/lmstemp.h"
+#include "linux/snapshot.h"
 #include "util/number.h"
-#include <fstream> // the wireless probe
 
 #include <algorithm>
 #include <cstdio>
@@ -80,9 +80,10 @@ void MeterMaker::makeMeters() {
     push(new BtryMeter(app_));
   // GROUP 11 wireless
   // Without the file there is no wireless support, and the resource is
-  // not consulted; the probe stays open until the meters are made.
-  std::ifstream wirelessProbe(WLFILENAME);
-  if (wirelessProbe && enabled(app_, "wireless")) {
+  // not consulted.
+  std::string_view wireless;
+  if (Snapshot::shared().read(WLFILENAME, wireless) &&
+      enabled(app_, "wireless")) {
     int n = WirelessMeter::countdevices();
     for (int i = 1; i <= n; i++)
       push(new WirelessMeter(app_, i, WirelessMeter::wirelessStr(i)));

@@ -1,6 +1,7 @@
 #include "app/vorkell.h"
 
 #include "app/MeterMaker.h"
+#include "linux/snapshot.h"
 #include "meter/meter.h"
 #include "util/number.h"
 #include "util/privilege.h"
@@ -71,6 +72,8 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   addEvent(new Event(this, UnmapNotify, static_cast<EventCallBack>(&Vorkell::unmapEvent)));
 
   {
+    // Building the meters reads each kernel file once.
+    Snapshot::Tick files;
     MeterMaker maker(this);
     checkOverallResources();
     maker.makeMeters();
@@ -163,6 +166,7 @@ void Vorkell::tick() {
 }
 
 void Vorkell::sampleMeters() {
+  Snapshot::Tick files; // meters due in this tick share each file's text
   for (MeterLink *link = meterHead_; link; link = link->next) {
     Meter *m = link->meter;
     if (m->priority_ != 0) {

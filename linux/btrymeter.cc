@@ -1,11 +1,11 @@
 #include "linux/btrymeter.h"
 
 #include "app/vorkell.h"
+#include "linux/snapshot.h"
 #include "util/number.h"
 #include "util/textread.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -49,8 +49,8 @@ void BtryMeter::takeReading(std::istream &in) {
 }
 
 void BtryMeter::getpwrinfo() {
-  std::ifstream apm(APMFILENAME);
-  if (!apm) {
+  TextStream apm;
+  if (!Snapshot::shared().open(APMFILENAME, apm)) {
     reportCannotOpen(APMFILENAME);
     parent_->done(1);
     return;

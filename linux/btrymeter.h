@@ -5,7 +5,7 @@
 
 #include <iosfwd>
 
-#define APMFILENAME "/proc/apm"
+#include "linux/kernelpaths.h"
 
 // The charge left in the battery as the kernel's APM interface reports it:
 // the available part and the used part, in percent.

@@ -1,6 +1,9 @@
 #include "linux/cpumeter.h"
 
 #include "app/vorkell.h"
+#include "linux/kernelpaths.h"
+#include "linux/processorlines.h"
+#include "linux/snapshot.h"
 #include "util/number.h"
 #include "util/textread.h"
 
@@ -8,15 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
-
-static const char STATFILE[] = "/proc/stat";
-
-// A line is kept up to this many characters; the rest of it is skipped.  The
-// name and the first counters of a processor line are far shorter.
-static const size_t MAX_LINE = 4095;
 
 // The largest value a kernel counter (64 bits) can hold.
 static const double MAX_COUNTER = 18446744073709551615.0;
@@ -24,7 +20,7 @@ static const double MAX_COUNTER = 18446744073709551615.0;
 // Reads one line, keeping at most MAX_LINE characters of it.  True only when
 // the line was read whole, that is up to its newline.
 static bool readWholeLine(std::istream &in, std::string &line) {
-  return readBoundedLine(in, line, MAX_LINE) && !in.eof();
+  return readBoundedLine(in, line, CPUMeter::MAX_LINE) && !in.eof();
 }
 
 static bool beginsWithName(const std::string &line, const char *name) {
@@ -74,8 +70,8 @@ void CPUMeter::checkevent() {
 }
 
 int CPUMeter::countCPUs() {
-  std::ifstream stat(STATFILE);
-  if (!stat)
+  TextStream stat;
+  if (!Snapshot::shared().open(STATFILE, stat))
     exitCannotOpen(STATFILE);
   return countCPUs(stat);
 }
@@ -108,8 +104,8 @@ const char *CPUMeter::toUpper(const char *text) {
 }
 
 int CPUMeter::findLine(const char *name) {
-  std::ifstream stat(STATFILE);
-  if (!stat)
+  TextStream stat;
+  if (!Snapshot::shared().open(STATFILE, stat))
     exitCannotOpen(STATFILE);
   return findLine(stat, name);
 }
@@ -132,8 +128,14 @@ bool CPUMeter::readCounters(std::istream &stat, int statLine,
     if (!readWholeLine(stat, line))
       return false;
   readWholeLine(stat, line);
-  std::istringstream words(line);
+  TextStream words;
   std::string name;
+  return parseCounters(line, words, name, times);
+}
+
+bool CPUMeter::parseCounters(const std::string &line, TextStream &words,
+                             std::string &name, double times[4]) {
+  words.reset(line);
   double read[4];
   if (!(words >> name))
     return false;
@@ -146,16 +148,24 @@ bool CPUMeter::readCounters(std::istream &stat, int statLine,
 }
 
 void CPUMeter::getcputime() {
-  std::ifstream stat(STATFILE);
-  if (!stat)
+  const ProcessorLines *lines = ProcessorLines::shared();
+  if (!lines)
     exitCannotOpen(STATFILE);
-  getcputime(stat);
+  takeSample(*lines);
+}
+
+void CPUMeter::getcputime(std::istream &stat) {
+  std::string text{std::istreambuf_iterator<char>(stat),
+                   std::istreambuf_iterator<char>()};
+  ProcessorLines lines;
+  lines.parse(text);
+  takeSample(lines);
 }
 
 // A line that cannot be read leaves everything as it was, so the bar keeps
 // the last split and the next good reading is compared with the last one.
-void CPUMeter::getcputime(std::istream &stat) {
-  if (!readCounters(stat, statLine_, cpuTimes_[slot_]))
+void CPUMeter::takeSample(const ProcessorLines &lines) {
+  if (!lines.counters(statLine_, cpuTimes_[slot_]))
     return;
   int other = (slot_ + 1) % 2;
   total_ = 0;

@@ -4,6 +4,10 @@
 #include "meter/fieldmetergraph.h"
 
 #include <iosfwd>
+#include <string>
+
+class ProcessorLines;
+class TextStream;
 
 // How one processor (or all of them summed) spent the time between two
 // samples of /proc/stat: user, niced user, kernel and idle ticks.
@@ -32,9 +36,19 @@ public:
   // The first four counters of the line statLine (the first line when it is
   // -1).  False, with times untouched, when the line cannot be read whole.
   static bool readCounters(std::istream &stat, int statLine, double times[4]);
+  // The name and first four counters of one line, read through words
+  // (reset to the line).  False when they are not all there.
+  static bool parseCounters(const std::string &line, TextStream &words,
+                            std::string &name, double times[4]);
+
+  // A line is kept up to this many characters; the rest of it is skipped.
+  // The name and the first counters of a processor line are far shorter.
+  static const size_t MAX_LINE = 4095;
 
   void getcputime();
   void getcputime(std::istream &stat);
+  // One sample from the processor lines of a copy of /proc/stat.
+  void takeSample(const ProcessorLines &lines);
 
   int statLine() const { return statLine_; }
 

@@ -1,50 +1,29 @@
 #include "linux/diskmeter.h"
 
 #include "app/vorkell.h"
+#include "linux/kernelpaths.h"
+#include "linux/snapshot.h"
+#include "util/keyread.h"
 #include "util/number.h"
 #include "util/textread.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <istream>
 #include <string>
 
-// Moves to the line whose first word is key (case matters), skipping at most
-// lineMax characters of every other line.  False when the file ends first.
-static bool findLine(std::istream &in, const char *key, std::streamsize lineMax) {
-  std::string word;
-  in >> word;
-  while (in && word != key) {
-    in.ignore(lineMax, '\n');
-    in >> word;
-  }
-  return bool(in);
-}
-
-// A failed number leaves value alone and the stream usable for the next key.
-static bool readCount(std::istream &in, uint64_t &value) {
-  uint64_t v = 0;
-  if (in >> v) {
-    value = v;
-    return true;
-  }
-  in.clear(in.rdstate() & ~std::ios::failbit);
-  return false;
-}
-
 DiskCounters readVmstatPages(std::istream &in) {
   DiskCounters c;
-  if (findLine(in, "pgpgin", 1024))
+  if (skipToKey(in, "pgpgin", 1024))
     c.haveRead = readCount(in, c.read);
-  if (findLine(in, "pgpgout", 1024))
+  if (skipToKey(in, "pgpgout", 1024))
     c.haveWrite = readCount(in, c.write);
   return c;
 }
 
 DiskCounters readStatPages(std::istream &in) {
   DiskCounters c;
-  if (findLine(in, "page", 4096)) {
+  if (skipToKey(in, "page", 4096)) {
     c.haveRead = readCount(in, c.read);
     if (c.haveRead)
       c.haveWrite = readCount(in, c.write);
@@ -81,15 +60,16 @@ void DiskMeter::checkevent() {
 void DiskMeter::getdiskinfo() {
   IntervalTimerStop();
   total_ = maxBandwidth_;
-  std::ifstream stat("/proc/stat");
-  std::ifstream vmstat("/proc/vmstat");
+  // /proc/stat is only read on kernels without /proc/vmstat.
+  Snapshot &snapshot = Snapshot::shared();
+  TextStream in;
   DiskCounters counters;
-  if (vmstat.is_open()) {
-    counters = readVmstatPages(vmstat);
-  } else if (stat.is_open()) {
-    counters = readStatPages(stat);
+  if (snapshot.open(VMSTATFILE, in)) {
+    counters = readVmstatPages(in);
+  } else if (snapshot.open(STATFILE, in)) {
+    counters = readStatPages(in);
   } else {
-    exitCannotOpen("/proc/stat");
+    exitCannotOpen(STATFILE);
   }
   record(counters, IntervalTimeInMicrosecs());
   IntervalTimerStart();

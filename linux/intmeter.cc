@@ -3,14 +3,15 @@
 #include "app/vorkell.h"
 #include "util/number.h"
 #include "linux/cpumeter.h"
+#include "linux/irqtable.h"
+#include "linux/snapshot.h"
 #include "util/textread.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <istream>
-#include <limits>
+#include <iterator>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -18,53 +19,10 @@
 // A word of /proc/version is kept up to this many characters.
 static const size_t MAX_VERSION_WORD = 127;
 
-static bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// Digits at the stream's position as a number, held at limit when they name
-// a larger one.  False when no digit stands there.
-static bool readDigits(std::istream &in, unsigned long long limit,
-                       unsigned long long &value) {
-  if (!std::isdigit(in.peek()))
-    return false;
-  value = 0;
-  while (std::isdigit(in.peek())) {
-    unsigned digit = (unsigned)(in.get() - '0');
-    if (value > (limit - digit) / 10)
-      value = limit;
-    else
-      value = value * 10 + digit;
-  }
-  return true;
-}
-
-enum IrqNumber { NO_NUMBER, TOO_LARGE, IRQ_NUMBER };
-
-// The number that begins an IRQ line (blank lines before it are skipped).
-static IrqNumber readIrqNumber(std::istream &in, int &irq) {
-  in >> std::ws;
-  unsigned long long value;
-  if (!readDigits(in, (unsigned long long)IntMeter::MAX_IRQ + 1, value))
-    return NO_NUMBER;
-  if (value > (unsigned long long)IntMeter::MAX_IRQ)
-    return TOO_LARGE;
-  irq = (int)value;
-  return IRQ_NUMBER;
-}
-
-// The column-th count after the ':' of the current line, staying on it.
-static bool readColumn(std::istream &in, int column, unsigned long long &count) {
-  for (int i = 0; i <= column; i++) {
-    while (isBlank(in.peek()))
-      in.get();
-    if (!readDigits(in, std::numeric_limits<unsigned long long>::max(), count))
-      return false;
-  }
-  return true;
-}
-
 IntMeter::IntMeter(Vorkell *parent, int cpu)
     : BitMeter(parent, "INTS", "", 1, 0, 0, 0), irqs_(nullptr),
       lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false) {
+  IrqTable::needColumns(cpu_ + 1);
   setFormat(getLinuxVersion());
   initirqcount();
 }
@@ -73,6 +31,7 @@ IntMeter::IntMeter(Vorkell *parent, int cpu, std::istream &version,
                    std::istream &interrupts)
     : BitMeter(parent, "INTS", "", 1, 0, 0, 0), irqs_(nullptr),
       lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false) {
+  IrqTable::needColumns(cpu_ + 1);
   setFormat(readLinuxVersion(version));
   initirqcount(interrupts);
 }
@@ -112,62 +71,43 @@ float IntMeter::readLinuxVersion(std::istream &in) {
 }
 
 float IntMeter::getLinuxVersion() {
-  std::ifstream version(VERSIONFILE);
-  if (!version.is_open())
+  TextStream version;
+  if (!Snapshot::shared().open(VERSIONFILE, version))
     exitCannotOpen(VERSIONFILE);
   return readLinuxVersion(version);
 }
 
 int IntMeter::readHighestIrq(std::istream &in, bool oldFormat) {
-  if (!oldFormat)
-    skipLine(in);
-  int highest = -1;
-  int irq;
-  for (;;) {
-    IrqNumber kind = readIrqNumber(in, irq);
-    if (kind == NO_NUMBER)
-      break;
-    if (kind == IRQ_NUMBER && irq > highest)
-      highest = irq;
-    skipLine(in);
-  }
-  return highest;
+  std::string text{std::istreambuf_iterator<char>(in),
+                   std::istreambuf_iterator<char>()};
+  return IrqTable::highestIrq(text, oldFormat);
 }
 
 std::vector<IntMeter::IrqCount>
 IntMeter::readIrqCounts(std::istream &in, bool oldFormat, int cpu) {
+  IrqTable table;
+  table.parse(in, oldFormat, cpu + 1);
   std::vector<IrqCount> lines;
-  if (!oldFormat)
-    skipLine(in);
-  IrqCount line;
-  for (;;) {
-    IrqNumber kind = readIrqNumber(in, line.irq);
-    if (kind == NO_NUMBER)
-      break;
-    if (kind == TOO_LARGE) {
-      skipLine(in);
-      continue;
-    }
-    in.get(); // the ':'
-    line.counted = in.peek() != std::char_traits<char>::eof() &&
-                   readColumn(in, cpu, line.count);
+  for (const IrqTable::Row &row : table.rows()) {
+    IrqCount line{row.irq, false, 0};
+    line.counted = table.count(row, cpu, line.count);
     lines.push_back(line);
-    if (in.eof())
-      break;
-    skipLine(in);
   }
   return lines;
 }
 
 void IntMeter::initirqcount() {
-  std::ifstream interrupts(INTFILE);
-  if (!interrupts.is_open())
+  std::string_view text;
+  if (!Snapshot::shared().read(INTFILE, text))
     exitCannotOpen(INTFILE);
-  initirqcount(interrupts);
+  initirqcount(IrqTable::highestIrq(text, oldFormat_));
 }
 
 void IntMeter::initirqcount(std::istream &interrupts) {
-  int highest = readHighestIrq(interrupts, oldFormat_);
+  initirqcount(readHighestIrq(interrupts, oldFormat_));
+}
+
+void IntMeter::initirqcount(int highest) {
   // A file without numbered lines still gets a row of one bit.
   updateirqcount(highest < 0 ? 0 : highest, true);
 }
@@ -192,20 +132,27 @@ void IntMeter::updateirqcount(int highest, bool init) {
 }
 
 void IntMeter::getirqs() {
-  std::ifstream interrupts(INTFILE);
-  if (!interrupts.is_open())
+  const IrqTable *table = IrqTable::shared(oldFormat_);
+  if (!table)
     exitCannotOpen(INTFILE);
-  getirqs(interrupts);
+  takeCounts(*table);
 }
 
 void IntMeter::getirqs(std::istream &interrupts) {
-  for (const IrqCount &line : readIrqCounts(interrupts, oldFormat_, cpu_)) {
-    if (line.irq >= bitcount_) {
-      updateirqcount(line.irq, false);
+  IrqTable table;
+  table.parse(interrupts, oldFormat_, cpu_ + 1);
+  takeCounts(table);
+}
+
+void IntMeter::takeCounts(const IrqTable &table) {
+  for (const IrqTable::Row &row : table.rows()) {
+    if (row.irq >= bitcount_) {
+      updateirqcount(row.irq, false);
       grown_ = true;
     }
-    if (line.counted)
-      irqs_[line.irq] = line.count;
+    unsigned long long count;
+    if (table.count(row, cpu_, count))
+      irqs_[row.irq] = count;
   }
 }
 

@@ -6,8 +6,9 @@
 #include <iosfwd>
 #include <vector>
 
-#define INTFILE "/proc/interrupts"
-#define VERSIONFILE "/proc/version"
+#include "linux/kernelpaths.h"
+
+class IrqTable;
 
 // Which interrupt lines fired since the previous sample: one bit per IRQ
 // number, lit when the line's count in this processor's column changed.
@@ -48,9 +49,13 @@ public:
   float getLinuxVersion();
   void initirqcount();
   void initirqcount(std::istream &interrupts);
+  // A row for IRQs 0 to highest (0 when it is -1).
+  void initirqcount(int highest);
   void updateirqcount(int highest, bool init);
   void getirqs();
   void getirqs(std::istream &interrupts);
+  // This meter's column of a split copy of /proc/interrupts.
+  void takeCounts(const IrqTable &table);
   // Lights the bits of the lines whose count changed since the last call.
   void updateBits();
   // One sample from an open copy of /proc/interrupts, drawn.

@@ -1,6 +1,7 @@
 #include "linux/lmstemp.h"
 
 #include "app/vorkell.h"
+#include "linux/snapshot.h"
 #include "util/number.h"
 #include "util/textread.h"
 
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <sys/stat.h>
 
 static bool isKind(const std::string &path, mode_t kind) {
@@ -96,8 +96,8 @@ bool LmsTemp::searchChip(const std::string &chip, const char *name) {
 }
 
 void LmsTemp::getlmstemp() {
-  std::ifstream in(sensorFile_.c_str());
-  if (!in) {
+  TextStream in;
+  if (!Snapshot::shared().open(sensorFile_.c_str(), in)) {
     reportCannotOpen(sensorFile_.c_str());
     parent_->done(1);
     return;

@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string>
 
-#define PROC_SENSORS "/proc/sys/dev/sensors"
+#include "linux/kernelpaths.h"
 
 // One hardware-sensor temperature: the current reading, the headroom up to
 // the chip's high limit and the rest of a fixed scale.

@@ -1,16 +1,15 @@
 #include "linux/loadmeter.h"
 
 #include "app/vorkell.h"
+#include "linux/kernelpaths.h"
+#include "linux/snapshot.h"
 #include "util/number.h"
 #include "util/textread.h"
 
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <istream>
-
-static const char LOADFILE[] = "/proc/loadavg";
 
 static int intResource(Vorkell *app, const char *name) {
   return readInt(app->getResource(name));
@@ -61,8 +60,8 @@ bool LoadMeter::readLoad(std::istream &in, float &load) {
 }
 
 void LoadMeter::getloadinfo() {
-  std::ifstream loadavg(LOADFILE);
-  takeSample(loadavg.is_open() ? &loadavg : nullptr);
+  TextStream loadavg;
+  takeSample(Snapshot::shared().open(LOADFILE, loadavg) ? &loadavg : nullptr);
 }
 
 void LoadMeter::takeSample(std::istream *loadavg) {

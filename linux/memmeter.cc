@@ -1,46 +1,22 @@
 #include "linux/memmeter.h"
 
 #include "app/vorkell.h"
+#include "linux/kernelpaths.h"
+#include "linux/snapshot.h"
+#include "util/keyread.h"
 #include "util/number.h"
 #include "util/textread.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
-
-static const char MEMINFOFILE[] = "/proc/meminfo";
-static const char MEMSTATFILE[] = "/proc/memstat";
 
 // Lines are read up to 255 characters; the rest of a longer line is skipped
 // and the line still counts as one.
 static const size_t MAX_LINE = 255;
 
-// A line "Key:   123 kB": the number after the first word, in kilobytes.
-static bool readKilobytes(const std::string &line, double *bytes) {
-  size_t p = 0;
-  while (p < line.size() && std::isspace((unsigned char)line[p]))
-    p++;
-  while (p < line.size() && !std::isspace((unsigned char)line[p]))
-    p++;
-  while (p < line.size() && std::isspace((unsigned char)line[p]))
-    p++;
-  if (p >= line.size() || !std::isdigit((unsigned char)line[p]))
-    return false;
-  errno = 0;
-  unsigned long long kb = std::strtoull(line.c_str() + p, nullptr, 10);
-  if (errno == ERANGE)
-    return false;
-  *bytes = (double)kb * 1024;
-  return true;
-}
-
 static bool fileOpens(const char *path) {
-  std::ifstream file(path);
-  return bool(file);
+  std::string_view text;
+  return Snapshot::shared().read(path, text);
 }
 
 MemMeter::MemMeter(Vorkell *parent, bool shared)
@@ -109,8 +85,8 @@ void MemMeter::checkevent() {
 std::vector<MemMeter::LineInfo> MemMeter::findLines(const LineInfo *wanted,
                                                     int count,
                                                     const char *file) {
-  std::ifstream in(file);
-  if (!in)
+  TextStream in;
+  if (!Snapshot::shared().open(file, in))
     exitCannotOpen(file);
   return findLines(wanted, count, in);
 }
@@ -138,15 +114,16 @@ std::vector<MemMeter::LineInfo> MemMeter::findLines(const LineInfo *wanted,
 }
 
 void MemMeter::getmemstat(const char *file, LineInfo *lines, int count) {
-  std::ifstream in(file);
-  if (!in)
+  TextStream in;
+  if (!Snapshot::shared().open(file, in))
     exitCannotOpen(file);
   getmemstat(in, lines, count);
 }
 
 void MemMeter::getmemstat(std::istream &in, LineInfo *lines, int count) {
   int cursor = 0;
-  std::string line;
+  // Kept from sample to sample: the lines are longer than a short string.
+  static std::string line;
   for (int number = 1; cursor < count && lines[cursor].lineNumber_ > 0 &&
                        readBoundedLine(in, line, MAX_LINE);
        number++)

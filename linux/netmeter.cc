@@ -1,6 +1,8 @@
 #include "linux/netmeter.h"
 
 #include "app/vorkell.h"
+#include "linux/kernelpaths.h"
+#include "linux/snapshot.h"
 #include "util/number.h"
 #include "util/textread.h"
 
@@ -15,13 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <string>
 
-static const char *const NET_DEV = "/proc/net/dev";
-static const char *const NET_CHAINS = "/proc/net/ip_fwchains";
-static const char *const NET_ACCT = "/proc/net/ip_acct";
+static const char *const NET_DEV = NETDEVFILE;
+static const char *const NET_CHAINS = NETCHAINSFILE;
+static const char *const NET_ACCT = NETACCTFILE;
 
 static bool startsWith(const std::string &word, const char *prefix) {
   return word.compare(0, strlen(prefix), prefix) == 0;
@@ -198,9 +199,11 @@ void NetMeter::checkOSVersion() {
   struct utsname host;
   if (uname(&host) != 0)
     host.release[0] = '\0';
-  std::ifstream chains;
-  if (!isOldStyleRelease(host.release))
-    chains.open(NET_CHAINS);
+  // A file that cannot be opened reads as one without chains.
+  TextStream chains;
+  if (isOldStyleRelease(host.release) ||
+      !Snapshot::shared().open(NET_CHAINS, chains))
+    chains.setstate(std::ios::badbit);
   NetSource source = chooseNetSource(host.release, chains);
   sourceFile_ = source.path;
   useChains_ = source.useChains;
@@ -245,8 +248,8 @@ void NetMeter::finishSample() {
 }
 
 void NetMeter::checkeventNew() {
-  std::ifstream file(sourceFile_);
-  if (!file.is_open()) {
+  TextStream file;
+  if (!Snapshot::shared().open(sourceFile_, file)) {
     reportCannotOpen(sourceFile_);
     parent_->done(1);
     return;
@@ -259,8 +262,8 @@ void NetMeter::checkeventNew() {
 
 void NetMeter::checkeventOld() {
   startSample();
-  std::ifstream file(sourceFile_);
-  if (!file.is_open()) {
+  TextStream file;
+  if (!Snapshot::shared().open(sourceFile_, file)) {
     reportCannotOpen(sourceFile_);
     parent_->done(1);
     return;

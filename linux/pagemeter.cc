@@ -1,42 +1,23 @@
 #include "linux/pagemeter.h"
 
 #include "app/vorkell.h"
+#include "linux/kernelpaths.h"
+#include "linux/snapshot.h"
+#include "util/keyread.h"
 #include "util/number.h"
 #include "util/textread.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <istream>
 #include <string>
 #include <strings.h>
-
-static const char STATFILE[] = "/proc/stat";
-static const char VMSTATFILE[] = "/proc/vmstat";
 
 // A word is kept up to this many characters; the rest of it is skipped.
 static const size_t MAX_WORD = 4095;
 
 static bool sameWord(const std::string &word, const char *name) {
   return strcasecmp(word.c_str(), name) == 0;
-}
-
-// The largest value a kernel counter (64 bits) can hold.
-static const double MAX_COUNTER = 18446744073709551615.0;
-
-// A number that cannot be read leaves the counter as it was; the word that
-// stood in its place is then read as an ordinary word.  A number no kernel
-// counter can hold is read past but leaves the counter as it was too.
-static void readCounter(std::istream &in, double &counter, bool &found) {
-  double value;
-  if (in >> value) {
-    if (value >= 0 && value <= MAX_COUNTER) {
-      counter = value;
-      found = true;
-    }
-  } else if (!in.eof()) {
-    in.clear();
-  }
 }
 
 PageMeter::PageMeter(Vorkell *parent, float bandwidth)
@@ -68,7 +49,8 @@ void PageMeter::checkevent() {
 }
 
 void PageMeter::readVmstat(std::istream &in, double counts[2], bool found[2]) {
-  std::string word;
+  // Kept from sample to sample, as every word is read into it.
+  static std::string word;
   while (!(found[0] && found[1]) && readBoundedWord(in, word, MAX_WORD)) {
     if (!found[0] && sameWord(word, "pswpin"))
       readCounter(in, counts[0], found[0]);
@@ -89,11 +71,14 @@ void PageMeter::readStatSwap(std::istream &in, double counts[2], bool found[2]) 
   }
 }
 
+// /proc/stat is only read on kernels without /proc/vmstat.
 void PageMeter::getpageinfo() {
-  std::ifstream stat(STATFILE);
-  std::ifstream vmstat(VMSTATFILE);
-  takeSample(vmstat.is_open() ? &vmstat : nullptr,
-             stat.is_open() ? &stat : nullptr);
+  Snapshot &snapshot = Snapshot::shared();
+  TextStream vmstat, stat;
+  if (snapshot.open(VMSTATFILE, vmstat))
+    takeSample(&vmstat, nullptr);
+  else
+    takeSample(nullptr, snapshot.open(STATFILE, stat) ? &stat : nullptr);
 }
 
 void PageMeter::takeSample(std::istream *vmstat, std::istream *stat) {

@@ -1,6 +1,7 @@
 #include "linux/raidmeter.h"
 
 #include "app/vorkell.h"
+#include "linux/snapshot.h"
 #include "util/number.h"
 #include "util/textread.h"
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 static const std::string::size_type MAX_LINE = 255;
 
@@ -67,8 +67,8 @@ void RAIDMeter::checkevent() {
 }
 
 void RAIDMeter::getRAIDstate() {
-  std::ifstream in(file_.c_str());
-  if (!in)
+  TextStream in;
+  if (!Snapshot::shared().open(file_.c_str(), in))
     exitCannotOpen(file_.c_str());
   readRAIDstate(in);
 }

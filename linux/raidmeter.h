@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string>
 
-#define RAIDFILE "/proc/mdstat"
+#include "linux/kernelpaths.h"
 
 // The state of one software RAID (md) device: a cell per member disk, on
 // while it works, and a bar of resynchronisation progress (Done/ToDo).

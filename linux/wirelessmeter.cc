@@ -1,12 +1,12 @@
 #include "linux/wirelessmeter.h"
 
 #include "app/vorkell.h"
+#include "linux/snapshot.h"
 #include "util/number.h"
 #include "util/textread.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -85,8 +85,8 @@ int WirelessMeter::countdevices(std::istream &in) {
 }
 
 int WirelessMeter::countdevices() {
-  std::ifstream in(WLFILENAME);
-  if (!in)
+  TextStream in;
+  if (!Snapshot::shared().open(WLFILENAME, in))
     exitCannotOpen(WLFILENAME);
   return countdevices(in);
 }
@@ -162,8 +162,8 @@ void WirelessMeter::takeReading(std::istream &in) {
 }
 
 void WirelessMeter::getpwrinfo() {
-  std::ifstream in(WLFILENAME);
-  if (!in) {
+  TextStream in;
+  if (!Snapshot::shared().open(WLFILENAME, in)) {
     reportCannotOpen(WLFILENAME);
     parent_->done(1);
     return;

@@ -10,6 +10,8 @@ packages=(
   imagemagick
   libgtest-dev
   util-linux
+  strace            # the tests count the opens of kernel files with it
+  libbenchmark-dev  # bench_tick
 )
 
 installed() {

@@ -1,14 +1,34 @@
-// Cost of the sampling loop with the default meters against the live /proc,
-// and the memory the process holds afterwards.  Reported, never asserted.
+// Cost of one tick of the default window against the floor: bare reads of
+// the kernel files the meters due in that tick need, each once.  Reported,
+// never asserted.
+//
+//   bench_tick                      the live /proc
+//   bench_tick --fixture=16         a generated tree of 16 processors
+//   bench_tick --fixture=128,300    128 processors and 300 IRQ lines
+//
+// A fixture run builds the tree and runs the benchmark again inside a
+// private mount namespace with the tree over /proc (root only).
 
 #include "support/harness.h" // first: it orders gtest before Xlib
 
 #include "app/vorkell.h"
+#include "meter/meter.h"
 #include "support/inprocess.h"
+#include "support/processortree.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
+#include <sys/sysinfo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 static Vorkell *application() {
   static Vorkell *app = nullptr;
@@ -23,17 +43,95 @@ static Vorkell *application() {
   return app;
 }
 
-// Every meter sampled and redrawn incrementally, as on each visible tick.
+// ---- the floor ---------------------------------------------------------------
+
+// What a meter reads each time it is due; a null file is a system call.
+struct Need {
+  const char *meter;
+  const char *file;
+};
+static const Need NEEDS[] = {
+    {"CPUMeter", "/proc/stat"},      {"IntMeter", "/proc/interrupts"},
+    {"MemMeter", "/proc/meminfo"},   {"SwapMeter", nullptr},
+    {"PageMeter", "/proc/vmstat"},   {"DiskMeter", "/proc/vmstat"},
+    {"LoadMeter", "/proc/loadavg"},  {"NetMeter", "/proc/net/dev"},
+};
+
+static char floorBuffer[1 << 20];
+
+static void readOnce(const char *path) {
+  int fd = open(path, O_RDONLY);
+  if (fd < 0)
+    return;
+  while (read(fd, floorBuffer, sizeof floorBuffer) > 0) {
+  }
+  close(fd);
+}
+
+// The files the meters due at the given tick number need, each read once.
+static void floorTick(Vorkell *app, long tick) {
+  std::vector<const char *> done;
+  bool calledSysinfo = false;
+  for (int i = 1; i <= app->meterCount(); i++) {
+    Meter *m = app->meter(i);
+    if (m->priority() <= 0 || tick % m->priority() != 0)
+      continue;
+    for (const Need &n : NEEDS) {
+      if (std::strcmp(n.meter, m->name()) != 0)
+        continue;
+      if (!n.file) {
+        if (!calledSysinfo) {
+          struct sysinfo info;
+          sysinfo(&info);
+          calledSysinfo = true;
+        }
+        continue;
+      }
+      bool seen = false;
+      for (const char *d : done)
+        seen = seen || std::strcmp(d, n.file) == 0;
+      if (!seen) {
+        readOnce(n.file);
+        done.push_back(n.file);
+      }
+    }
+  }
+}
+
+// ---- the benchmarks -------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// Every meter sampled and redrawn incrementally, as on each visible tick,
+// each tick followed by the floor of the same tick: the two interleave, so
+// a change in the machine's load falls on both alike.
 static void BM_DefaultTick(benchmark::State &state) {
   Vorkell *app = application();
-  for (auto _ : state)
+  double vorkellSec = 0, floorSec = 0;
+  long tick = 0;
+  for (auto _ : state) {
+    // The tick numbers each meter is due at repeat with the priorities.
+    long t = tick++;
+    auto a = Clock::now();
     app->tick();
+    auto b = Clock::now();
+    floorTick(app, t);
+    auto c = Clock::now();
+    double one = std::chrono::duration<double>(b - a).count();
+    vorkellSec += one;
+    floorSec += std::chrono::duration<double>(c - b).count();
+    state.SetIterationTime(one);
+  }
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
+  double n = (double)state.iterations();
+  state.counters["vorkell_us"] = vorkellSec / n * 1e6;
+  state.counters["floor_us"] = floorSec / n * 1e6;
+  state.counters["ratio"] = floorSec > 0 ? vorkellSec / floorSec : 0;
   state.counters["maxRSS_KiB"] = (double)usage.ru_maxrss;
   state.counters["meters"] = app->meterCount();
 }
-BENCHMARK(BM_DefaultTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DefaultTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A full redraw, as after an exposure or a resize.
 static void BM_FullRedraw(benchmark::State &state) {
@@ -45,4 +143,56 @@ static void BM_FullRedraw(benchmark::State &state) {
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// ---- running in a fixture tree -------------------------------------------------
+
+static int runInFixture(int argc, char **argv, int cpus, int irqs) {
+  std::string why;
+  if (!vk::ProcFixture::available(&why)) {
+    std::fprintf(stderr, "bench_tick: a fixture needs a private mount namespace: %s\n",
+                 why.c_str());
+    return 1;
+  }
+  vk::ProcFixture fx;
+  vk::writeProcessorTree(fx, cpus, irqs);
+  std::vector<std::string> args;
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0)
+    return 1;
+  self[n] = '\0';
+  args.push_back(self);
+  for (int i = 1; i < argc; i++)
+    if (std::strncmp(argv[i], "--fixture=", 10) != 0)
+      args.push_back(argv[i]);
+  std::vector<std::string> wrapped = fx.wrap(args);
+  std::vector<char *> cargv;
+  for (std::string &s : wrapped)
+    cargv.push_back(&s[0]);
+  cargv.push_back(nullptr);
+  std::printf("fixture: %d processors, %d IRQ lines\n", cpus, irqs);
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execvp(cargv[0], cargv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+int main(int argc, char **argv) {
+  for (int i = 1; i < argc; i++) {
+    if (std::strncmp(argv[i], "--fixture=", 10) == 0) {
+      int cpus = 16, irqs = 24;
+      std::sscanf(argv[i] + 10, "%d,%d", &cpus, &irqs);
+      return runInFixture(argc, argv, cpus, irqs);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Whole-process cost of vorkell's default window beside the floor program
+# (tests/bench/floor.c: the same files read once per tick at the same rate),
+# each run for SECONDS on a private Xvfb, interleaved over ROUNDS rounds.
+# Prints CPU seconds and peak RSS of each run and the ratios of the sums.
+#
+#   scripts/compare-floor.sh [BINARY] [SECONDS] [ROUNDS]
+#
+# BINARY defaults to build/vorkell.  Set PROC_TREE to a directory to run
+# both over it as /proc (root only, in a private mount namespace).
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+binary=${1:-build/vorkell}
+seconds=${2:-20}
+rounds=${3:-3}
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cc -O2 -o "$work/floor" tests/bench/floor.c
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=":$(head -n1 "$work/display")"
+
+# Runs a command for the given time; prints "cpu-seconds peak-rss-KiB".
+measure() {
+  local prefix=()
+  if [ -n "${PROC_TREE:-}" ]; then
+    prefix=(unshare -m --propagation private -- sh -c \
+      'mkdir -p "$0/realproc"; mount -t proc proc "$0/realproc"; ln -sfn realproc/self "$0/self"; mount --rbind "$0" /proc; exec "$@"' "$PROC_TREE")
+  fi
+  /usr/bin/time -f "%U %S %M" -o "$work/time" \
+    timeout -s TERM "$seconds" "${prefix[@]}" "$@" >/dev/null 2>&1 || true
+  tail -n1 "$work/time" | awk '{ printf "%.2f %d\n", $1 + $2, $3 }'
+}
+
+v_cpu=0 f_cpu=0 v_rss=0 f_rss=0
+for r in $(seq "$rounds"); do
+  read -r vc vr < <(HOME="$work" DISPLAY="$display" measure "$binary" -display "$display")
+  read -r fc fr < <(measure "$work/floor" 10)
+  echo "round $r: vorkell ${vc} s ${vr} KiB   floor ${fc} s ${fr} KiB"
+  v_cpu=$(echo "$v_cpu + $vc" | bc -l); f_cpu=$(echo "$f_cpu + $fc" | bc -l)
+  [ "$vr" -gt "$v_rss" ] && v_rss=$vr
+  [ "$fr" -gt "$f_rss" ] && f_rss=$fr
+done
+ratio=$(echo "if ($f_cpu > 0) $v_cpu / $f_cpu else 0" | bc -l)
+printf 'total over %d x %d s: vorkell %.2f CPU s, floor %.2f CPU s, ratio %.2f\n' \
+  "$rounds" "$seconds" "$v_cpu" "$f_cpu" "$ratio"
+printf 'peak RSS: vorkell %d KiB, floor %d KiB\n' "$v_rss" "$f_rss"
