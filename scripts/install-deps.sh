@@ -10,6 +10,7 @@ packages=(
   imagemagick
   libgtest-dev
   util-linux
+  groff man-db desktop-file-utils dpkg-dev file
 )
 
 installed() {
