@@ -8,6 +8,11 @@ set -euo pipefail
 dir=${1:?usage: deb-roundtrip.sh BUILD_DIR}
 dir=$(cd "$dir" && pwd)
 
+fail() {
+  echo "deb-roundtrip: $*" >&2
+  exit 1
+}
+
 if [ "$(id -u)" -ne 0 ]; then
   echo "deb-roundtrip: skipped: installing a package needs root" >&2
   exit 0
@@ -22,11 +27,6 @@ if dpkg-query -W -f='${Status}' vorkell 2>/dev/null | grep -q 'installed'; then
   echo "deb-roundtrip: a vorkell package is installed already; remove it first" >&2
   exit 1
 fi
-
-fail() {
-  echo "deb-roundtrip: $*" >&2
-  exit 1
-}
 
 # dpkg waits for nobody: another package run holding the lock is waited for.
 dpkg_locked() {
@@ -45,14 +45,31 @@ dpkg_locked() {
 }
 
 installed=0
+xvfb_pid=""
 cleanup() {
   if [ "$installed" -eq 1 ]; then
     dpkg_locked -P vorkell >/dev/null || true
   fi
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 
-version=$("$dir/vorkell" -v 2>&1 | sed -n 's/^vorkell version: //p')
+# The version request is answered once the display is open: give it one.
+numfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$numfile" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 1 300); do
+  [ -s "$numfile" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+number=$(tr -dc '0-9' <"$numfile")
+rm -f "$numfile"
+[ -n "$number" ] || fail "Xvfb did not start"
+export DISPLAY=":$number"
+
+version=$("$dir/vorkell" -v 2>&1 | sed -n 's/^vorkell version: //p') || true
+[ -n "$version" ] || fail "$dir/vorkell -v gives no version"
 arch=$(dpkg --print-architecture)
 deb="$dir/vorkell_${version}_${arch}.deb"
 rm -f "$deb"
