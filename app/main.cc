@@ -1,6 +1,8 @@
+#include "app/usage.h"
 #include "app/vorkell.h"
 #include "util/privilege.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -16,6 +18,12 @@ int main(int argc, char **argv) {
   // When installed set-user-ID root, read resources and talk to the X
   // server with the user's own rights.
   dropPrivileges();
+
+  // Before the display is opened: help must work without one.
+  if (wantsUsage(argv)) {
+    fputs(usageText, stdout);
+    return 0;
+  }
 
   const char *instanceName = "vorkell";
   // The last "-name" wins; its value is itself looked at, too.

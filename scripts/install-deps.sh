@@ -12,6 +12,7 @@ packages=(
   util-linux
   strace            # the tests count the opens of kernel files with it
   libbenchmark-dev  # bench_tick
+  groff man-db desktop-file-utils dpkg-dev file  # manual page and package checks
 )
 
 installed() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds vorkell twice, plainly in build/ and with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan/, and runs the whole test suite
-# in both.  Any failing test or sanitizer report fails the run.
+# in both; then builds, installs and removes the Debian package.  Any
+# failing test, sanitizer report or package check fails the run.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -26,7 +27,7 @@ run() {
     return
   fi
   echo "=== $dir: tests" >&2
-  if ! ctest --test-dir "$dir" --output-on-failure -j"$jobs"; then
+  if ! ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"; then
     echo "=== $dir: FAILED" >&2
     failed=1
   fi
@@ -34,6 +35,12 @@ run() {
 
 run build -DBUILD_TESTING=ON
 run build-asan -DBUILD_TESTING=ON -DVORKELL_SANITIZE=ON
+
+echo "=== build: Debian package" >&2
+if ! bash scripts/deb-roundtrip.sh build; then
+  echo "=== build: PACKAGE FAILED" >&2
+  failed=1
+fi
 
 if [ "$failed" -ne 0 ]; then
   echo "test.sh: some tests failed" >&2

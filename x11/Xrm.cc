@@ -70,6 +70,11 @@ static XrmOptionDescRec options[] = {
 static const int NUM_OPTIONS = sizeof(options) / sizeof(options[0]);
 static_assert(sizeof(options) / sizeof(options[0]) == 51, "option table");
 
+const XrmOptionDescRec *Xrm::optionTable(int &count) {
+  count = NUM_OPTIONS;
+  return options;
+}
+
 std::string Xrm::makeClassName(const char *name) {
   std::string s(name ? name : "");
   if (s.size() > 255)
@@ -131,6 +136,8 @@ void Xrm::loadAndMergeResources(int &argc, char **argv, Display *display) {
     "/usr/X11R6/lib/X11/app-defaults/",
     "/usr/openwin/lib/X11/app-defaults/",
     "/usr/local/X11R6/lib/X11/app-defaults/",
+    // Where current distributions keep them.
+    "/etc/X11/app-defaults/",
   };
   for (const char *dir : appDefaultDirs)
     mergeFile(dir + cls);

@@ -26,6 +26,9 @@ public:
   // second too when the first is an X.
   static std::string makeClassName(const char *name);
 
+  // The command-line options the merge recognises.
+  static const XrmOptionDescRec *optionTable(int &count);
+
 private:
   XrmDatabase database_;
   XrmQuark classQuark_;

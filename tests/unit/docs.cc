@@ -1,0 +1,360 @@
+// The manual page, the README and the installed app-defaults file against
+// the program itself: the built-in defaults, the option table as compiled,
+// and the kernel files the meters' sources name.  A key, option or file
+// added without its documentation fails here, by name.
+
+#include "app/appdefaults.h"
+#include "app/defaultstring.h"
+#include "support/harness.h"
+#include "x11/Xrm.h"
+
+#include <X11/Xresource.h>
+
+#include <dirent.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+const std::string kSource = VORKELL_SOURCE_DIR;
+
+struct Default {
+  std::string key;
+  std::string value; // as the program reads it, the remark after '!' cut off
+  std::string line;
+};
+
+std::string trim(const std::string &s) {
+  size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos)
+    return "";
+  size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> lines(const std::string &text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    out.push_back(line);
+  return out;
+}
+
+std::vector<Default> defaults() {
+  std::vector<Default> out;
+  for (const std::string &line : lines(defaultXResourceString)) {
+    size_t star = line.find('*'), colon = line.find(':');
+    if (trim(line).rfind("!", 0) == 0 || star == std::string::npos ||
+        colon == std::string::npos)
+      continue;
+    std::string value = line.substr(colon + 1);
+    value = trim(value.substr(0, value.find('!')));
+    out.push_back({line.substr(star + 1, colon - star - 1), value, line});
+  }
+  return out;
+}
+
+std::vector<std::string> tableOptions() {
+  int count = 0;
+  const XrmOptionDescRec *table = Xrm::optionTable(count);
+  std::vector<std::string> out;
+  for (int i = 0; i < count; i++)
+    out.push_back(table[i].option);
+  return out;
+}
+
+// ---- reading the roff source -------------------------------------------
+
+std::string manPage() { return vk::readFile(kSource + "/vorkell.1"); }
+
+// The source lines of one section, from ".SH NAME" to the next ".SH".
+std::vector<std::string> section(const std::string &page, const std::string &name) {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const std::string &line : lines(page)) {
+    if (line.rfind(".SH", 0) == 0) {
+      std::string title = trim(line.substr(3));
+      if (title.size() >= 2 && title.front() == '"')
+        title = title.substr(1, title.size() - 2);
+      in = title == name;
+      continue;
+    }
+    if (in)
+      out.push_back(line);
+  }
+  return out;
+}
+
+// The arguments of a macro line, quotes honoured, "\-" read as "-".
+std::vector<std::string> macroArgs(const std::string &line) {
+  std::vector<std::string> args;
+  size_t i = line.find(' ');
+  while (i != std::string::npos && i < line.size()) {
+    while (i < line.size() && line[i] == ' ')
+      i++;
+    if (i >= line.size())
+      break;
+    std::string arg;
+    if (line[i] == '"') {
+      size_t end = line.find('"', i + 1);
+      arg = line.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+      i = end == std::string::npos ? end : end + 1;
+    } else {
+      size_t end = line.find(' ', i);
+      arg = line.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      i = end;
+    }
+    args.push_back(std::regex_replace(arg, std::regex(R"(\\-)"), "-"));
+  }
+  return args;
+}
+
+// An entry tag: the bold words of the line after .TP or .TQ, and the
+// default in parentheses that may end it.
+struct Tag {
+  std::vector<std::string> bold;
+  std::string defaultValue;
+  bool hasDefault = false;
+};
+
+std::vector<Tag> tags(const std::vector<std::string> &src) {
+  std::vector<Tag> out;
+  for (size_t i = 0; i + 1 < src.size(); i++) {
+    if (src[i] != ".TP" && src[i] != ".TQ")
+      continue;
+    const std::string &line = src[i + 1];
+    std::string macro = line.substr(0, line.find(' '));
+    if (macro != ".B" && macro != ".BR" && macro != ".BI")
+      continue;
+    Tag t;
+    std::vector<std::string> args = macroArgs(line);
+    for (size_t a = 0; a < args.size(); a++) {
+      if (macro == ".B" || a % 2 == 0) {
+        t.bold.push_back(args[a]);
+      } else {
+        std::smatch m;
+        if (std::regex_match(args[a], m, std::regex(R"( \((.*)\))"))) {
+          t.defaultValue = m[1];
+          t.hasDefault = true;
+        }
+      }
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+// The text of a section with fonts and escapes taken out.
+std::string plainText(const std::vector<std::string> &src) {
+  std::string out;
+  for (const std::string &line : src)
+    out += line + "\n";
+  out = std::regex_replace(out, std::regex(R"(\\f[BIRP])"), "");
+  out = std::regex_replace(out, std::regex(R"(\\-)"), "-");
+  out = std::regex_replace(out, std::regex(R"(\\\|)"), "");
+  return out;
+}
+
+// ---- the manual page ---------------------------------------------------
+
+TEST(ManualPage, EveryDefaultKeyHasAnEntryWithItsDefault) {
+  std::vector<Tag> entries = tags(section(manPage(), "RESOURCES"));
+  for (const Default &d : defaults()) {
+    bool named = false, right = false;
+    std::string shown;
+    for (const Tag &t : entries) {
+      for (const std::string &b : t.bold)
+        if (b == d.key) {
+          named = true;
+          shown = t.defaultValue;
+          right = right || (t.hasDefault && t.defaultValue == d.value);
+        }
+    }
+    EXPECT_TRUE(named) << "RESOURCES has no entry for '" << d.key << "' (" << d.line << ")";
+    if (named) {
+      EXPECT_TRUE(right) << "the entry of '" << d.key << "' gives (" << shown
+                         << ") but the default is (" << d.value << ")";
+    }
+  }
+}
+
+TEST(ManualPage, NamesNoDefaultTheProgramDoesNotHave) {
+  std::map<std::string, std::string> known;
+  for (const Default &d : defaults())
+    known[d.key] = d.value;
+  for (const Tag &t : tags(section(manPage(), "RESOURCES")))
+    if (t.hasDefault) {
+      for (const std::string &b : t.bold)
+        EXPECT_TRUE(known.count(b)) << "'" << b << " (" << t.defaultValue
+                                    << ")' is not a key of the built-in defaults";
+    }
+}
+
+TEST(ManualPage, EveryOptionOfTheTableIsAnEntryUnderOptions) {
+  std::set<std::string> documented;
+  for (const Tag &t : tags(section(manPage(), "OPTIONS")))
+    documented.insert(t.bold.begin(), t.bold.end());
+  for (const std::string &option : tableOptions())
+    EXPECT_TRUE(documented.count(option)) << "OPTIONS has no entry for '" << option << "'";
+  for (const char *other : {"-name", "-v", "-version", "--version", "-help", "-h", "--help"})
+    EXPECT_TRUE(documented.count(other)) << "OPTIONS has no entry for '" << other << "'";
+}
+
+// Every path under /proc or /sys written in a meter's source.
+std::set<std::string> kernelPathsInSources() {
+  std::set<std::string> paths;
+  const std::regex literal(R"re("(/(?:proc|sys)/[^"%]*)")re");
+  for (const char *dir : {"linux", "app"}) {
+    DIR *d = opendir((kSource + "/" + dir).c_str());
+    if (!d)
+      continue;
+    while (dirent *e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name.size() < 3 || (name.substr(name.size() - 3) != ".cc" &&
+                              name.substr(name.size() - 2) != ".h"))
+        continue;
+      std::string text = vk::readFile(kSource + "/" + dir + "/" + name);
+      for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m)
+        paths.insert((*m)[1]);
+    }
+    closedir(d);
+  }
+  return paths;
+}
+
+TEST(ManualPage, FilesNamesEveryKernelFileTheMetersRead) {
+  std::set<std::string> paths = kernelPathsInSources();
+  ASSERT_TRUE(paths.count("/proc/stat")) << "the sources were not found under " << kSource;
+  std::string files = plainText(section(manPage(), "FILES"));
+  for (const std::string &p : paths)
+    EXPECT_NE(files.find(p), std::string::npos) << "FILES does not name " << p;
+  for (const char *p : {"/etc/X11/app-defaults/Vorkell", "~/.Xdefaults", "/dev/ttyS0"})
+    EXPECT_NE(files.find(p), std::string::npos) << "FILES does not name " << p;
+}
+
+TEST(ManualPage, HasTheSectionsOfAnXProgramsPage) {
+  std::string page = manPage();
+  for (const char *name : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "RESOURCES", "FILES",
+                           "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "SEE ALSO"})
+    EXPECT_FALSE(section(page, name).empty()) << "no section " << name;
+  std::string env = plainText(section(page, "ENVIRONMENT"));
+  for (const char *var : {"DISPLAY", "XENVIRONMENT", "XAPPLRESDIR", "HOME"})
+    EXPECT_NE(env.find(var), std::string::npos) << var;
+}
+
+// ---- resource names in examples -----------------------------------------
+
+// Keys the program reads without a line in the built-in defaults.
+bool isOptionalKey(const std::string &key) {
+  return key == "title" || key == "pixmapName" || key == "lmstempHighest" ||
+         std::regex_match(key, std::regex("lmstemp(Label)?[0-9]+"));
+}
+
+// The keys of every "name*key:" or "*key:" in a text.
+std::vector<std::string> resourceLineKeys(const std::string &text) {
+  std::vector<std::string> keys;
+  const std::regex line(R"((?:^|[\s'`])[A-Za-z]*\*([A-Za-z0-9_]+):)");
+  for (std::sregex_iterator m(text.begin(), text.end(), line), end; m != end; ++m)
+    keys.push_back((*m)[1]);
+  return keys;
+}
+
+void expectKeysExist(const std::string &where, const std::vector<std::string> &keys) {
+  std::set<std::string> known;
+  for (const Default &d : defaults())
+    known.insert(d.key);
+  for (const std::string &k : keys)
+    EXPECT_TRUE(known.count(k) || isOptionalKey(k))
+        << where << " names the resource '" << k << "', which the program does not read";
+}
+
+TEST(ResourceNames, ExamplesOfTheManualPageExist) {
+  std::vector<std::string> keys =
+      resourceLineKeys(plainText(section(manPage(), "EXAMPLES")));
+  EXPECT_GE(keys.size(), 5u);
+  expectKeysExist("EXAMPLES", keys);
+}
+
+TEST(ResourceNames, TheReadmeNamesOnlyResourcesThatExist) {
+  std::string readme = vk::readFile(kSource + "/README.md");
+  std::vector<std::string> keys = resourceLineKeys(readme);
+  EXPECT_GE(keys.size(), 3u);
+  expectKeysExist("README.md", keys);
+  // Options written in backquotes, too.
+  std::set<std::string> options;
+  for (const std::string &o : tableOptions())
+    options.insert(o);
+  options.insert({"-name", "-v", "-version", "--version", "-help", "-h", "--help"});
+  const std::regex quoted(R"(`([-+][-A-Za-z]+)`)");
+  for (std::sregex_iterator m(readme.begin(), readme.end(), quoted), end; m != end; ++m)
+    EXPECT_TRUE(options.count((*m)[1])) << "README.md names the option " << (*m)[1];
+}
+
+// ---- formatting ------------------------------------------------------------
+
+TEST(ManualPage, FormatsWithoutWarnings) {
+  if (system("command -v groff >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs groff";
+  vk::RunResult r = vk::runToEnd({"groff", "-man", "-ww", "-z", kSource + "/vorkell.1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(ManualPage, FitsATerminalOf80Columns) {
+  if (system("command -v man >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs man (man-db)";
+  vk::RunResult r = vk::runToEnd({"man", "-l", kSource + "/vorkell.1"},
+                                 {"MANWIDTH=80", "MAN_KEEP_FORMATTING=", "MANPAGER=cat",
+                                  "PAGER=cat", "LC_ALL=C.UTF-8"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("RESOURCES"), std::string::npos);
+  int number = 0;
+  for (const std::string &line : lines(r.out)) {
+    number++;
+    // Count characters, not bytes: the page has a few typographic ones.
+    size_t width = 0;
+    for (unsigned char c : line)
+      width += (c & 0xC0) != 0x80;
+    EXPECT_LE(width, 80u) << "line " << number << ": " << line;
+  }
+}
+
+// ---- the app-defaults template -------------------------------------------
+
+Bool countEntry(XrmDatabase *, XrmBindingList, XrmQuarkList, XrmRepresentation *,
+                XrmValue *, XPointer closure) {
+  ++*(int *)closure;
+  return False;
+}
+
+TEST(AppDefaultsTemplate, IsTheBuiltInDefaultsCommentedOut) {
+  std::string built = vk::readFile(VORKELL_APPDEFAULTS);
+  EXPECT_EQ(built, appDefaultsTemplate()) << "the build's " VORKELL_APPDEFAULTS " is stale";
+
+  std::vector<std::string> out = lines(built);
+  std::vector<std::string> in = lines(defaultXResourceString);
+  // A short header of comments, then every line of the defaults behind '!'.
+  ASSERT_GT(out.size(), in.size());
+  size_t header = out.size() - in.size();
+  EXPECT_LE(header, 12u);
+  for (size_t i = 0; i < header; i++)
+    EXPECT_EQ(out[i].rfind("!", 0), 0u) << "header line " << i + 1 << ": " << out[i];
+  for (size_t i = 0; i < in.size(); i++)
+    EXPECT_EQ(out[header + i], "!" + in[i]);
+
+  // Installed as it is, it sets nothing.
+  XrmInitialize();
+  XrmDatabase db = XrmGetFileDatabase(VORKELL_APPDEFAULTS);
+  int entries = 0;
+  XrmQuark empty[] = {NULLQUARK};
+  if (db)
+    XrmEnumerateDatabase(db, empty, empty, XrmEnumAllLevels, countEntry, (XPointer)&entries);
+  EXPECT_EQ(entries, 0);
+  XrmDestroyDatabase(db);
+}
+
+} // namespace
