@@ -147,16 +147,17 @@ void LmsTemp::readSysfsTemp(const std::string &input, const std::string *max,
   total_ = highest_;
   readMillidegrees(input, fields_[0]);
   float high = (float)highest_;
-  bool limit = (max && readMillidegrees(*max, high)) ||
-               (crit && readMillidegrees(*crit, high));
-  showReading(high, limit);
+  if (!(max && readMillidegrees(*max, high)) && crit)
+    readMillidegrees(*crit, high);
+  showReading(high, false);
 }
 
 // Field 0 turns to the high colour when the temperature reaches the chip's
 // limit or fills the scale together with the headroom: a reading over the
-// limit is never shown in the normal colour.  A sensor without limits has
-// the scale top as its limit, and only reaching that counts.
-void LmsTemp::showReading(float high, bool limitKnown) {
+// limit is never shown in the normal colour.  A sysfs limit often lies at
+// or beyond the scale top (a critical 100 degrees), so there only the
+// temperature itself reaching the top counts, not the headroom.
+void LmsTemp::showReading(float high, bool headroomFills) {
   // Readings near the float limits must not make the headroom infinite.
   float headroom = std::min(high - fields_[0], FLT_MAX);
   bool atLimit = !(headroom > 0);
@@ -167,7 +168,8 @@ void LmsTemp::showReading(float high, bool limitKnown) {
   fields_[2] = scaleFull ? 0 : rest;
 
   unsigned long before = colors_[0];
-  setfieldcolor(0, (atLimit || (scaleFull && limitKnown)) ? highColor_ : actColor_);
+  bool full = headroomFills ? scaleFull : !(fields_[0] < total_);
+  setfieldcolor(0, (atLimit || full) ? highColor_ : actColor_);
   // A new colour at an unchanged width would otherwise not be painted.
   if (colors_[0] != before)
     reset();

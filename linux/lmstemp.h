@@ -51,7 +51,7 @@ private:
 
   bool searchChip(const std::string &chip, const char *name);
   void getSysfsTemp();
-  void showReading(float high, bool limitKnown);
+  void showReading(float high, bool headroomFills);
 };
 
 #endif
