@@ -26,6 +26,17 @@ protected:
     VK_REQUIRE_PROC_FIXTURE();
     vk::DisplayTest::SetUp();
   }
+
+  // The binary ends gently before showing anything, with err on stderr.
+  void expectGentleEnd(const vk::ProcFixture &fx, const std::string &title,
+                       const std::vector<std::string> &args, const std::string &err) {
+    vk::RunResult r = vk::runToEnd(
+        fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs(title, args))), vk::cleanEnv());
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.out, "");
+  }
 };
 
 // ---- battery -----------------------------------------------------------------
@@ -72,13 +83,7 @@ TEST_F(NewSources, AChargingBatteryShowsInTheChargeColour) {
 TEST_F(NewSources, NoBatteryAnywhereEndsTheRunAsWithoutApm) {
   vk::ProcFixture fx;
   fx.overSys("battery-none");
-  vk::RunResult r = vk::runToEnd(
-      fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("supply-none", {"+battery"}))),
-      vk::cleanEnv());
-  ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Can not open file : /proc/apm\n");
-  EXPECT_EQ(r.out, "");
+  expectGentleEnd(fx, "supply-none", {"+battery"}, "Can not open file : /proc/apm\n");
 }
 
 // ---- temperatures -----------------------------------------------------------
@@ -114,14 +119,9 @@ TEST_F(NewSources, HwmonAndThermalZoneTemperatures) {
 TEST_F(NewSources, ASensorFoundInNoTreeNamesTheOldOne) {
   vk::ProcFixture fx;
   fx.overSys("temps");
-  vk::RunResult r = vk::runToEnd(
-      fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs(
-          "sysfs-nosensor", {"+lmstemp", "-xrm", "*lmstemp1: k10temp/temp1", "-xrm",
-                             "*lmstemp2:"}))),
-      vk::cleanEnv());
-  ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Can not find file : /proc/sys/dev/sensors/*/k10temp/temp1\n");
+  expectGentleEnd(fx, "sysfs-nosensor",
+                  {"+lmstemp", "-xrm", "*lmstemp1: k10temp/temp1", "-xrm", "*lmstemp2:"},
+                  "Can not find file : /proc/sys/dev/sensors/*/k10temp/temp1\n");
 }
 
 // ---- RAID ------------------------------------------------------------------
@@ -185,13 +185,8 @@ TEST_F(NewSources, PressureOfCpuMemoryAndIo) {
 
 TEST_F(NewSources, WithoutPressureFilesTheRunEnds) {
   vk::ProcFixture fx; // a kernel without pressure stall information
-  vk::RunResult r = vk::runToEnd(
-      fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("pressure-none", {"+pressure"}))),
-      vk::cleanEnv());
-  ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Can not open file : /proc/pressure/cpu\n");
-  EXPECT_EQ(r.out, "");
+  expectGentleEnd(fx, "pressure-none", {"+pressure"},
+                  "Can not open file : /proc/pressure/cpu\n");
 }
 
 } // namespace
