@@ -15,6 +15,7 @@
 #include "linux/wirelessmeter.h"
 #include "linux/raidmeter.h"
 #include "linux/lmstemp.h"
+#include "linux/pressuremeter.h"
 #include "linux/snapshot.h"
 #include "util/number.h"
 
@@ -107,11 +108,15 @@ void MeterMaker::makeMeters() {
           app_->getResourceOrUseDefault(("lmstemp" + n).c_str(), nullptr);
       if (!file || !*file)
         break;
+      // Without a label key the meter takes the sensor's own, or "TMP".
       const char *label =
-          app_->getResourceOrUseDefault(("lmstempLabel" + n).c_str(), "TMP");
+          app_->getResourceOrUseDefault(("lmstempLabel" + n).c_str(), nullptr);
       push(new LmsTemp(app_, file, label, legend));
     }
   }
+  // GROUP 14 pressure
+  if (enabled(app_, "pressure"))
+    push(new PressureMeter(app_));
   (void)enabled;
   (void)bandwidth;
 }

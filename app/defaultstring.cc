@@ -117,6 +117,7 @@ const char defaultXResourceString[] =
     "*battery:                        False\n"
     "*batteryLeftColor:               blue\n"
     "*batteryUsedColor:               red\n"
+    "*batteryChargeColor:             green\n"
     "*batteryPriority:                50\n"
     "*batteryUsedFormat:              percent\n"
     "vorkell*wireless:                True\n"
@@ -158,4 +159,13 @@ const char defaultXResourceString[] =
     "*lmstemp2:                       remote_temp\n"
     "*lmstempLabel2:                  RTMP\n"
     "*lmstempPriority:                20\n"
-    "*lmstempUsedFormat:              autoscale\n";
+    "*lmstempUsedFormat:              autoscale\n"
+    "*pressure:                       False\n"
+    "*pressureCpuColor:               blue\n"
+    "*pressureMemColor:               DarkOrange\n"
+    "*pressureIoColor:                red\n"
+    "*pressureIdleColor:              green2\n"
+    "*pressurePriority:               10\n"
+    "*pressureDecay:                  False\n"
+    "*pressureGraph:                  False\n"
+    "*pressureUsedFormat:             percent\n";

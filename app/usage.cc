@@ -40,6 +40,7 @@ const char usageText[] =
     "  -battery, +battery     battery charge\n"
     "  -wireless, +wireless   wireless link quality\n"
     "  -lmstemp, +lmstemp     sensor temperatures\n"
+    "  -pressure, +pressure   processor, memory and I/O pressure\n"
     "  -gfx, +gfx, -irqrate, +irqrate, -intrate, +intrate\n"
     "                         accepted, and change nothing\n"
     "\n"

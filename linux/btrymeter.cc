@@ -9,14 +9,17 @@
 #include <iostream>
 #include <string>
 
-BtryMeter::BtryMeter(Vorkell *parent)
-    : FieldMeter<float>(parent, 2, "BTRY", "AVAIL/USED", 1, 1, 0) {}
+BtryMeter::BtryMeter(Vorkell *parent, const char *supplies)
+    : FieldMeter<float>(parent, 2, "BTRY", "AVAIL/USED", 1, 1, 0),
+      supplies_(supplies), leftPixel_(0), chargePixel_(0) {}
 
 BtryMeter::~BtryMeter() {}
 
 void BtryMeter::checkResources() {
   FieldMeter<float>::checkResources();
   setfieldcolor(0, parent_->getResource("batteryLeftColor"));
+  leftPixel_ = colors_[0];
+  chargePixel_ = parent_->allocColor(parent_->getResource("batteryChargeColor"));
   setfieldcolor(1, parent_->getResource("batteryUsedColor"));
   priority_ = readInt(parent_->getResource("batteryPriority"));
   SetUsedFormat(parent_->getResource("batteryUsedFormat"));
@@ -48,9 +51,36 @@ void BtryMeter::takeReading(std::istream &in) {
   setUsed(fields_[0], total_);
 }
 
+// A charge that cannot be worked out keeps the last one; the colour still
+// follows the charging state.
+void BtryMeter::takeBatteries(const BatteryState &state) {
+  if (state.known)
+    fields_[0] = state.percent;
+  total_ = 100;
+  fields_[1] = total_ - fields_[0];
+  unsigned long before = colors_[0];
+  setfieldcolor(0, state.charging ? chargePixel_ : leftPixel_);
+  if (colors_[0] != before) {
+    // The legend word is drawn in its field's colour; without captions there
+    // is no legend line to redraw.
+    if (dolegends_ && docaptions_)
+      drawlegend();
+    // A new colour at an unchanged width would otherwise not be painted.
+    reset();
+  }
+  setUsed(fields_[0], total_);
+}
+
+// Kernels without APM list their batteries in the power supply class; with
+// none there either, the meter ends the run as it does without APM.
 void BtryMeter::getpwrinfo() {
   TextStream apm;
   if (!Snapshot::shared().open(APMFILENAME, apm)) {
+    BatteryState state = readBatteries(supplies_);
+    if (state.batteries > 0) {
+      takeBatteries(state);
+      return;
+    }
     reportCannotOpen(APMFILENAME);
     parent_->done(1);
     return;

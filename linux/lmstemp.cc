@@ -2,6 +2,7 @@
 
 #include "app/vorkell.h"
 #include "linux/snapshot.h"
+#include "util/kernelfile.h"
 #include "util/number.h"
 #include "util/textread.h"
 
@@ -24,13 +25,21 @@ static int scaleTop(const char *caption) {
   return slash ? readInt(slash + 1) : 100;
 }
 
+// As many characters as the title column holds beside a used label.
+static const std::string::size_type TITLE_CHARS = 5;
+
 LmsTemp::LmsTemp(Vorkell *parent, const char *filename, const char *label,
-                 const char *caption, const char *root)
-    : FieldMeter<float>(parent, 3, label, caption, 1, 1, 0), root_(root),
-      highest_(100), actColor_(0), highColor_(0) {
+                 const char *caption, const char *root, const char *sysClass)
+    : FieldMeter<float>(parent, 3, label ? label : "TMP", caption, 1, 1, 0),
+      root_(root), highest_(100), actColor_(0), highColor_(0), inSysfs_(false) {
   if (!checksensors(filename)) {
-    fprintf(stderr, "Can not find file : %s/*/%s\n", root_.c_str(), filename);
-    parent_->done(1);
+    inSysfs_ = findSysfsSensor(sysClass, filename, sysfs_);
+    if (!inSysfs_) {
+      fprintf(stderr, "Can not find file : %s/*/%s\n", root_.c_str(), filename);
+      parent_->done(1);
+    } else if (!label && !sysfs_.label.empty()) {
+      title(sysfs_.label.substr(0, TITLE_CHARS).c_str());
+    }
   }
   highest_ = scaleTop(caption);
 }
@@ -96,6 +105,10 @@ bool LmsTemp::searchChip(const std::string &chip, const char *name) {
 }
 
 void LmsTemp::getlmstemp() {
+  if (inSysfs_) {
+    getSysfsTemp();
+    return;
+  }
   TextStream in;
   if (!Snapshot::shared().open(sensorFile_.c_str(), in)) {
     reportCannotOpen(sensorFile_.c_str());
@@ -105,9 +118,6 @@ void LmsTemp::getlmstemp() {
   readlmstemp(in);
 }
 
-// Field 0 turns to the high colour when the temperature reaches the chip's
-// limit or fills the scale together with the headroom: a reading over the
-// limit is never shown in the normal colour.
 void LmsTemp::readlmstemp(std::istream &in) {
   total_ = highest_;
   // The limits may be written with decimals; whole ones read the same.
@@ -115,7 +125,39 @@ void LmsTemp::readlmstemp(std::istream &in) {
   float temp = fields_[0];
   if (in >> high && in >> low && in >> temp)
     fields_[0] = temp;
+  showReading(high, true);
+}
 
+void LmsTemp::getSysfsTemp() {
+  std::string input, max, crit;
+  if (!readKernelFile(sysfs_.input, input)) {
+    reportCannotOpen(sysfs_.input.c_str());
+    parent_->done(1);
+    return;
+  }
+  bool haveMax = !sysfs_.max.empty() && readKernelFile(sysfs_.max, max);
+  bool haveCrit = !sysfs_.crit.empty() && readKernelFile(sysfs_.crit, crit);
+  readSysfsTemp(input, haveMax ? &max : nullptr, haveCrit ? &crit : nullptr);
+}
+
+// The high limit is the chip's maximum, else its critical limit, else the
+// top of the scale.
+void LmsTemp::readSysfsTemp(const std::string &input, const std::string *max,
+                            const std::string *crit) {
+  total_ = highest_;
+  readMillidegrees(input, fields_[0]);
+  float high = (float)highest_;
+  if (!(max && readMillidegrees(*max, high)) && crit)
+    readMillidegrees(*crit, high);
+  showReading(high, false);
+}
+
+// Field 0 turns to the high colour when the temperature reaches the chip's
+// limit or fills the scale together with the headroom: a reading over the
+// limit is never shown in the normal colour.  A sysfs limit often lies at
+// or beyond the scale top (a critical 100 degrees), so there only the
+// temperature itself reaching the top counts, not the headroom.
+void LmsTemp::showReading(float high, bool headroomFills) {
   // Readings near the float limits must not make the headroom infinite.
   float headroom = std::min(high - fields_[0], FLT_MAX);
   bool atLimit = !(headroom > 0);
@@ -126,7 +168,8 @@ void LmsTemp::readlmstemp(std::istream &in) {
   fields_[2] = scaleFull ? 0 : rest;
 
   unsigned long before = colors_[0];
-  setfieldcolor(0, (atLimit || scaleFull) ? highColor_ : actColor_);
+  bool full = headroomFills ? scaleFull : !(fields_[0] < total_);
+  setfieldcolor(0, (atLimit || full) ? highColor_ : actColor_);
   // A new colour at an unchanged width would otherwise not be painted.
   if (colors_[0] != before)
     reset();

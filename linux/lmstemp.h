@@ -1,6 +1,7 @@
 #ifndef VORKELL_LMSTEMP_H
 #define VORKELL_LMSTEMP_H
 
+#include "linux/hwmon.h"
 #include "meter/fieldmeter.h"
 
 #include <iosfwd>
@@ -9,11 +10,15 @@
 #include "linux/kernelpaths.h"
 
 // One hardware-sensor temperature: the current reading, the headroom up to
-// the chip's high limit and the rest of a fixed scale.
+// the chip's high limit and the rest of a fixed scale.  Without the old
+// sensor tree it reads the hwmon and thermal classes of sysfs.
 class LmsTemp : public FieldMeter<float> {
 public:
+  // A null label titles the meter with the driver's label for the sensor,
+  // or "TMP".
   LmsTemp(Vorkell *parent, const char *filename, const char *label,
-          const char *caption, const char *root = PROC_SENSORS);
+          const char *caption, const char *root = PROC_SENSORS,
+          const char *sysClass = SYSCLASSDIR);
   ~LmsTemp() override;
 
   const char *name() const override { return "LmsTemp"; }
@@ -26,8 +31,14 @@ public:
   void getlmstemp();
   // Takes one reading: high limit, a second limit (unused), temperature.
   void readlmstemp(std::istream &in);
+  // Takes one reading of the sysfs sensor from the texts of its input and
+  // of its limits (null when the sensor has no such file).
+  void readSysfsTemp(const std::string &input, const std::string *max,
+                     const std::string *crit);
 
   const std::string &sensorFile() const { return sensorFile_; }
+  bool inSysfs() const { return inSysfs_; }
+  const SysfsSensor &sysfsSensor() const { return sysfs_; }
   int highest() const { return highest_; }
 
 private:
@@ -35,8 +46,12 @@ private:
   std::string sensorFile_;
   int highest_;
   unsigned long actColor_, highColor_;
+  bool inSysfs_;
+  SysfsSensor sysfs_;
 
   bool searchChip(const std::string &chip, const char *name);
+  void getSysfsTemp();
+  void showReading(float high, bool headroomFills);
 };
 
 #endif

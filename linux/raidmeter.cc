@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 static const std::string::size_type MAX_LINE = 255;
 
@@ -20,7 +21,7 @@ static const int MAX_DISKS = 1024;
 RAIDMeter::RAIDMeter(Vorkell *parent, int raiddev, const char *file)
     : BitFieldMeter(parent, 1, 2, "RAID", "", "", 0, 0, 0), file_(file),
       device_(raiddev), diskCount_(0), doneColor_(0), todoColor_(0),
-      completeColor_(0), disabled_(false) {
+      completeColor_(0), disabled_(false), sawCount_(false), mainline_(false) {
   getRAIDstate();
   if (diskCount_ <= 0) {
     disableMeter();
@@ -67,18 +68,44 @@ void RAIDMeter::checkevent() {
 }
 
 void RAIDMeter::getRAIDstate() {
-  TextStream in;
-  if (!Snapshot::shared().open(file_.c_str(), in))
+  std::string_view text;
+  if (!Snapshot::shared().read(file_.c_str(), text))
     exitCannotOpen(file_.c_str());
-  readRAIDstate(in);
+  readRAIDtext(text);
 }
 
+// However many arrays the machine has, their text is far below this.
+static const std::string::size_type MAX_TEXT = 1 << 20;
+
 void RAIDMeter::readRAIDstate(std::istream &in) {
+  std::string text(MAX_TEXT, '\0');
+  in.read(&text[0], MAX_TEXT);
+  text.resize((std::string::size_type)in.gcount());
+  readRAIDtext(text);
+}
+
+void RAIDMeter::readRAIDtext(std::string_view text) {
+  TextStream lines(text.substr(0, MAX_TEXT));
+  sawCount_ = false;
   std::string line;
-  while (readBoundedLine(in, line, MAX_LINE)) {
+  while (readBoundedLine(lines, line, MAX_LINE)) {
     if (raidparse(line))
       break;
   }
+  if (sawCount_)
+    mainline_ = false;
+  else
+    takeMainline(readMdArray(std::string(text.substr(0, MAX_TEXT)),
+                             "md" + std::to_string(device_)));
+}
+
+// A reading without this array changes nothing, as a missing key does.
+void RAIDMeter::takeMainline(const MdArray &array) {
+  if (!array.found)
+    return;
+  mainline_ = true;
+  md_ = array;
+  diskCount_ = std::min(array.disks, MAX_DISKS);
 }
 
 int RAIDMeter::raidparse(const std::string &line) {
@@ -99,8 +126,10 @@ int RAIDMeter::raidparse(const std::string &line) {
   if (value.size() > MAX_VALUE)
     value.resize(MAX_VALUE);
 
-  if (find1(key.c_str(), "md_disk_count", device_))
+  if (find1(key.c_str(), "md_disk_count", device_)) {
     diskCount_ = std::min(readInt(value.c_str()), MAX_DISKS);
+    sawCount_ = true;
+  }
   else if (find1(key.c_str(), "md_working_disk_map", device_))
     workingMap_ = value;
   else if (find1(key.c_str(), "md_resync_status", device_))
@@ -117,14 +146,16 @@ int RAIDMeter::find1(const char *key, const char *name, int device) const {
 
 // Disks beyond the count the row was built for are not shown.
 void RAIDMeter::showDisks() {
+  const std::string &map = mainline_ ? md_.map : workingMap_;
   for (int i = 0; i < diskCount_ && i < bitcount_; i++)
-    bitvalues_[i] = (std::string::size_type)i < workingMap_.size() &&
-                    workingMap_[i] == '+';
+    bitvalues_[i] = (std::string::size_type)i < map.size() && map[i] == '+';
 }
 
 // strtof rather than sscanf: a number beyond a float is defined there.  An
 // infinite or NaN percentage is no progress that could be drawn.
 float RAIDMeter::resyncDone() const {
+  if (mainline_)
+    return md_.done;
   static const char prefix[] = "resync=";
   if (resyncStatus_.compare(0, sizeof prefix - 1, prefix) != 0)
     return 100.0;

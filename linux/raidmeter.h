@@ -1,10 +1,12 @@
 #ifndef VORKELL_RAIDMETER_H
 #define VORKELL_RAIDMETER_H
 
+#include "linux/mdstat.h"
 #include "meter/bitfieldmeter.h"
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "linux/kernelpaths.h"
 
@@ -19,8 +21,11 @@ public:
   void checkResources() override;
 
   void getRAIDstate();
-  // Takes the lines of this device from one reading, up to a blank line.
+  // Takes the lines of this device from one reading, up to a blank line;
+  // without a disk count line among them, the block of this device in the
+  // mainline format of the file.
   void readRAIDstate(std::istream &in);
+  void readRAIDtext(std::string_view text);
   // Non-zero when the line holds no key.
   int raidparse(const std::string &line);
   int find1(const char *key, const char *name, int device) const;
@@ -29,6 +34,9 @@ public:
   const std::string &workingMap() const { return workingMap_; }
   const std::string &resyncStatus() const { return resyncStatus_; }
   bool disabled() const { return disabled_; }
+  // The last reading came in the mainline format.
+  bool mainline() const { return mainline_; }
+  const MdArray &mdArray() const { return md_; }
 
 private:
   static const std::string::size_type MAX_VALUE = 19;
@@ -40,7 +48,11 @@ private:
   std::string resyncStatus_;
   unsigned long doneColor_, todoColor_, completeColor_;
   bool disabled_;
+  bool sawCount_;
+  bool mainline_;
+  MdArray md_;
 
+  void takeMainline(const MdArray &array);
   float resyncDone() const;
   void showDisks();
   void showResync(float done);

@@ -7,8 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Most kernel files fit; a larger one doubles the buffer once and keeps it.
-static const size_t FIRST_BUFFER = 16 * 1024;
+// One-value files fit; a larger one doubles the buffer until it fits and
+// keeps it.
+static const size_t FIRST_BUFFER = 4 * 1024;
 
 Snapshot &Snapshot::shared() {
   static Snapshot snapshot;
@@ -87,6 +88,16 @@ bool Snapshot::readFile(const char *path, std::vector<char> &buffer,
     length += (size_t)n;
   }
   close(fd);
+  return true;
+}
+
+bool readKernelFile(const std::string &path, std::string &text) {
+  std::string_view whole;
+  if (!Snapshot::shared().read(path.c_str(), whole)) {
+    text.clear();
+    return false;
+  }
+  text.assign(whole.substr(0, KERNEL_FILE_CAP));
   return true;
 }
 

@@ -74,6 +74,15 @@ private:
   File &entry(const char *path);
 };
 
+// The largest part of a one-value kernel file that is kept.
+const size_t KERNEL_FILE_CAP = 64 * 1024;
+
+// The text of a small kernel file (the one-value files under /sys, the
+// pressure files), through the shared snapshot and at most KERNEL_FILE_CAP
+// bytes of it; false when it cannot be opened.  A read that fails after the
+// open, as for a sensor switched off, gives the text read so far, maybe none.
+bool readKernelFile(const std::string &path, std::string &text);
+
 // A read-only buffer over text that is not copied.
 class TextBuf : public std::streambuf {
 public:

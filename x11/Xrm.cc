@@ -65,10 +65,12 @@ static XrmOptionDescRec options[] = {
   {(char *)"+intrate", (char *)"*irqrate", XrmoptionNoArg, (XPointer) "True"},
   {(char *)"-lmstemp", (char *)"*lmstemp", XrmoptionNoArg, (XPointer) "False"},
   {(char *)"+lmstemp", (char *)"*lmstemp", XrmoptionNoArg, (XPointer) "True"},
+  {(char *)"-pressure", (char *)"*pressure", XrmoptionNoArg, (XPointer) "False"},
+  {(char *)"+pressure", (char *)"*pressure", XrmoptionNoArg, (XPointer) "True"},
   {(char *)"-xrm", (char *)"*xrm", XrmoptionResArg, nullptr},
 };
 static const int NUM_OPTIONS = sizeof(options) / sizeof(options[0]);
-static_assert(sizeof(options) / sizeof(options[0]) == 51, "option table");
+static_assert(sizeof(options) / sizeof(options[0]) == 53, "option table");
 
 const XrmOptionDescRec *Xrm::optionTable(int &count) {
   count = NUM_OPTIONS;

@@ -72,6 +72,7 @@ TEST_F(BtryWl, EveryLiveInterfaceGetsItsOwnRow) {
 
 TEST_F(BtryWl, BatteryWithoutApmEndsTheRun) {
   vk::ProcFixture fx; // no /proc/apm
+  fx.overSys();       // and no battery in the power supply class
   vk::RunResult r = vk::runToEnd(
       fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("btrywl-noapm", {"+battery"}))),
       vk::cleanEnv());

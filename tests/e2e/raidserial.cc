@@ -206,6 +206,7 @@ TEST_F(RaidSerial, NoSensorFileStopsBeforeTheFirstSample) {
   VK_REQUIRE_PROC_FIXTURE();
   vk::ProcFixture fx; // no sensor tree at all
   fx.write("sys/dev/sensors/lm75-i2c-0-48/alarms", "0\n");
+  fx.overSys(); // nor hwmon or thermal zones
   vk::RunResult r = vk::runToEnd(
       fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("sensors-missing", {"+lmstemp"}))),
       vk::cleanEnv());

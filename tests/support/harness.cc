@@ -382,18 +382,18 @@ bool waitUntil(const std::function<bool()> &cond, double timeoutSec) {
 
 // ---- a fixture tree over /proc ----------------------------------------------
 
-ProcFixture::ProcFixture(const std::string &name) : root_(makeTempDir("proc")) {
-  if (!name.empty()) {
-    fs::path src = fs::path(VORKELL_FIXTURES) / "proc" / name;
-    std::error_code ec;
-    fs::copy(src, root_, fs::copy_options::recursive | fs::copy_options::copy_symlinks,
-             ec);
-    if (ec) {
-      std::cerr << "vktest: cannot copy fixture " << src << ": " << ec.message()
-                << "\n";
-      exit(1);
-    }
+static void copyFixture(const fs::path &src, const std::string &to) {
+  std::error_code ec;
+  fs::copy(src, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (ec) {
+    std::cerr << "vktest: cannot copy fixture " << src << ": " << ec.message() << "\n";
+    exit(1);
   }
+}
+
+ProcFixture::ProcFixture(const std::string &name) : root_(makeTempDir("proc")) {
+  if (!name.empty())
+    copyFixture(fs::path(VORKELL_FIXTURES) / "proc" / name, root_);
   // The fresh procfs goes to realproc; self and thread-self lead into it so
   // that the C library and the sanitizers still find their own entries.
   std::error_code ec;
@@ -423,18 +423,26 @@ void ProcFixture::replace(const std::string &rel, const std::string &text) const
   ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0) << path;
 }
 
+void ProcFixture::overSys(const std::string &name) {
+  sysRoot_ = makeTempDir("sys");
+  if (!name.empty())
+    copyFixture(fs::path(VORKELL_FIXTURES) / "sys" / name, sysRoot_);
+}
+
 std::vector<std::string> ProcFixture::wrap(const std::vector<std::string> &argv) const {
   // The command keeps the shell's process id, so /proc/<that id> can lead to
   // its real entry too: the leak checker opens it by number.
   static const char *script =
-      "R=$1; shift; "
+      "R=$1; S=$2; shift 2; "
       "mount -t proc proc \"$R/realproc\" || mount --rbind /proc \"$R/realproc\" || exit 126; "
       "ln -sfn \"realproc/$$\" \"$R/$$\" || exit 126; "
       "mount --rbind \"$R\" /proc || exit 126; "
+      "if [ -n \"$S\" ]; then mount --bind \"$S\" /sys || exit 126; fi; "
       "exec \"$@\"";
-  // Private propagation: none of these mounts may reach the machine's /proc.
+  // Private propagation: none of these mounts may reach the machine's /proc
+  // or /sys.
   std::vector<std::string> v = {"unshare", "-m", "--propagation", "private", "--",
-                                "sh", "-c", script, "sh", root_};
+                                "sh", "-c", script, "sh", root_, sysRoot_};
   v.insert(v.end(), argv.begin(), argv.end());
   return v;
 }

@@ -121,12 +121,17 @@ public:
   // missing or half written.
   void replace(const std::string &rel, const std::string &text) const;
   std::vector<std::string> wrap(const std::vector<std::string> &argv) const;
+  // Puts a copy of tests/fixtures/sys/<name> (an empty tree when name is
+  // empty) over /sys as well, for the command that wrap gives from then on.
+  void overSys(const std::string &name = "");
+  const std::string &sysRoot() const { return sysRoot_; } // "" without one
   // True when this process can make the namespace (root, unshare present);
   // otherwise why says what is missing.
   static bool available(std::string *why = nullptr);
 
 private:
   std::string root_;
+  std::string sysRoot_;
 };
 #define VK_REQUIRE_PROC_FIXTURE()                                           \
   do {                                                                       \

@@ -135,6 +135,7 @@ const Default kDefaults[] = {
     {"battery", "False"},
     {"batteryLeftColor", "blue"},
     {"batteryUsedColor", "red"},
+    {"batteryChargeColor", "green"},
     {"batteryPriority", "50"},
     {"batteryUsedFormat", "percent"},
     {"wireless", "True", true},
@@ -176,6 +177,15 @@ const Default kDefaults[] = {
     {"lmstempLabel2", "RTMP"},
     {"lmstempPriority", "20"},
     {"lmstempUsedFormat", "autoscale"},
+    {"pressure", "False"},
+    {"pressureCpuColor", "blue"},
+    {"pressureMemColor", "DarkOrange"},
+    {"pressureIoColor", "red"},
+    {"pressureIdleColor", "green2"},
+    {"pressurePriority", "10"},
+    {"pressureDecay", "False"},
+    {"pressureGraph", "False"},
+    {"pressureUsedFormat", "percent"},
 };
 
 const size_t kDefaultCount = sizeof(kDefaults) / sizeof(kDefaults[0]);
@@ -238,8 +248,8 @@ protected:
 
 TEST(DefaultText, HasOneCommentAndOneLinePerKeyInOrder) {
   std::vector<std::string> lines = textLines();
-  ASSERT_EQ(lines.size(), 154u);
-  ASSERT_EQ(kDefaultCount, 153u);
+  ASSERT_EQ(lines.size(), 164u);
+  ASSERT_EQ(kDefaultCount, 163u);
 
   size_t next = 0;
   std::string previousKey;
@@ -273,7 +283,7 @@ TEST(DefaultText, KeysAreDistinct) {
       EXPECT_TRUE(seen.insert(r.key).second) << "duplicate key " << r.key;
     }
   }
-  EXPECT_EQ(seen.size(), 153u);
+  EXPECT_EQ(seen.size(), 163u);
 }
 
 Bool countEntry(XrmDatabase *, XrmBindingList, XrmQuarkList, XrmRepresentation *, XrmValue *,
@@ -286,7 +296,7 @@ TEST_F(DefaultDatabase, HoldsExactlyTheResourceLines) {
   int entries = 0;
   XrmQuark empty[] = {NULLQUARK};
   XrmEnumerateDatabase(db_, empty, empty, XrmEnumAllLevels, countEntry, (XPointer)&entries);
-  EXPECT_EQ(entries, 153) << "the comment line must not become a resource";
+  EXPECT_EQ(entries, 163) << "the comment line must not become a resource";
 }
 
 TEST_F(DefaultDatabase, EveryKeyHasItsDefaultUnderTheProgramName) {

@@ -17,6 +17,12 @@
 #include "linux/pagemeter.h"
 #include "linux/raidmeter.h"
 #include "linux/wirelessmeter.h"
+#include "linux/hwmon.h"
+#include "linux/mdstat.h"
+#include "linux/powersupply.h"
+#include "linux/pressuremeter.h"
+#include "linux/snapshot.h"
+#include "util/kernelfile.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -564,6 +570,89 @@ Feed sensorReader() {
   };
 }
 
+// ---- the newer kernel sources ---------------------------------------------
+
+Feed supplyReader() {
+  auto meter = placed(new BtryMeter(application()));
+  return [meter](const std::string &text, Verdict &v) {
+    PowerSupply s;
+    s.battery = true;
+    for (const char *a : {"type", "present", "scope", "status", "energy_now",
+                          "energy_full", "charge_now", "charge_full", "capacity"})
+      takeSupplyAttribute(s, a, text);
+    PowerSupply other = s;
+    takeSupplyAttribute(other, "capacity", "50\n");
+    for (const auto &set : {std::vector<PowerSupply>{s}, std::vector<PowerSupply>{s, other}}) {
+      BatteryState state = combineBatteries(set);
+      v.within("charge", state.percent, 0, 100);
+      meter->takeBatteries(state);
+      v.drawable(*meter);
+      v.fieldsFillTotal(*meter);
+      meter->drawfields(0);
+    }
+  };
+}
+
+Feed sysfsSensorReader() {
+  std::string none = vk::makeTempDir("garbage-nosensors");
+  std::string sys = std::string(VORKELL_FIXTURES) + "/sys/temps/class";
+  auto meter = placed(new LmsTemp(application(), "coretemp/temp1", nullptr,
+                                  "ACT/HIGH/100", none.c_str(), sys.c_str()));
+  return [meter](const std::string &text, Verdict &v) {
+    float degrees = 7;
+    if (readMillidegrees(text, degrees))
+      v.finite("degrees", degrees);
+    double number = 7;
+    if (readDecimalInteger(text, number))
+      v.finite("integer", number);
+    std::string limit = "80000\n";
+    meter->readSysfsTemp(text, &limit, &text);
+    meter->readSysfsTemp(limit, &text, &text);
+    meter->readSysfsTemp(text, nullptr, nullptr);
+    v.drawable(*meter);
+    v.fieldsAtLeastZero(*meter, 1, 2);
+    meter->drawfields(0);
+  };
+}
+
+Feed mainlineRaidReader() {
+  std::string dir = vk::makeTempDir("garbage-mdstat");
+  std::string path = dir + "/mdstat";
+  vk::writeFile(path, fixture("raid/mdrecovery"));
+  auto meter = placed(new RAIDMeter(application(), 1, path.c_str()));
+  return [meter, path](const std::string &text, Verdict &v) {
+    for (const char *name : {"md0", "md1"}) {
+      MdArray a = readMdArray(text, name);
+      v.within("disks", a.disks, 0, 1024);
+      v.holds(a.map.size() <= 1024, "map longer than md takes");
+      v.within("done", a.done, 0, 100);
+    }
+    vk::writeFile(path, text);
+    meter->checkevent();
+    v.drawable(*meter);
+    v.within("disk count", meter->diskCount(), -1e10, 1024);
+    RAIDMeter fresh(application(), 0, path.c_str());
+    v.within("fresh row", fresh.numbits(), 0, 1024);
+    fresh.checkevent();
+    v.drawable(fresh);
+  };
+}
+
+Feed pressureReader() {
+  auto meter = placed(new PressureMeter(application()));
+  return [meter](const std::string &text, Verdict &v) {
+    float avg10 = 7;
+    if (PressureMeter::readSomeAvg10(text, avg10))
+      v.within("avg10", avg10, 0, 100);
+    std::string texts[3] = {text, text, fixture("pressure/full/io")};
+    meter->takeSample(texts);
+    v.drawable(*meter);
+    v.fieldsAtLeastZero(*meter, 0, 3);
+    v.fieldsFillTotal(*meter);
+    meter->drawfields(0);
+  };
+}
+
 const std::vector<Reader> &readers() {
   static const std::vector<Reader> table = {
       {"CPU", {fixture("cpu/twocpu.stat"), fixture("cpu/summedonly.stat"),
@@ -601,6 +690,16 @@ const std::vector<Reader> &readers() {
                   fixture("sensors/decimal/lm75-i2c-0-48/temp"),
                   fixture("sensors/hot/lm75-i2c-0-48/temp")},
        sensorReader},
+      {"PowerSupply", {"Battery\n", "Charging\n", "11810000\n", "0\n", "Device\n"},
+       supplyReader},
+      {"SysfsSensor", {fixture("sys/temps/class/hwmon/hwmon1/temp1_input"),
+                       fixture("sys/temps/class/hwmon/hwmon2/temp2_input"), "100000\n"},
+       sysfsSensorReader},
+      {"MainlineRAID", {fixture("raid/mdtwo"), fixture("raid/mdrecovery"),
+                        fixture("raid/mddelayed"), fixture("raid/mdraid0")},
+       mainlineRaidReader},
+      {"Pressure", {fixture("pressure/full/cpu"), fixture("pressure/someonly/cpu")},
+       pressureReader},
   };
   return table;
 }

@@ -106,7 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
                   100, "green"},
         // A key without a value changes nothing; words after the value
         // are ignored.
-        StateCase{"oddspacing", 0, {true, true}, 100, "green"}),
+        StateCase{"oddspacing", 0, {true, true}, 100, "green"},
+        // The mainline format, read when the file has no count line: the
+        // slots of [n/m], their map, and the progress of any kind of sync.
+        StateCase{"mdtwo", 0, {true, true}, 100, "green"},
+        StateCase{"mdtwo", 1, {false, true}, 100, "green"},
+        StateCase{"mdresync", 0, {true, true}, 8.5, "yellow"},
+        StateCase{"mdrecovery", 1, {true, true, true, false}, 47.3, "yellow"},
+        StateCase{"mddelayed", 0, {true, true}, 0, "yellow"},
+        StateCase{"mddelayed", 1, {true, true}, 12, "yellow"},
+        StateCase{"mdraid0", 0, {true, true}, 100, "green"}),
     [](const testing::TestParamInfo<StateCase> &i) {
       return std::string(i.param.file) + "_md" + std::to_string(i.param.device);
     });

@@ -326,6 +326,8 @@ const OptionCase optionTable[] = {
     {"+intrate", "irqrate", "True", false},
     {"-lmstemp", "lmstemp", "False", false},
     {"+lmstemp", "lmstemp", "True", false},
+    {"-pressure", "pressure", "False", false},
+    {"+pressure", "pressure", "True", false},
 };
 
 // Each option alone on the command line, against a .Xdefaults that gives

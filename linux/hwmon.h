@@ -1,0 +1,34 @@
+#ifndef VORKELL_HWMON_H
+#define VORKELL_HWMON_H
+
+#include <string>
+#include <vector>
+
+#define SYSCLASSDIR "/sys/class"
+
+// Where one temperature of the hwmon or thermal class lies: the file of the
+// current value and those of its limits, all in millidegrees Celsius.
+struct SysfsSensor {
+  std::string input;
+  std::string max;   // "" when there is none
+  std::string crit;  // "" when there is none
+  std::string label; // the driver's own name for it, "" when none
+};
+
+// The first name of a directory listing that sensor name n takes as its
+// input: one beginning with n and ending in "_input" ("temp" takes
+// temp1_input, "temp2" temp2_input).  "" when none.
+std::string matchInput(const std::vector<std::string> &names, const std::string &n);
+
+// Finds the sensor that name stands for under classDir ("/sys/class"):
+// "chip/N" looks in the hwmon directories whose name reads chip, "zone/TYPE"
+// takes the thermal zone of that type, a plain N looks through every hwmon
+// directory in numeric order and then the thermal zones.
+bool findSysfsSensor(const std::string &classDir, const std::string &name,
+                     SysfsSensor &sensor);
+
+// A value in millidegrees, as degrees.  False, degrees untouched, when the
+// text holds no such value (a sensor switched off reads as nothing).
+bool readMillidegrees(const std::string &text, float &degrees);
+
+#endif

@@ -1,0 +1,77 @@
+#include "util/kernelfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <dirent.h>
+
+// Runs of digits compare by their value, so that hwmon10 follows hwmon9.
+static bool naturalLess(const std::string &a, const std::string &b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (std::isdigit((unsigned char)a[i]) && std::isdigit((unsigned char)b[j])) {
+      size_t ei = i, ej = j;
+      while (ei < a.size() && std::isdigit((unsigned char)a[ei]))
+        ei++;
+      while (ej < b.size() && std::isdigit((unsigned char)b[ej]))
+        ej++;
+      std::string da = a.substr(i, ei - i), db = b.substr(j, ej - j);
+      da.erase(0, std::min(da.find_first_not_of('0'), da.size()));
+      db.erase(0, std::min(db.find_first_not_of('0'), db.size()));
+      if (da.size() != db.size())
+        return da.size() < db.size();
+      if (da != db)
+        return da < db;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    if (a[i] != b[j])
+      return a[i] < b[j];
+    i++;
+    j++;
+  }
+  if (a.size() - i != b.size() - j)
+    return a.size() - i < b.size() - j;
+  return a < b;
+}
+
+std::vector<std::string> listDirectory(const std::string &dir) {
+  std::vector<std::string> names;
+  DIR *d = opendir(dir.c_str());
+  if (!d)
+    return names;
+  while (struct dirent *entry = readdir(d)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..")
+      names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end(), naturalLess);
+  return names;
+}
+
+std::string firstLine(const std::string &text) {
+  std::string line = text.substr(0, text.find('\n'));
+  size_t start = line.find_first_not_of(" \t\r");
+  if (start == std::string::npos)
+    return "";
+  size_t end = line.find_last_not_of(" \t\r");
+  return line.substr(start, end - start + 1);
+}
+
+bool readDecimalInteger(const std::string &text, double &value) {
+  std::string line = firstLine(text);
+  size_t digits = line[0] == '-' || line[0] == '+' ? 1 : 0;
+  if (line.size() <= digits)
+    return false;
+  for (size_t i = digits; i < line.size(); i++)
+    if (!std::isdigit((unsigned char)line[i]))
+      return false;
+  errno = 0;
+  long long v = std::strtoll(line.c_str(), nullptr, 10);
+  if (errno == ERANGE)
+    return false;
+  value = (double)v;
+  return true;
+}
