@@ -133,8 +133,44 @@ bool CPUMeter::readCounters(std::istream &stat, int statLine,
   return parseCounters(line, words, name, times);
 }
 
-bool CPUMeter::parseCounters(const std::string &line, TextStream &words,
+static bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The name and counters as the stream reads them, in the usual case of
+// counts of at most 19 digits (below any limit) each ended by a blank or
+// the line's end; false for anything else, which the stream then reads.
+static bool plainCounters(std::string_view line, std::string &name,
+                          double times[4]) {
+  size_t p = 0, n = line.size();
+  while (p < n && isSpaceChar(line[p]))
+    p++;
+  size_t start = p;
+  while (p < n && !isSpaceChar(line[p]))
+    p++;
+  if (p == start)
+    return false;
+  std::string_view word = line.substr(start, p - start);
+  double read[4];
+  for (double &t : read) {
+    while (p < n && isSpaceChar(line[p]))
+      p++;
+    size_t first = p;
+    unsigned long long value = 0;
+    while (p < n && line[p] >= '0' && line[p] <= '9')
+      value = value * 10 + (unsigned)(line[p++] - '0');
+    if (p == first || p - first > 19 || (p < n && !isSpaceChar(line[p])))
+      return false;
+    t = (double)value;
+  }
+  name.assign(word);
+  for (int i = 0; i < 4; i++)
+    times[i] = read[i];
+  return true;
+}
+
+bool CPUMeter::parseCounters(std::string_view line, TextStream &words,
                              std::string &name, double times[4]) {
+  if (plainCounters(line, name, times))
+    return true;
   words.reset(line);
   double read[4];
   if (!(words >> name))

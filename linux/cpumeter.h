@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 class ProcessorLines;
 class TextStream;
@@ -37,8 +38,9 @@ public:
   // -1).  False, with times untouched, when the line cannot be read whole.
   static bool readCounters(std::istream &stat, int statLine, double times[4]);
   // The name and first four counters of one line, read through words
-  // (reset to the line).  False when they are not all there.
-  static bool parseCounters(const std::string &line, TextStream &words,
+  // (reset to the line) unless they are plain decimal counts.  False when
+  // they are not all there.
+  static bool parseCounters(std::string_view line, TextStream &words,
                             std::string &name, double times[4]);
 
   // A line is kept up to this many characters; the rest of it is skipped.

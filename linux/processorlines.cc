@@ -4,6 +4,8 @@
 #include "linux/kernelpaths.h"
 #include "util/textread.h"
 
+#include <algorithm>
+
 const ProcessorLines *ProcessorLines::shared() {
   static ProcessorLines table;
   static bool opened = false;
@@ -18,21 +20,29 @@ const ProcessorLines *ProcessorLines::shared() {
 }
 
 // Only the processor lines at the top are split; a meter whose line lies
-// elsewhere reads it from the text, as it always did.
+// elsewhere reads it from the text, as it always did.  The lines are cut
+// from the text itself, as readBoundedLine would cut them, without a copy.
 void ProcessorLines::parse(std::string_view text) {
   text_ = text;
   count_ = 0;
-  TextStream in(text);
-  while (readBoundedLine(in, scratch_, CPUMeter::MAX_LINE) &&
-         scratch_.compare(0, 3, "cpu") == 0) {
+  size_t p = 0;
+  while (p < text.size()) {
+    size_t newline = text.find('\n', p);
+    bool last = newline == std::string_view::npos;
+    size_t end = last ? text.size() : newline;
+    std::string_view line =
+        text.substr(p, std::min(end - p, CPUMeter::MAX_LINE));
+    if (line.compare(0, 3, "cpu") != 0)
+      break;
     if ((size_t)count_ == lines_.size())
       lines_.emplace_back();
-    Line &line = lines_[count_++];
-    line.readable = CPUMeter::parseCounters(scratch_, words_, line.name,
-                                            line.counters);
+    Line &entry = lines_[count_++];
+    entry.readable = CPUMeter::parseCounters(line, words_, entry.name,
+                                             entry.counters);
     // A line without its newline is the last one.
-    if (in.eof())
+    if (last)
       break;
+    p = newline + 1;
   }
 }
 

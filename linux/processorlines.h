@@ -38,7 +38,6 @@ private:
   int count_ = 0;
   std::string_view text_;
   unsigned long generation_ = 0;
-  std::string scratch_;
   TextStream words_;
 };
 
