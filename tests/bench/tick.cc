@@ -12,6 +12,7 @@
 #include "support/harness.h" // first: it orders gtest before Xlib
 
 #include "app/vorkell.h"
+#include "linux/intmeter.h"
 #include "meter/meter.h"
 #include "support/inprocess.h"
 #include "support/processortree.h"
@@ -75,6 +76,11 @@ struct FloorTick {
   bool sysinfo = false;
 };
 
+// The interrupt meter keeps the base class's name, which its warnings show.
+static const char *kindOf(Meter *m) {
+  return dynamic_cast<IntMeter *>(m) ? "IntMeter" : m->name();
+}
+
 static long gcd(long a, long b) { return b ? gcd(b, a % b) : a; }
 
 // The floor's work for every tick number in one period of the priorities,
@@ -94,7 +100,7 @@ static std::vector<FloorTick> floorSchedule(Vorkell *app) {
       if (m->priority() <= 0 || tick % m->priority() != 0)
         continue;
       for (const Need &n : NEEDS) {
-        if (std::strcmp(n.meter, m->name()) != 0)
+        if (std::strcmp(n.meter, kindOf(m)) != 0)
           continue;
         if (!n.file) {
           due.sysinfo = true;
