@@ -25,13 +25,14 @@ const ProcessorLines *ProcessorLines::shared() {
 void ProcessorLines::parse(std::string_view text) {
   text_ = text;
   count_ = 0;
+  const size_t maxLine = CPUMeter::MAX_LINE;
   size_t p = 0;
   while (p < text.size()) {
     size_t newline = text.find('\n', p);
     bool last = newline == std::string_view::npos;
     size_t end = last ? text.size() : newline;
     std::string_view line =
-        text.substr(p, std::min(end - p, CPUMeter::MAX_LINE));
+        text.substr(p, std::min(end - p, maxLine));
     if (line.compare(0, 3, "cpu") != 0)
       break;
     if ((size_t)count_ == lines_.size())
