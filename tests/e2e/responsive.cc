@@ -7,7 +7,6 @@
 
 #include "support/harness.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,18 +19,6 @@ const int kBarX = 66, kBarY = 17, kBarWidth = 112, kBarHeight = 136;
 // A rate so small that the program never samples twice while a test runs:
 // anything handled after the first sample was handled between samples.
 const char kNeverAgain[] = "1e-308";
-
-void sendExpose(Display *dpy, Window w) {
-  XEvent ev;
-  memset(&ev, 0, sizeof ev);
-  ev.xexpose.type = Expose;
-  ev.xexpose.display = dpy;
-  ev.xexpose.window = w;
-  ev.xexpose.width = 10;
-  ev.xexpose.height = 10;
-  ev.xexpose.count = 0;
-  XSendEvent(dpy, w, False, ExposureMask, &ev);
-}
 
 class Responsive : public vk::DisplayTest {
 protected:
@@ -150,7 +137,7 @@ TEST_F(ResponsiveSampling, EventsNeverBringASampleForward) {
   // been handled.
   for (int i = 0; i < 100; i++) {
     vk::sendKey(dpy_, w, "a");
-    sendExpose(dpy_, w);
+    vk::sendExpose(dpy_, w, 0);
     XMoveWindow(dpy_, w, i % 2, 0);
   }
   XSync(dpy_, False);
@@ -158,7 +145,7 @@ TEST_F(ResponsiveSampling, EventsNeverBringASampleForward) {
   XSetForeground(dpy_, gc, px("yellow"));
   XFillRectangle(dpy_, w, gc, kBarX, kBarY, kBarWidth, kBarHeight);
   XFreeGC(dpy_, gc);
-  sendExpose(dpy_, w);
+  vk::sendExpose(dpy_, w, 0);
   XSync(dpy_, False);
   ASSERT_TRUE(vk::waitUntil([&] { return inBar(w, "yellow") == 0; }))
       << "the burst was not handled";
