@@ -173,7 +173,7 @@ void Vorkell::run() {
     checkevent();
     long long now = monotonicMicros();
     if (visible_ && now >= deadline) {
-      sampleMeters();
+      tick();
       deadline = nextDeadline(deadline, period, now);
     }
     // Every request of this pass, drawn or asked for by a handler (a title,

@@ -20,8 +20,8 @@ public:
   const char *winname();
 
   void run();
-  // One sampling pass as the loop makes it when the period is up: the
-  // queued events, every meter whose turn it is (when visible), a flush.
+  // The sampling pass the loop makes when the period is up: the queued
+  // events, every meter whose turn it is (when visible), a flush.
   void tick();
   void draw();
   void reallydraw();
