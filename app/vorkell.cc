@@ -8,6 +8,7 @@
 
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -149,13 +150,40 @@ const char *Vorkell::winname() {
 
 // ---- the loop --------------------------------------------------------------
 
+// Microseconds on a clock that the time of day never moves.
+static long long monotonicMicros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The sampling deadline after the one just met: one period on, so neither
+// event handling nor the time sampling takes shifts the rate.  After a
+// stall of more than a period the count starts afresh from now instead of
+// catching up in a burst.
+static long long nextDeadline(long long deadline, long long period, long long now) {
+  deadline += period;
+  return deadline > now ? deadline : now + period;
+}
+
+// Events are handled as they arrive, and the meters are sampled when their
+// period has passed.  A hidden window samples nothing, so it only waits for
+// events; once it can be seen again a sample that fell due meanwhile is
+// taken at once.
 void Vorkell::run() {
+  const long long period = (long long)sleepSec_ * 1000000 + sleepUsec_;
+  long long deadline = monotonicMicros();
   while (!done_) {
-    tick();
-    if (sleepSec_)
-      sleep(sleepSec_);
-    if (sleepUsec_)
-      usleep(sleepUsec_);
+    checkevent();
+    long long now = monotonicMicros();
+    if (visible_ && now >= deadline) {
+      tick();
+      deadline = nextDeadline(deadline, period, now);
+    }
+    // Every request of this pass, drawn or asked for by a handler (a title,
+    // a redraw while hidden), reaches the server now.
+    flush();
+    if (!done_)
+      waitForEvents(visible_ ? std::max(0LL, deadline - monotonicMicros()) : -1);
   }
 }
 
@@ -163,6 +191,7 @@ void Vorkell::tick() {
   checkevent();
   if (visible_)
     sampleMeters();
+  flush();
 }
 
 void Vorkell::sampleMeters() {
@@ -182,7 +211,6 @@ void Vorkell::sampleMeters() {
       m->checkevent();
     }
   }
-  XFlush(display_);
 }
 
 void Vorkell::fullRedraw() {

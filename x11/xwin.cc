@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
+#include <poll.h>
 #include <strings.h>
 
 bool isTrueValue(const char *value) {
@@ -353,6 +355,19 @@ void XWin::checkevent() {
       if (e->type_ == event.type)
         e->callBack(event);
   }
+}
+
+void XWin::waitForEvents(long long timeoutUsec) {
+  // Events Xlib has already read would never wake the poll; asking for the
+  // count flushes the output first, so the server sees the requests that
+  // its answer may depend on.
+  if (XEventsQueued(display_, QueuedAfterFlush))
+    return;
+  pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
+  timespec limit = {(time_t)(timeoutUsec / 1000000), (long)(timeoutUsec % 1000000) * 1000};
+  // An interruption or a broken connection just ends the wait: the next
+  // read of the queue reports a broken one.
+  ppoll(&connection, 1, timeoutUsec < 0 ? nullptr : &limit, nullptr);
 }
 
 void XWin::configureEvent(XEvent &event) {
