@@ -3,6 +3,7 @@
 #include "app/MeterMaker.h"
 #include "linux/snapshot.h"
 #include "meter/meter.h"
+#include "util/die.h"
 #include "util/number.h"
 #include "util/privilege.h"
 
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <strings.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -83,8 +83,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
       addmeter(maker.findn(i));
   }
   if (meterCount_ == 0) {
-    std::cerr << "No meters were enabled!  Exiting...\n";
-    exit(0);
+    die(0, "No meters were enabled!  Exiting...\n");
   }
 
   checkMeterResources();
@@ -120,16 +119,13 @@ void Vorkell::checkArgs(int argc, char **argv) const {
     case 'n':
       break;
     case 'v':
-      std::cerr << VERSION_TEXT << std::endl;
-      exit(0);
+      die(0, "%s\n", VERSION_TEXT);
     case '-':
-      if (strcasecmp(arg, "--version") == 0) {
-        std::cerr << VERSION_TEXT << std::endl;
-        exit(0);
-      }
+      if (strcasecmp(arg, "--version") == 0)
+        die(0, "%s\n", VERSION_TEXT);
       // fall through
     default:
-      std::cerr << "Ignoring unknown option '" << arg << "'.\n";
+      warn("Ignoring unknown option '%s'.\n", arg);
       break;
     }
   }
@@ -175,8 +171,9 @@ void Vorkell::sampleMeters() {
       if (c % m->priority_ == 0)
         m->checkevent();
     } else {
-      std::cerr << "Warning:  meter " << m->name()
-                << " had an invalid priority of 0.  Resetting to 1...\n";
+      warn("Warning:  meter %s had an invalid priority of 0.  Resetting to "
+           "1...\n",
+           m->name());
       m->priority_ = 1;
       m->counter_ = 0;
       m->checkevent();

@@ -29,6 +29,10 @@ static bool beginsWithName(const std::string &line, const char *name) {
          line[len] == ' ';
 }
 
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {"cpuUserColor", "cpuNiceColor",
+                                         "cpuSystemColor", "cpuFreeColor"};
+
 CPUMeter::CPUMeter(Vorkell *parent, const char *name)
     : FieldMeterGraph<float>(parent, 4, toUpper(name), "USR/NICE/SYS/FREE", 0,
                              0, 0) {
@@ -54,14 +58,8 @@ void CPUMeter::startReadings() {
 
 void CPUMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
-  setfieldcolor(0, parent_->getResource("cpuUserColor"));
-  setfieldcolor(1, parent_->getResource("cpuNiceColor"));
-  setfieldcolor(2, parent_->getResource("cpuSystemColor"));
-  setfieldcolor(3, parent_->getResource("cpuFreeColor"));
-  priority_ = readInt(parent_->getResource("cpuPriority"));
-  dodecay_ = isTrueValue(parent_->getResource("cpuDecay"));
-  useGraph_ = isTrueValue(parent_->getResource("cpuGraph"));
-  SetUsedFormat(parent_->getResource("cpuUsedFormat"));
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("cpu", ALLKEYS);
 }
 
 void CPUMeter::checkevent() {

@@ -3,7 +3,7 @@
 #include "app/vorkell.h"
 #include "linux/kernelpaths.h"
 #include "linux/snapshot.h"
-#include "util/number.h"
+#include "util/die.h"
 #include "util/textread.h"
 
 #include <net/if.h>
@@ -180,6 +180,10 @@ static float microsecondsBetween(const struct timeval &from, const struct timeva
                  (double)(to.tv_usec - from.tv_usec));
 }
 
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {"netInColor", "netOutColor",
+                                         "netBackground"};
+
 NetMeter::NetMeter(Vorkell *parent, float maxBandwidth)
     : FieldMeterGraph<float>(parent, 3, "NET", "IN/OUT/IDLE", 0, 0, 0),
       maxBandwidth_(maxBandwidth), ipSocket_(-1), lastBytesIn_(0),
@@ -212,18 +216,13 @@ void NetMeter::checkOSVersion() {
 
 void NetMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
-  setfieldcolor(0, parent_->getResource("netInColor"));
-  setfieldcolor(1, parent_->getResource("netOutColor"));
-  setfieldcolor(2, parent_->getResource("netBackground"));
-  priority_ = readInt(parent_->getResource("netPriority"));
-  useGraph_ = isTrueValue(parent_->getResource("netGraph"));
-  dodecay_ = isTrueValue(parent_->getResource("netDecay"));
-  SetUsedFormat(parent_->getResource("netUsedFormat"));
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("net", ALLKEYS);
   if (ipSocket_ >= 0)
     close(ipSocket_);
   ipSocket_ = socket(AF_INET, SOCK_DGRAM, 0);
   if (ipSocket_ < 0) {
-    fprintf(stderr, "Can not open socket : %s\n", strerror(errno));
+    warn("Can not open socket : %s\n", strerror(errno));
     parent_->done(1);
   }
 }
@@ -270,7 +269,7 @@ void NetMeter::checkeventOld() {
   }
   std::vector<uint32_t> interfaces;
   if (!interfaceAddresses(ipSocket_, &interfaces)) {
-    fprintf(stderr, "Can not get interface list : %s\n", strerror(errno));
+    warn("Can not get interface list : %s\n", strerror(errno));
     parent_->done(1);
     return;
   }
