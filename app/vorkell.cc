@@ -52,18 +52,13 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   hMargin_ = margin("horizontalMargin");
   vMargin_ = margin("verticalMargin");
   vSpacing_ = margin("verticalSpacing");
+  // Without labels the rows begin at the margin; figureSize makes room for
+  // the titles when they are shown.
+  xOffset_ = hMargin_;
 
   checkArgs(argc, argv);
 
-  xOffset_ = hMargin_;
-  yOffset_ = 0;
-  meterCount_ = 0;
-  meterHead_ = nullptr;
   name_ = "vorkell";
-  visible_ = false;
-  partlyObscured_ = false;
-  exposedOnce_ = 0;
-  exposeCount_ = 1;
 
   addEvent(new Event(this, ConfigureNotify, static_cast<EventCallBack>(&Vorkell::resizeEvent)));
   addEvent(new Event(this, Expose, static_cast<EventCallBack>(&Vorkell::exposeEvent)));

@@ -75,13 +75,13 @@ void BtryMeter::takeBatteries(const BatteryState &state) {
 // none there either, the meter ends the run as it does without APM.
 void BtryMeter::getpwrinfo() {
   TextStream apm;
-  if (!Snapshot::shared().open(APMFILENAME, apm)) {
+  if (!Snapshot::shared().open(APMFILE, apm)) {
     BatteryState state = readBatteries(supplies_);
     if (state.batteries > 0) {
       takeBatteries(state);
       return;
     }
-    reportCannotOpen(APMFILENAME);
+    reportCannotOpen(APMFILE);
     parent_->done(1);
     return;
   }

@@ -4,6 +4,7 @@
 #include "linux/kernelpaths.h"
 #include "linux/processorlines.h"
 #include "linux/snapshot.h"
+#include "util/keyread.h"
 #include "util/number.h"
 #include "util/textread.h"
 
@@ -13,9 +14,6 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-
-// The largest value a kernel counter (64 bits) can hold.
-static const double MAX_COUNTER = 18446744073709551615.0;
 
 // Reads one line, keeping at most MAX_LINE characters of it.  True only when
 // the line was read whole, that is up to its newline.

@@ -20,10 +20,6 @@
 #include <istream>
 #include <string>
 
-static const char *const NET_DEV = NETDEVFILE;
-static const char *const NET_CHAINS = NETCHAINSFILE;
-static const char *const NET_ACCT = NETACCTFILE;
-
 static bool startsWith(const std::string &word, const char *prefix) {
   return word.compare(0, strlen(prefix), prefix) == 0;
 }
@@ -50,12 +46,12 @@ void findAccountingChains(std::istream &in, bool *haveIn, bool *haveOut) {
 
 NetSource chooseNetSource(const char *release, std::istream &chains) {
   if (isOldStyleRelease(release))
-    return {NET_ACCT, false, false};
+    return {NETACCTFILE, false, false};
   bool haveIn = false, haveOut = false;
   findAccountingChains(chains, &haveIn, &haveOut);
   if (haveIn && haveOut)
-    return {NET_CHAINS, true, true};
-  return {NET_DEV, false, true};
+    return {NETCHAINSFILE, true, true};
+  return {NETDEVFILE, false, true};
 }
 
 NetTotals readNetDev(std::istream &in) {
@@ -187,7 +183,7 @@ static const char *const COLOR_KEYS[] = {"netInColor", "netOutColor",
 NetMeter::NetMeter(Vorkell *parent, float maxBandwidth)
     : FieldMeterGraph<float>(parent, 3, "NET", "IN/OUT/IDLE", 0, 0, 0),
       maxBandwidth_(maxBandwidth), ipSocket_(-1), lastBytesIn_(0),
-      lastBytesOut_(0), sourceFile_(NET_DEV), useChains_(false),
+      lastBytesOut_(0), sourceFile_(NETDEVFILE), useChains_(false),
       newStyle_(true) {
   gettimeofday(&lastSampleTime_, nullptr);
   sampleTime_ = lastSampleTime_;
@@ -206,7 +202,7 @@ void NetMeter::checkOSVersion() {
   // A file that cannot be opened reads as one without chains.
   TextStream chains;
   if (isOldStyleRelease(host.release) ||
-      !Snapshot::shared().open(NET_CHAINS, chains))
+      !Snapshot::shared().open(NETCHAINSFILE, chains))
     chains.setstate(std::ios::badbit);
   NetSource source = chooseNetSource(host.release, chains);
   sourceFile_ = source.path;

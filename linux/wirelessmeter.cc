@@ -85,8 +85,8 @@ int WirelessMeter::countdevices(std::istream &in) {
 
 int WirelessMeter::countdevices() {
   TextStream in;
-  if (!Snapshot::shared().open(WLFILENAME, in))
-    exitCannotOpen(WLFILENAME);
+  if (!Snapshot::shared().open(WIRELESSFILE, in))
+    exitCannotOpen(WIRELESSFILE);
   return countdevices(in);
 }
 
@@ -161,8 +161,8 @@ void WirelessMeter::takeReading(std::istream &in) {
 
 void WirelessMeter::getpwrinfo() {
   TextStream in;
-  if (!Snapshot::shared().open(WLFILENAME, in)) {
-    reportCannotOpen(WLFILENAME);
+  if (!Snapshot::shared().open(WIRELESSFILE, in)) {
+    reportCannotOpen(WIRELESSFILE);
     parent_->done(1);
     return;
   }
