@@ -3,6 +3,7 @@
 #include "app/MeterMaker.h"
 #include "linux/snapshot.h"
 #include "meter/meter.h"
+#include "util/die.h"
 #include "util/number.h"
 #include "util/privilege.h"
 
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <strings.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -53,18 +53,13 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   hMargin_ = margin("horizontalMargin");
   vMargin_ = margin("verticalMargin");
   vSpacing_ = margin("verticalSpacing");
+  // Without labels the rows begin at the margin; figureSize makes room for
+  // the titles when they are shown.
+  xOffset_ = hMargin_;
 
   checkArgs(argc, argv);
 
-  xOffset_ = hMargin_;
-  yOffset_ = 0;
-  meterCount_ = 0;
-  meterHead_ = nullptr;
   name_ = "vorkell";
-  visible_ = false;
-  partlyObscured_ = false;
-  exposedOnce_ = 0;
-  exposeCount_ = 1;
 
   addEvent(new Event(this, ConfigureNotify, static_cast<EventCallBack>(&Vorkell::resizeEvent)));
   addEvent(new Event(this, Expose, static_cast<EventCallBack>(&Vorkell::exposeEvent)));
@@ -84,8 +79,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
       addmeter(maker.findn(i));
   }
   if (meterCount_ == 0) {
-    std::cerr << "No meters were enabled!  Exiting...\n";
-    exit(0);
+    die(0, "No meters were enabled!  Exiting...\n");
   }
 
   checkMeterResources();
@@ -121,16 +115,13 @@ void Vorkell::checkArgs(int argc, char **argv) const {
     case 'n':
       break;
     case 'v':
-      std::cerr << VERSION_TEXT << std::endl;
-      exit(0);
+      die(0, "%s\n", VERSION_TEXT);
     case '-':
-      if (strcasecmp(arg, "--version") == 0) {
-        std::cerr << VERSION_TEXT << std::endl;
-        exit(0);
-      }
+      if (strcasecmp(arg, "--version") == 0)
+        die(0, "%s\n", VERSION_TEXT);
       // fall through
     default:
-      std::cerr << "Ignoring unknown option '" << arg << "'.\n";
+      warn("Ignoring unknown option '%s'.\n", arg);
       break;
     }
   }
@@ -204,8 +195,9 @@ void Vorkell::sampleMeters() {
       if (c % m->priority_ == 0)
         m->checkevent();
     } else {
-      std::cerr << "Warning:  meter " << m->name()
-                << " had an invalid priority of 0.  Resetting to 1...\n";
+      warn("Warning:  meter %s had an invalid priority of 0.  Resetting to "
+           "1...\n",
+           m->name());
       m->priority_ = 1;
       m->counter_ = 0;
       m->checkevent();

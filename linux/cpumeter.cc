@@ -4,6 +4,7 @@
 #include "linux/kernelpaths.h"
 #include "linux/processorlines.h"
 #include "linux/snapshot.h"
+#include "util/keyread.h"
 #include "util/number.h"
 #include "util/textread.h"
 
@@ -13,9 +14,6 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-
-// The largest value a kernel counter (64 bits) can hold.
-static const double MAX_COUNTER = 18446744073709551615.0;
 
 // Reads one line, keeping at most MAX_LINE characters of it.  True only when
 // the line was read whole, that is up to its newline.
@@ -28,6 +26,10 @@ static bool beginsWithName(const std::string &line, const char *name) {
   return line.size() > len && line.compare(0, len, name) == 0 &&
          line[len] == ' ';
 }
+
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {"cpuUserColor", "cpuNiceColor",
+                                         "cpuSystemColor", "cpuFreeColor"};
 
 CPUMeter::CPUMeter(Vorkell *parent, const char *name)
     : FieldMeterGraph<float>(parent, 4, toUpper(name), "USR/NICE/SYS/FREE", 0,
@@ -54,14 +56,8 @@ void CPUMeter::startReadings() {
 
 void CPUMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
-  setfieldcolor(0, parent_->getResource("cpuUserColor"));
-  setfieldcolor(1, parent_->getResource("cpuNiceColor"));
-  setfieldcolor(2, parent_->getResource("cpuSystemColor"));
-  setfieldcolor(3, parent_->getResource("cpuFreeColor"));
-  priority_ = readInt(parent_->getResource("cpuPriority"));
-  dodecay_ = isTrueValue(parent_->getResource("cpuDecay"));
-  useGraph_ = isTrueValue(parent_->getResource("cpuGraph"));
-  SetUsedFormat(parent_->getResource("cpuUsedFormat"));
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("cpu", ALLKEYS);
 }
 
 void CPUMeter::checkevent() {

@@ -5,6 +5,7 @@
 #include "linux/cpumeter.h"
 #include "linux/diskmeter.h"
 #include "linux/intmeter.h"
+#include "linux/kernelpaths.h"
 #include "linux/lmstemp.h"
 #include "linux/loadmeter.h"
 #include "linux/memmeter.h"
@@ -116,13 +117,36 @@ template <class M> std::shared_ptr<M> placed(M *meter) {
 
 const double kMaxCounter = 18446744073709551615.0;
 
+// The text's lines, each without its newline; a last line without one is
+// left out, as the line readers leave it out.
+std::vector<std::string> wholeLines(const std::string &text) {
+  std::vector<std::string> lines;
+  for (size_t from = 0, nl; (nl = text.find('\n', from)) != std::string::npos;
+       from = nl + 1)
+    lines.push_back(text.substr(from, nl - from));
+  return lines;
+}
+
+int wordCount(const std::string &text) {
+  std::istringstream in(text);
+  std::string word;
+  int n = 0;
+  while (in >> word)
+    n++;
+  return n;
+}
+
 Feed cpuReader() {
   std::istringstream start(fixture("cpu/twocpu.stat"));
   auto meter = placed(new CPUMeter(readerApplication(), "cpu1", start));
   return [meter](const std::string &text, Verdict &v) {
     std::istringstream a(text), b(text), c(text), d(text);
-    v.within("processor count", CPUMeter::countCPUs(a), 0, 1e9);
-    v.within("line index", CPUMeter::findLine(b, "cpu0"), -1, 1e9);
+    const std::vector<std::string> lines = wholeLines(text);
+    v.within("processor count", CPUMeter::countCPUs(a), 0, (double)lines.size());
+    int index = CPUMeter::findLine(b, "cpu0");
+    v.holds(index == -1 || (index >= 0 && (size_t)index < lines.size() &&
+                            lines[index].compare(0, 5, "cpu0 ") == 0),
+            "line index " + std::to_string(index) + " is no cpu0 line");
     double times[4] = {1, 2, 3, 4};
     if (CPUMeter::readCounters(c, -1, times))
       for (double t : times)
@@ -144,9 +168,15 @@ Feed memReader() {
                                           {-1, "Cached", 6, &values[1]}};
     std::istringstream a(text), b(text);
     auto lines = MemMeter::findLines(wanted, 2, a);
-    v.holds(lines.size() == 2, "findLines gave " + std::to_string(lines.size()));
+    const std::vector<std::string> all = wholeLines(text);
     for (auto &l : lines)
-      v.holds(l.lineNumber_ == -1 || l.lineNumber_ >= 1, "line number");
+      // A found key stands at the start of its line; a file whose last line
+      // has no newline still has that line read.
+      v.holds(l.lineNumber_ == -1 ||
+                  (l.lineNumber_ >= 1 && (size_t)l.lineNumber_ <= all.size() + 1 &&
+                   ((size_t)l.lineNumber_ > all.size() ||
+                    all[l.lineNumber_ - 1].compare(0, l.keyLength_, l.key_) == 0)),
+              "line " + std::to_string(l.lineNumber_) + " does not begin with its key");
     MemMeter::getmemstat(b, lines.data(), (int)lines.size());
     for (double x : values)
       v.within("value", x, -1, kMaxCounter * 1024);
@@ -215,9 +245,12 @@ Feed loadReader() {
   return [meter](const std::string &text, Verdict &v) {
     std::istringstream a(text), b(text);
     float load = 42;
-    if (LoadMeter::readLoad(a, load))
-      v.finite("load", load);
+    bool read = LoadMeter::readLoad(a, load);
+    if (!read)
+      v.holds(load == 42, "a failed read changed the load");
     meter->takeSample(&b);
+    if (read)
+      v.holds(meter->field(0) == load, "the meter shows another load than it read");
     v.drawable(*meter);
     v.within("total", meter->total(), 1, HUGE_VAL);
     v.holds(meter->field(0) <= meter->total(), "load beyond the scale");
@@ -232,9 +265,18 @@ Feed netReader() {
     std::istringstream dev(text), chains(text), acct(text), found(text), choose(text);
     bool haveIn = false, haveOut = false;
     findAccountingChains(found, &haveIn, &haveOut);
+    // A current release never takes the old accounting file; the chains
+    // file only when both chains are there.
     NetSource source = chooseNetSource("2.6.32", choose);
-    v.holds(source.path != nullptr, "no source");
-    isOldStyleRelease(text.c_str());
+    v.holds(std::string(source.path) ==
+                (haveIn && haveOut ? NETCHAINSFILE : NETDEVFILE),
+            std::string("source ") + source.path);
+    // The same text as a release: the old file exactly for old releases.
+    std::istringstream none("");
+    NetSource byRelease = chooseNetSource(text.c_str(), none);
+    v.holds((std::string(byRelease.path) == NETACCTFILE) ==
+                isOldStyleRelease(text.c_str()),
+            std::string("release source ") + byRelease.path);
     NetTotals totals[3] = {readNetDev(dev), readChains(chains),
                            readIpAcct(acct, {0x7F000001u, 0xC0A80001u})};
     for (const NetTotals &t : totals) {
@@ -251,7 +293,10 @@ Feed netReader() {
 Feed versionReader() {
   return [](const std::string &text, Verdict &v) {
     std::istringstream in(text);
-    v.finite("version", IntMeter::readLinuxVersion(in));
+    float version = IntMeter::readLinuxVersion(in);
+    // The version is the third word: without one it is 0.
+    if (wordCount(text) < 3)
+      v.holds(version == 0, "a version without a third word");
   };
 }
 
@@ -280,6 +325,7 @@ Feed intReader() {
     v.within("fresh row", fresh.numbits(), 1, IntMeter::MAX_IRQ + 1);
     fresh.getirqs(again);
     fresh.updateBits();
+    v.within("fresh row after a sample", fresh.numbits(), 1, IntMeter::MAX_IRQ + 1);
   };
 }
 
@@ -288,9 +334,12 @@ Feed batteryReader() {
   return [meter](const std::string &text, Verdict &v) {
     std::istringstream a(text), b(text);
     float charge = 42;
-    if (BtryMeter::readCharge(a, charge))
-      v.finite("charge", charge);
+    bool read = BtryMeter::readCharge(a, charge);
+    if (!read)
+      v.holds(charge == 42, "a failed read changed the charge");
     meter->takeReading(b);
+    if (read)
+      v.holds(meter->field(0) == charge, "the meter shows another charge than it read");
     v.drawable(*meter);
     v.fieldsFillTotal(*meter);
     meter->drawfields(0);
@@ -302,7 +351,9 @@ Feed wirelessReader() {
   auto second = placed(new WirelessMeter(readerApplication(), 2, "WL2"));
   return [first, second](const std::string &text, Verdict &v) {
     std::istringstream a(text), b(text);
-    v.within("interfaces", WirelessMeter::countdevices(a), 0, 1e9);
+    // One interface a line, after the two header lines.
+    v.within("interfaces", WirelessMeter::countdevices(a), 0,
+             (double)wholeLines(text).size() + 1);
     std::string token;
     int quality = 0;
     b.ignore(1 << 20, '\n');
@@ -332,7 +383,7 @@ Feed raidReader() {
     for (auto &meter : {working, disabled}) {
       meter->checkevent();
       v.drawable(*meter);
-      v.within("disk count", meter->diskCount(), -1e10, 1024);
+      v.holds(meter->diskCount() <= 1024, "disk count beyond what md takes");
       v.holds(meter->workingMap().size() <= 19, "working map kept whole");
       v.holds(meter->resyncStatus().size() <= 19, "resync status kept whole");
     }
@@ -340,6 +391,7 @@ Feed raidReader() {
     v.within("fresh row", fresh.numbits(), 0, 1024);
     std::istringstream in(text);
     fresh.readRAIDstate(in);
+    v.holds(fresh.diskCount() <= 1024, "read disk count beyond what md takes");
   };
 }
 
@@ -385,12 +437,14 @@ Feed sysfsSensorReader() {
   auto meter = placed(new LmsTemp(readerApplication(), "coretemp/temp1", nullptr,
                                   "ACT/HIGH/100", none.c_str(), sys.c_str()));
   return [meter](const std::string &text, Verdict &v) {
+    // Millidegrees are a decimal integer in thousandths.
     float degrees = 7;
-    if (readMillidegrees(text, degrees))
-      v.finite("degrees", degrees);
     double number = 7;
-    if (readDecimalInteger(text, number))
-      v.finite("integer", number);
+    bool isInteger = readDecimalInteger(text, number);
+    v.holds(readMillidegrees(text, degrees) == isInteger,
+            "millidegrees and integer readers disagree");
+    v.holds(isInteger ? degrees == (float)(number / 1000) : degrees == 7,
+            "degrees are not the integer in thousandths");
     std::string limit = "80000\n";
     meter->readSysfsTemp(text, &limit, &text);
     meter->readSysfsTemp(limit, &text, &text);
@@ -416,7 +470,7 @@ Feed mainlineRaidReader() {
     vk::writeFile(path, text);
     meter->checkevent();
     v.drawable(*meter);
-    v.within("disk count", meter->diskCount(), -1e10, 1024);
+    v.holds(meter->diskCount() <= 1024, "disk count beyond what md takes");
     RAIDMeter fresh(readerApplication(), 0, path.c_str());
     v.within("fresh row", fresh.numbits(), 0, 1024);
     fresh.checkevent();
