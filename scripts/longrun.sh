@@ -55,7 +55,8 @@ unset XENVIRONMENT XAPPLRESDIR
 # lacks ends the program or complains, and is left out.
 none=(-load -cpu -mem -swap -page -int -xrm "vorkell*wireless: False")
 candidates=("+load" "+cpu" "+mem" "+swap" "+page" "+net" "+disk" "+int"
-            "+battery" "+lmstemp" "-xrm|vorkell*wireless: True" "-xrm|*RAID: True")
+            "+battery" "+lmstemp" "+pressure" "-xrm|vorkell*wireless: True"
+            "-xrm|*RAID: True")
 for n in 0 1 2 3 4 5 6 7 8 9; do
   candidates+=("-xrm|*serial$n: True")
 done
