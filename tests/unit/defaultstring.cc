@@ -65,11 +65,13 @@ const Default kDefaults[] = {
     {"cpuSystemColor", "red"},
     {"cpuInterruptColor", "red"},
     {"cpuWaitColor", "lightblue"},
+    {"cpuStealColor", "orange"},
     {"cpuFreeColor", "green2"},
     {"cpuPriority", "1"},
     {"cpuDecay", "True"},
     {"cpuGraph", "False"},
     {"cpuUsedFormat", "percent"},
+    {"cpuAllTimes", "False"},
     {"cpuFormat", "auto   ! single, all, auto or both"},
     {"mem", "True"},
     {"memKernelColor", "SkyBlue"},
@@ -248,8 +250,8 @@ protected:
 
 TEST(DefaultText, HasOneCommentAndOneLinePerKeyInOrder) {
   std::vector<std::string> lines = textLines();
-  ASSERT_EQ(lines.size(), 164u);
-  ASSERT_EQ(kDefaultCount, 163u);
+  ASSERT_EQ(lines.size(), 166u);
+  ASSERT_EQ(kDefaultCount, 165u);
 
   size_t next = 0;
   std::string previousKey;
@@ -283,7 +285,7 @@ TEST(DefaultText, KeysAreDistinct) {
       EXPECT_TRUE(seen.insert(r.key).second) << "duplicate key " << r.key;
     }
   }
-  EXPECT_EQ(seen.size(), 163u);
+  EXPECT_EQ(seen.size(), 165u);
 }
 
 Bool countEntry(XrmDatabase *, XrmBindingList, XrmQuarkList, XrmRepresentation *, XrmValue *,
@@ -296,7 +298,7 @@ TEST_F(DefaultDatabase, HoldsExactlyTheResourceLines) {
   int entries = 0;
   XrmQuark empty[] = {NULLQUARK};
   XrmEnumerateDatabase(db_, empty, empty, XrmEnumAllLevels, countEntry, (XPointer)&entries);
-  EXPECT_EQ(entries, 163) << "the comment line must not become a resource";
+  EXPECT_EQ(entries, 165) << "the comment line must not become a resource";
 }
 
 TEST_F(DefaultDatabase, EveryKeyHasItsDefaultUnderTheProgramName) {
