@@ -161,6 +161,13 @@ public:
     EXPECT_TRUE(run_->wait(30)) << "vorkell did not end after q";
     return run_->result();
   }
+  // q, and an end with status 0 and nothing said.
+  void quitQuietly() {
+    vk::RunResult res = quit();
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.err, "");
+    EXPECT_EQ(res.out, "");
+  }
 
 private:
   // Each run has a title of its own, so a window of an earlier run that the
@@ -245,11 +252,15 @@ TEST(DefaultWindow, OfflineProcessorsHaveNoRowAndShiftNoOther) {
 
   // cpu2 offline; cpu0 and cpu5 then spend 100 ticks in user mode, cpu4
   // 100 idle.  Read by position, CPU4 would show cpu5's line.
-  w.replace("stat", "cpu  2000 0 0 2000 40 0 12 0 0 0\n"
-                    "cpu0 900 0 0 200 10 0 3 0 0 0\n"
-                    "cpu4 400 0 0 700 10 0 3 0 0 0\n"
-                    "cpu5 300 0 0 800 10 0 3 0 0 0\n"
-                    "intr 114930 40 9 0 0 0\nctxt 1990473\n");
+  auto later = [](const std::string &cpu2) {
+    return "cpu  2000 0 0 2000 40 0 12 0 0 0\n"
+           "cpu0 900 0 0 200 10 0 3 0 0 0\n" +
+           cpu2 +
+           "cpu4 400 0 0 700 10 0 3 0 0 0\n"
+           "cpu5 300 0 0 800 10 0 3 0 0 0\n"
+           "intr 114930 40 9 0 0 0\nctxt 1990473\n";
+  };
+  w.replace("stat", later(""));
   EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[2], "0%"); }))
       << w.process().errSoFar();
   EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[0], "100%"); }));
@@ -261,21 +272,13 @@ TEST(DefaultWindow, OfflineProcessorsHaveNoRowAndShiftNoOther) {
   EXPECT_EQ(w.at(x + 110, r[1].y + 2), green);
 
   // cpu2 back with 50 ticks of each since its last reading.
-  w.replace("stat", "cpu  2000 0 0 2000 40 0 12 0 0 0\n"
-                    "cpu0 900 0 0 200 10 0 3 0 0 0\n"
-                    "cpu2 650 0 0 450 10 0 3 0 0 0\n"
-                    "cpu4 400 0 0 700 10 0 3 0 0 0\n"
-                    "cpu5 300 0 0 800 10 0 3 0 0 0\n"
-                    "intr 114930 40 9 0 0 0\nctxt 1990473\n");
+  w.replace("stat", later("cpu2 650 0 0 450 10 0 3 0 0 0\n"));
   EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[1], "50%"); }))
       << w.process().errSoFar();
   EXPECT_TRUE(w.titles(titles));
   EXPECT_TRUE(w.usedLabel(r[2], "0%"));
 
-  vk::RunResult res = w.quit();
-  EXPECT_EQ(res.status, 0);
-  EXPECT_EQ(res.err, "");
-  EXPECT_EQ(res.out, "");
+  w.quitQuietly();
 }
 
 // cpuAllTimes: seven fields in their colours, from a line of ten counters
@@ -318,10 +321,7 @@ TEST(DefaultWindow, AllTimesShowsSevenKindsOfTime) {
               0)
         << none;
 
-  vk::RunResult res = w.quit();
-  EXPECT_EQ(res.status, 0);
-  EXPECT_EQ(res.err, "");
-  EXPECT_EQ(res.out, "");
+  w.quitQuietly();
 }
 
 TEST(DefaultWindow, SummedLineOnlyGivesOneCPURowInTheDefaultLayout) {
