@@ -66,9 +66,8 @@ void CPUMeter::checkResources() {
   static const char *const colors[] = {"cpuUserColor", "cpuNiceColor",
                                        "cpuSystemColor", "cpuFreeColor"};
   static const char *const allTimesColors[ALL_TIMES_FIELDS] = {
-      "cpuUserColor", "cpuNiceColor",
-      "cpuSystemColor", "cpuInterruptColor", "cpuWaitColor", "cpuStealColor",
-      "cpuFreeColor"};
+      "cpuUserColor", "cpuNiceColor",  "cpuSystemColor", "cpuInterruptColor",
+      "cpuWaitColor", "cpuStealColor", "cpuFreeColor"};
   const char *const *keys = allTimes_ ? allTimesColors : colors;
   for (int i = 0; i < numfields_; i++)
     setfieldcolor(i, parent_->getResource(keys[i]));
