@@ -55,6 +55,9 @@ CPUMeter::~CPUMeter() {}
 
 void CPUMeter::startReadings() {
   hint_ = statLine_;
+  // irq, softirq and steal lie in the fifth to eighth columns.
+  if (allTimes_)
+    ProcessorLines::wantCounters(8);
   for (auto &slot : cpuTimes_)
     for (double &t : slot)
       t = 0;

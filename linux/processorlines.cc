@@ -4,6 +4,13 @@
 #include "linux/kernelpaths.h"
 #include "util/textread.h"
 
+int ProcessorLines::wanted_ = 4;
+
+void ProcessorLines::wantCounters(int counters) {
+  if (counters > wanted_)
+    wanted_ = counters < MAX_COUNTERS ? counters : MAX_COUNTERS;
+}
+
 const ProcessorLines *ProcessorLines::shared() {
   static ProcessorLines table;
   static bool opened = false;
@@ -12,16 +19,16 @@ const ProcessorLines *ProcessorLines::shared() {
     return opened ? &table : nullptr;
   std::string_view text;
   opened = snapshot.read(STATFILE, text);
-  table.parse(opened ? text : std::string_view());
+  table.parse(opened ? text : std::string_view(), wanted_);
   table.generation_ = snapshot.generation();
   return opened ? &table : nullptr;
 }
 
 void ProcessorLines::split(const std::string &text, TextStream &words,
-                           Line &entry) {
+                           int counters, Line &entry) {
   size_t blank = text.find(' ');
   entry.name.assign(text, 0, blank == std::string::npos ? 0 : blank);
-  entry.columns = CPUMeter::parseCounters(text, words, MAX_COUNTERS,
+  entry.columns = CPUMeter::parseCounters(text, words, counters,
                                           entry.counters);
   for (int k = entry.columns; k < MAX_COUNTERS; k++)
     entry.counters[k] = 0;
@@ -29,8 +36,9 @@ void ProcessorLines::split(const std::string &text, TextStream &words,
 
 // Only the processor lines at the top are split; the rest of the text waits
 // until a meter looks for a line the top does not have.
-void ProcessorLines::parse(std::string_view text) {
+void ProcessorLines::parse(std::string_view text, int counters) {
   text_ = text;
+  counters_ = counters;
   count_ = 0;
   rest_.clear();
   restSplit_ = false;
@@ -40,13 +48,13 @@ void ProcessorLines::parse(std::string_view text) {
   while (readBoundedLine(in, scratch_, CPUMeter::MAX_LINE)) {
     if (scratch_.compare(0, 3, "cpu") != 0) {
       if (!any)
-        split(scratch_, words_, firstLine_);
+        split(scratch_, words_, counters_, firstLine_);
       break;
     }
     any = true;
     if ((size_t)count_ == lines_.size())
       lines_.emplace_back();
-    split(scratch_, words_, lines_[count_++]);
+    split(scratch_, words_, counters_, lines_[count_++]);
     // A line without its newline is the last one.
     if (in.eof())
       break;
@@ -63,7 +71,7 @@ void ProcessorLines::splitRest() const {
     readBoundedLine(in, text, CPUMeter::MAX_LINE);
   while (readBoundedLine(in, text, CPUMeter::MAX_LINE) && !in.eof()) {
     rest_.emplace_back();
-    split(text, words, rest_.back());
+    split(text, words, counters_, rest_.back());
   }
 }
 

@@ -27,8 +27,12 @@ public:
   // when the file cannot be opened.
   static const ProcessorLines *shared();
 
-  // Splits text; the entries' storage is kept for the next call.
-  void parse(std::string_view text);
+  // Splits text, keeping at most counters counters of each line; the
+  // entries' storage is kept for the next call.
+  void parse(std::string_view text, int counters = MAX_COUNTERS);
+  // The shared table keeps only the four counters of the plain CPU meter
+  // until a meter asks for more.
+  static void wantCounters(int counters);
 
   // The line whose name is name: the first such processor line, else the
   // first whole line elsewhere in the text that begins with name and a
@@ -44,11 +48,14 @@ public:
   const Line &line(int i) const { return lines_[i]; }
 
   // Splits one line of text into entry.
-  static void split(const std::string &text, TextStream &words, Line &entry);
+  static void split(const std::string &text, TextStream &words, int counters,
+                    Line &entry);
 
 private:
   std::vector<Line> lines_; // the first count_ are this text's
   int count_ = 0;
+  int counters_ = MAX_COUNTERS;
+  static int wanted_;
   std::string_view text_;
   unsigned long generation_ = 0;
   std::string scratch_;
