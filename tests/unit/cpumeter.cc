@@ -131,6 +131,13 @@ TEST(ProcessorLinesTable, KeepsUpToTenCountersOfEachLine) {
     for (size_t k = 0; k < c.counters.size(); k++)
       EXPECT_EQ(line.counters[k], c.counters[k]) << c.what << ", counter " << k;
   }
+  // Asked for four, as the plain meters need, it keeps four.
+  ProcessorLines four;
+  four.parse("cpu0 1 2 3 4 5 6 7 8 9 10\n", 4);
+  ASSERT_EQ(four.size(), 1);
+  EXPECT_EQ(four.line(0).columns, 4);
+  EXPECT_EQ(four.line(0).counters[3], 4);
+  EXPECT_EQ(four.line(0).counters[4], 0);
 }
 
 // Lines are found by name wherever they stand; a name the text lacks is
