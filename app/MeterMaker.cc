@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 static bool enabled(Vorkell *app, const char *resource) {
   return isTrueValue(app->getResource(resource));
@@ -37,12 +38,14 @@ void MeterMaker::makeMeters() {
   if (enabled(app_, "load"))
     push(new LoadMeter(app_));
   if (enabled(app_, "cpu")) {
-    // Without per-processor lines one meter shows the summed line.
-    int n = CPUMeter::countCPUs();
-    if (n == 0)
-      push(new CPUMeter(app_, CPUMeter::cpuStr(0)));
-    for (int i = 1; i <= n; i++)
-      push(new CPUMeter(app_, CPUMeter::cpuStr(i)));
+    // One meter per processor line, named after it (an offline processor
+    // has none); without them one meter shows the summed line.
+    bool allTimes = enabled(app_, "cpuAllTimes");
+    std::vector<std::string> names = CPUMeter::processorNames();
+    if (names.empty())
+      push(new CPUMeter(app_, CPUMeter::cpuStr(0), allTimes));
+    for (const std::string &name : names)
+      push(new CPUMeter(app_, name.c_str(), allTimes));
   }
   if (enabled(app_, "mem"))
     push(new MemMeter(app_));

@@ -17,6 +17,7 @@
 #include "linux/mdstat.h"
 #include "linux/powersupply.h"
 #include "linux/pressuremeter.h"
+#include "linux/processorlines.h"
 #include "linux/snapshot.h"
 #include "util/kernelfile.h"
 #include "support/harness.h"
@@ -493,6 +494,38 @@ Feed pressureReader() {
   };
 }
 
+// The table of processor lines and a seven-field meter on it, with a
+// second meter whose line goes missing whenever the mangling takes it.
+Feed cpuAllTimesReader() {
+  std::istringstream a(fixture("cpu/alltimes.stat")), b(fixture("cpu/offline.stat"));
+  auto meter = placed(new CPUMeter(readerApplication(), "cpu0", a, true));
+  auto offline = placed(new CPUMeter(readerApplication(), "cpu4", b, true));
+  auto table = std::make_shared<ProcessorLines>();
+  return [meter, offline, table](const std::string &text, Verdict &v) {
+    std::istringstream a(text), b(text), c(text);
+    for (const std::string &name : CPUMeter::processorNames(a))
+      v.holds(name.compare(0, 3, "cpu") == 0 && name.find(' ') == std::string::npos,
+              "processor name '" + name + "'");
+    table->parse(text);
+    for (int i = 0; i < table->size(); i++) {
+      const ProcessorLines::Line &line = table->line(i);
+      v.holds(line.columns == 0 || (line.columns >= 4 && line.columns <= 10),
+              "columns " + std::to_string(line.columns));
+      for (int k = 0; k < ProcessorLines::MAX_COUNTERS; k++)
+        v.within("counter", line.counters[k], 0, k < line.columns ? kMaxCounter : 0);
+    }
+    for (const auto &m : {meter, offline}) {
+      std::istringstream &in = m == meter ? b : c;
+      m->getcputime(in);
+      v.drawable(*m);
+      v.fieldsAtLeastZero(*m, 0, 6);
+      v.fieldsFillTotal(*m);
+      v.within("used value", m->usedvalue(), 0, 100);
+      m->drawfields(0);
+    }
+  };
+}
+
 } // namespace
 
 const std::vector<Reader> &kernelReaders() {
@@ -500,6 +533,8 @@ const std::vector<Reader> &kernelReaders() {
       {"CPU", {fixture("cpu/twocpu.stat"), fixture("cpu/summedonly.stat"),
                fixture("cpu/twelvecpu.stat"), kLiveStat},
        cpuReader},
+      {"CPUAllTimes", {fixture("cpu/alltimes.stat"), fixture("cpu/offline.stat"), kLiveStat},
+       cpuAllTimesReader},
       {"Memory", {fixture("mem/meminfo"), fixture("mem/meminfo.reordered"),
                   fixture("mem/memstat"), kLiveMeminfo},
        memReader},

@@ -188,7 +188,7 @@ std::vector<ResourceLine> resourceLines() {
 
 TEST(DefaultText, HasOneCommentAfterTheDiskLinesAndOnlyResourceLines) {
   std::vector<std::string> lines = textLines();
-  ASSERT_EQ(lines.size(), 164u);
+  ASSERT_EQ(lines.size(), 166u);
   int comments = 0;
   std::string previousKey;
   for (size_t i = 0; i < lines.size(); i++) {
@@ -303,7 +303,7 @@ TEST(DefaultText, KeysAreDistinct) {
       EXPECT_TRUE(seen.insert(r.key).second) << "duplicate key " << r.key;
     }
   }
-  EXPECT_EQ(seen.size(), 163u);
+  EXPECT_EQ(seen.size(), 165u);
 }
 
 Bool countEntry(XrmDatabase *, XrmBindingList, XrmQuarkList, XrmRepresentation *, XrmValue *,
@@ -316,7 +316,7 @@ TEST_F(DefaultDatabase, HoldsExactlyTheResourceLines) {
   int entries = 0;
   XrmQuark empty[] = {NULLQUARK};
   XrmEnumerateDatabase(db_, empty, empty, XrmEnumAllLevels, countEntry, (XPointer)&entries);
-  EXPECT_EQ(entries, 163) << "the comment line must not become a resource";
+  EXPECT_EQ(entries, 165) << "the comment line must not become a resource";
 }
 
 TEST_F(DefaultDatabase, EveryLineGivesItsValueUnderTheProgramName) {
