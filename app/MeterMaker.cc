@@ -1,7 +1,6 @@
 #include "app/MeterMaker.h"
 
 #include "app/vorkell.h"
-// INCLUDES (one line per meter header, in group order)
 #include "linux/loadmeter.h"
 #include "linux/cpumeter.h"
 #include "linux/memmeter.h"
@@ -16,6 +15,7 @@
 #include "linux/raidmeter.h"
 #include "linux/lmstemp.h"
 #include "linux/pressuremeter.h"
+#include "linux/kernelpaths.h"
 #include "linux/snapshot.h"
 #include "util/number.h"
 
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 static bool enabled(Vorkell *app, const char *resource) {
   return isTrueValue(app->getResource(resource));
@@ -32,42 +33,35 @@ static float bandwidth(Vorkell *app, const char *resource) {
   return (float)strtod(app->getResource(resource), nullptr);
 }
 
-// Groups are examined in on-screen order, top row first.
+// Meters are made in on-screen order, top row first.
 void MeterMaker::makeMeters() {
-  // GROUP 1 load
   if (enabled(app_, "load"))
     push(new LoadMeter(app_));
-  // GROUP 2 cpu
   if (enabled(app_, "cpu")) {
-    // Without per-processor lines one meter shows the summed line.
-    int n = CPUMeter::countCPUs();
-    if (n == 0)
-      push(new CPUMeter(app_, CPUMeter::cpuStr(0)));
-    for (int i = 1; i <= n; i++)
-      push(new CPUMeter(app_, CPUMeter::cpuStr(i)));
+    // One meter per processor line, named after it (an offline processor
+    // has none); without them one meter shows the summed line.
+    bool allTimes = enabled(app_, "cpuAllTimes");
+    std::vector<std::string> names = CPUMeter::processorNames();
+    if (names.empty())
+      push(new CPUMeter(app_, CPUMeter::cpuStr(0), allTimes));
+    for (const std::string &name : names)
+      push(new CPUMeter(app_, name.c_str(), allTimes));
   }
-  // GROUP 3 mem
   if (enabled(app_, "mem"))
     push(new MemMeter(app_));
-  // GROUP 4 swap
   if (enabled(app_, "swap"))
     push(new SwapMeter(app_));
-  // GROUP 5 page
   if (enabled(app_, "page"))
     push(new PageMeter(app_, bandwidth(app_, "pageBandwidth")));
-  // GROUP 6 net
   if (enabled(app_, "net"))
     push(new NetMeter(app_, bandwidth(app_, "netBandwidth")));
-  // GROUP 7 disk
   if (enabled(app_, "disk"))
     push(new DiskMeter(app_, bandwidth(app_, "diskBandwidth")));
-  // GROUP 8 serial
   for (int d = 0; d < SerialMeter::DEVICES; d++) {
     SerialMeter::Device device = SerialMeter::Device(d);
     if (enabled(app_, SerialMeter::getResourceName(device)))
       push(new SerialMeter(app_, device));
   }
-  // GROUP 9 interrupts
   if (enabled(app_, "interrupts")) {
     // One meter per processor column, and one when no processor is listed.
     int n = IntMeter::countCPUs();
@@ -76,27 +70,23 @@ void MeterMaker::makeMeters() {
     for (int i = 0; i < n; i++)
       push(new IntMeter(app_, i));
   }
-  // GROUP 10 battery
   if (enabled(app_, "battery"))
     push(new BtryMeter(app_));
-  // GROUP 11 wireless
   // Without the file there is no wireless support, and the resource is
   // not consulted.
   std::string_view wireless;
-  if (Snapshot::shared().read(WLFILENAME, wireless) &&
+  if (Snapshot::shared().read(WIRELESSFILE, wireless) &&
       enabled(app_, "wireless")) {
     int n = WirelessMeter::countdevices();
     for (int i = 1; i <= n; i++)
       push(new WirelessMeter(app_, i, WirelessMeter::wirelessStr(i)));
   }
-  // GROUP 12 RAID
   if (enabled(app_, "RAID")) {
     // More md devices than the kernel numbers would only exhaust memory.
     int count = std::min(readInt(app_->getResource("RAIDdevicecount")), 256);
     for (int i = 0; i < count; i++)
       push(new RAIDMeter(app_, i));
   }
-  // GROUP 13 lmstemp
   if (enabled(app_, "lmstemp")) {
     char legend[80];
     snprintf(legend, sizeof(legend), "ACT/HIGH/%s",
@@ -114,9 +104,6 @@ void MeterMaker::makeMeters() {
       push(new LmsTemp(app_, file, label, legend));
     }
   }
-  // GROUP 14 pressure
   if (enabled(app_, "pressure"))
     push(new PressureMeter(app_));
-  (void)enabled;
-  (void)bandwidth;
 }

@@ -1,10 +1,10 @@
 #include "app/usage.h"
 #include "app/vorkell.h"
+#include "util/die.h"
 #include "util/privilege.h"
 
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 // An instance name is one component of a resource name.  Xlib splits
 // names at '.' and '*' into fixed arrays, so a name made of many parts
@@ -32,8 +32,8 @@ int main(int argc, char **argv) {
       if (isInstanceName(argv[i + 1]))
         instanceName = argv[i + 1];
       else
-        std::cerr << "Warning:  ignoring an instance name that is not a single "
-                     "resource name component.\n";
+        warn("Warning:  ignoring an instance name that is not a single "
+             "resource name component.\n");
     }
 
   Vorkell app(instanceName, argc, argv);

@@ -3,14 +3,15 @@
 #include "app/MeterMaker.h"
 #include "linux/snapshot.h"
 #include "meter/meter.h"
+#include "util/die.h"
 #include "util/number.h"
 #include "util/privilege.h"
 
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <strings.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -52,18 +53,13 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   hMargin_ = margin("horizontalMargin");
   vMargin_ = margin("verticalMargin");
   vSpacing_ = margin("verticalSpacing");
+  // Without labels the rows begin at the margin; figureSize makes room for
+  // the titles when they are shown.
+  xOffset_ = hMargin_;
 
   checkArgs(argc, argv);
 
-  xOffset_ = hMargin_;
-  yOffset_ = 0;
-  meterCount_ = 0;
-  meterHead_ = nullptr;
   name_ = "vorkell";
-  visible_ = false;
-  partlyObscured_ = false;
-  exposedOnce_ = 0;
-  exposeCount_ = 1;
 
   addEvent(new Event(this, ConfigureNotify, static_cast<EventCallBack>(&Vorkell::resizeEvent)));
   addEvent(new Event(this, Expose, static_cast<EventCallBack>(&Vorkell::exposeEvent)));
@@ -83,8 +79,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
       addmeter(maker.findn(i));
   }
   if (meterCount_ == 0) {
-    std::cerr << "No meters were enabled!  Exiting...\n";
-    exit(0);
+    die(0, "No meters were enabled!  Exiting...\n");
   }
 
   checkMeterResources();
@@ -120,16 +115,13 @@ void Vorkell::checkArgs(int argc, char **argv) const {
     case 'n':
       break;
     case 'v':
-      std::cerr << VERSION_TEXT << std::endl;
-      exit(0);
+      die(0, "%s\n", VERSION_TEXT);
     case '-':
-      if (strcasecmp(arg, "--version") == 0) {
-        std::cerr << VERSION_TEXT << std::endl;
-        exit(0);
-      }
+      if (strcasecmp(arg, "--version") == 0)
+        die(0, "%s\n", VERSION_TEXT);
       // fall through
     default:
-      std::cerr << "Ignoring unknown option '" << arg << "'.\n";
+      warn("Ignoring unknown option '%s'.\n", arg);
       break;
     }
   }
@@ -149,13 +141,40 @@ const char *Vorkell::winname() {
 
 // ---- the loop --------------------------------------------------------------
 
+// Microseconds on a clock that the time of day never moves.
+static long long monotonicMicros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The sampling deadline after the one just met: one period on, so neither
+// event handling nor the time sampling takes shifts the rate.  After a
+// stall of more than a period the count starts afresh from now instead of
+// catching up in a burst.
+static long long nextDeadline(long long deadline, long long period, long long now) {
+  deadline += period;
+  return deadline > now ? deadline : now + period;
+}
+
+// Events are handled as they arrive, and the meters are sampled when their
+// period has passed.  A hidden window samples nothing, so it only waits for
+// events; once it can be seen again a sample that fell due meanwhile is
+// taken at once.
 void Vorkell::run() {
+  const long long period = (long long)sleepSec_ * 1000000 + sleepUsec_;
+  long long deadline = monotonicMicros();
   while (!done_) {
-    tick();
-    if (sleepSec_)
-      sleep(sleepSec_);
-    if (sleepUsec_)
-      usleep(sleepUsec_);
+    checkevent();
+    long long now = monotonicMicros();
+    if (visible_ && now >= deadline) {
+      tick();
+      deadline = nextDeadline(deadline, period, now);
+    }
+    // Every request of this pass, drawn or asked for by a handler (a title,
+    // a redraw while hidden), reaches the server now.
+    flush();
+    if (!done_)
+      waitForEvents(visible_ ? std::max(0LL, deadline - monotonicMicros()) : -1);
   }
 }
 
@@ -163,6 +182,7 @@ void Vorkell::tick() {
   checkevent();
   if (visible_)
     sampleMeters();
+  flush();
 }
 
 void Vorkell::sampleMeters() {
@@ -175,14 +195,14 @@ void Vorkell::sampleMeters() {
       if (c % m->priority_ == 0)
         m->checkevent();
     } else {
-      std::cerr << "Warning:  meter " << m->name()
-                << " had an invalid priority of 0.  Resetting to 1...\n";
+      warn("Warning:  meter %s had an invalid priority of 0.  Resetting to "
+           "1...\n",
+           m->name());
       m->priority_ = 1;
       m->counter_ = 0;
       m->checkevent();
     }
   }
-  XFlush(display_);
 }
 
 void Vorkell::fullRedraw() {

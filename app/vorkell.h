@@ -20,7 +20,9 @@ public:
   const char *winname();
 
   void run();
-  void tick(); // one pass of the loop without its pause
+  // The sampling pass the loop makes when the period is up: the queued
+  // events, every meter whose turn it is (when visible), a flush.
+  void tick();
   void draw();
   void reallydraw();
 

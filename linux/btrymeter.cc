@@ -2,12 +2,15 @@
 
 #include "app/vorkell.h"
 #include "linux/snapshot.h"
-#include "util/number.h"
 #include "util/textread.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
+
+// The charge left (while discharging or charging) and the part used.
+static const char *const COLOR_KEYS[] = {
+    "batteryLeftColor", "batteryChargeColor", "batteryUsedColor"};
 
 BtryMeter::BtryMeter(Vorkell *parent, const char *supplies)
     : FieldMeter<float>(parent, 2, "BTRY", "AVAIL/USED", 1, 1, 0),
@@ -17,12 +20,13 @@ BtryMeter::~BtryMeter() {}
 
 void BtryMeter::checkResources() {
   FieldMeter<float>::checkResources();
-  setfieldcolor(0, parent_->getResource("batteryLeftColor"));
-  leftPixel_ = colors_[0];
-  chargePixel_ = parent_->allocColor(parent_->getResource("batteryChargeColor"));
-  setfieldcolor(1, parent_->getResource("batteryUsedColor"));
-  priority_ = readInt(parent_->getResource("batteryPriority"));
-  SetUsedFormat(parent_->getResource("batteryUsedFormat"));
+  unsigned long pixels[3];
+  allocColors(COLOR_KEYS, 3, pixels);
+  leftPixel_ = pixels[0];
+  chargePixel_ = pixels[1];
+  setfieldcolor(0, leftPixel_);
+  setfieldcolor(1, pixels[2]);
+  checkCommonResources("battery", PRIORITY | USEDFORMAT);
 }
 
 void BtryMeter::checkevent() {
@@ -60,14 +64,10 @@ void BtryMeter::takeBatteries(const BatteryState &state) {
   fields_[1] = total_ - fields_[0];
   unsigned long before = colors_[0];
   setfieldcolor(0, state.charging ? chargePixel_ : leftPixel_);
-  if (colors_[0] != before) {
-    // The legend word is drawn in its field's colour; without captions there
-    // is no legend line to redraw.
-    if (dolegends_ && docaptions_)
-      drawlegend();
-    // A new colour at an unchanged width would otherwise not be painted.
-    reset();
-  }
+  // The legend word is drawn in its field's colour; without captions there
+  // is no legend line to redraw.
+  if (colors_[0] != before && dolegends_ && docaptions_)
+    drawlegend();
   setUsed(fields_[0], total_);
 }
 
@@ -75,13 +75,13 @@ void BtryMeter::takeBatteries(const BatteryState &state) {
 // none there either, the meter ends the run as it does without APM.
 void BtryMeter::getpwrinfo() {
   TextStream apm;
-  if (!Snapshot::shared().open(APMFILENAME, apm)) {
+  if (!Snapshot::shared().open(APMFILE, apm)) {
     BatteryState state = readBatteries(supplies_);
     if (state.batteries > 0) {
       takeBatteries(state);
       return;
     }
-    reportCannotOpen(APMFILENAME);
+    reportCannotOpen(APMFILE);
     parent_->done(1);
     return;
   }

@@ -1,13 +1,12 @@
 #ifndef VORKELL_BTRYMETER_H
 #define VORKELL_BTRYMETER_H
 
+#include "linux/kernelpaths.h"
 #include "linux/powersupply.h"
 #include "meter/fieldmeter.h"
 
 #include <iosfwd>
 #include <string>
-
-#include "linux/kernelpaths.h"
 
 // The charge left in the battery as the kernel's APM interface reports it,
 // or without it the power supply class: the available part and the used

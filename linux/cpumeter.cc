@@ -4,6 +4,7 @@
 #include "linux/kernelpaths.h"
 #include "linux/processorlines.h"
 #include "linux/snapshot.h"
+#include "util/keyread.h"
 #include "util/number.h"
 #include "util/textread.h"
 
@@ -13,9 +14,6 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-
-// The largest value a kernel counter (64 bits) can hold.
-static const double MAX_COUNTER = 18446744073709551615.0;
 
 // Reads one line, keeping at most MAX_LINE characters of it.  True only when
 // the line was read whole, that is up to its newline.
@@ -29,16 +27,31 @@ static bool beginsWithName(const std::string &line, const char *name) {
          line[len] == ' ';
 }
 
-CPUMeter::CPUMeter(Vorkell *parent, const char *name)
-    : FieldMeterGraph<float>(parent, 4, toUpper(name), "USR/NICE/SYS/FREE", 0,
-                             0, 0) {
+static const char *const LEGEND = "USR/NICE/SYS/FREE";
+static const char *const ALL_TIMES_LEGEND = "USR/NICE/SYS/INT/WAIT/STEAL/FREE";
+
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {"cpuUserColor", "cpuNiceColor",
+                                         "cpuSystemColor", "cpuFreeColor"};
+static const char *const ALL_TIMES_COLOR_KEYS[] = {
+    "cpuUserColor", "cpuNiceColor",  "cpuSystemColor", "cpuInterruptColor",
+    "cpuWaitColor", "cpuStealColor", "cpuFreeColor"};
+
+CPUMeter::CPUMeter(Vorkell *parent, const char *name, bool allTimes)
+    : FieldMeterGraph<float>(parent, allTimes ? ALL_TIMES_FIELDS : 4,
+                             toUpper(name),
+                             allTimes ? ALL_TIMES_LEGEND : LEGEND, 0, 0, 0),
+      line_(name), allTimes_(allTimes) {
   statLine_ = findLine(name);
   startReadings();
 }
 
-CPUMeter::CPUMeter(Vorkell *parent, const char *name, std::istream &stat)
-    : FieldMeterGraph<float>(parent, 4, toUpper(name), "USR/NICE/SYS/FREE", 0,
-                             0, 0) {
+CPUMeter::CPUMeter(Vorkell *parent, const char *name, std::istream &stat,
+                   bool allTimes)
+    : FieldMeterGraph<float>(parent, allTimes ? ALL_TIMES_FIELDS : 4,
+                             toUpper(name),
+                             allTimes ? ALL_TIMES_LEGEND : LEGEND, 0, 0, 0),
+      line_(name), allTimes_(allTimes) {
   statLine_ = findLine(stat, name);
   startReadings();
 }
@@ -46,6 +59,10 @@ CPUMeter::CPUMeter(Vorkell *parent, const char *name, std::istream &stat)
 CPUMeter::~CPUMeter() {}
 
 void CPUMeter::startReadings() {
+  hint_ = statLine_;
+  // irq, softirq and steal lie in the fifth to eighth columns.
+  if (allTimes_)
+    ProcessorLines::wantCounters(8);
   for (auto &slot : cpuTimes_)
     for (double &t : slot)
       t = 0;
@@ -54,14 +71,11 @@ void CPUMeter::startReadings() {
 
 void CPUMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
-  setfieldcolor(0, parent_->getResource("cpuUserColor"));
-  setfieldcolor(1, parent_->getResource("cpuNiceColor"));
-  setfieldcolor(2, parent_->getResource("cpuSystemColor"));
-  setfieldcolor(3, parent_->getResource("cpuFreeColor"));
-  priority_ = readInt(parent_->getResource("cpuPriority"));
-  dodecay_ = isTrueValue(parent_->getResource("cpuDecay"));
-  useGraph_ = isTrueValue(parent_->getResource("cpuGraph"));
-  SetUsedFormat(parent_->getResource("cpuUsedFormat"));
+  if (allTimes_)
+    setfieldcolors(ALL_TIMES_COLOR_KEYS);
+  else
+    setfieldcolors(COLOR_KEYS);
+  checkCommonResources("cpu", ALLKEYS);
 }
 
 void CPUMeter::checkevent() {
@@ -76,13 +90,37 @@ int CPUMeter::countCPUs() {
   return countCPUs(stat);
 }
 
+// A line of one processor: "cpu" and not the blank of the summed line.
+static bool isProcessorLine(const std::string &line) {
+  return line.size() >= 4 && line.compare(0, 3, "cpu") == 0 && line[3] != ' ';
+}
+
 int CPUMeter::countCPUs(std::istream &stat) {
   int count = 0;
   std::string line;
   while (readWholeLine(stat, line))
-    if (line.size() >= 4 && line.compare(0, 3, "cpu") == 0 && line[3] != ' ')
+    if (isProcessorLine(line))
       count++;
   return count;
+}
+
+std::vector<std::string> CPUMeter::processorNames() {
+  TextStream stat;
+  if (!Snapshot::shared().open(STATFILE, stat))
+    exitCannotOpen(STATFILE);
+  return processorNames(stat);
+}
+
+// A processor that is offline has no line, so the names may skip numbers
+// (cpu0, cpu2, ...); each is the text before the first blank, as findLine
+// matches it.
+std::vector<std::string> CPUMeter::processorNames(std::istream &stat) {
+  std::vector<std::string> names;
+  std::string line;
+  while (readWholeLine(stat, line))
+    if (isProcessorLine(line))
+      names.push_back(line.substr(0, line.find(' ')));
+  return names;
 }
 
 const char *CPUMeter::cpuStr(int num) {
@@ -135,42 +173,43 @@ bool CPUMeter::readCounters(std::istream &stat, int statLine,
 
 static bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The name and counters as the stream reads them, in the usual case of
-// counts of at most 19 digits (below any limit) each ended by a blank or
-// the line's end; false for anything else, which the stream then reads.
-static bool plainCounters(std::string_view line, std::string &name,
-                          double times[4]) {
+// The usual line, read as the stream reads it without the stream: a name,
+// then counts of at most 19 digits (below any limit) each ended by a blank
+// or the line's end.  How many counts up to most were read before the line
+// ended, at least 4; -1 for anything else, which the stream then reads.
+static const int MOST_PLAIN = 16;
+static int plainCounters(std::string_view line, int most,
+                         std::string_view &name, double times[]) {
   size_t p = 0, n = line.size();
   while (p < n && isSpaceChar(line[p]))
     p++;
   size_t start = p;
   while (p < n && !isSpaceChar(line[p]))
     p++;
-  if (p == start)
-    return false;
-  std::string_view word = line.substr(start, p - start);
-  double read[4];
-  for (double &t : read) {
+  if (p == start || most > MOST_PLAIN)
+    return -1;
+  name = line.substr(start, p - start);
+  int count = 0;
+  while (count < most) {
     while (p < n && isSpaceChar(line[p]))
       p++;
+    if (p == n)
+      break;
     size_t first = p;
     unsigned long long value = 0;
     while (p < n && line[p] >= '0' && line[p] <= '9')
       value = value * 10 + (unsigned)(line[p++] - '0');
     if (p == first || p - first > 19 || (p < n && !isSpaceChar(line[p])))
-      return false;
-    t = (double)value;
+      return -1;
+    times[count++] = (double)value;
   }
-  name.assign(word);
-  for (int i = 0; i < 4; i++)
-    times[i] = read[i];
-  return true;
+  return count >= 4 ? count : -1;
 }
 
-bool CPUMeter::parseCounters(std::string_view line, TextStream &words,
-                             std::string &name, double times[4]) {
-  if (plainCounters(line, name, times))
-    return true;
+// The name and first four counters through the stream, which it leaves
+// after them.
+static bool streamCounters(std::string_view line, TextStream &words,
+                           std::string &name, double times[4]) {
   words.reset(line);
   double read[4];
   if (!(words >> name))
@@ -181,6 +220,44 @@ bool CPUMeter::parseCounters(std::string_view line, TextStream &words,
   for (int i = 0; i < 4; i++)
     times[i] = read[i];
   return true;
+}
+
+bool CPUMeter::parseCounters(std::string_view line, TextStream &words,
+                             std::string &name, double times[4]) {
+  double plain[4];
+  std::string_view plainName;
+  if (plainCounters(line, 4, plainName, plain) == 4) {
+    name.assign(plainName);
+    for (int i = 0; i < 4; i++)
+      times[i] = plain[i];
+    return true;
+  }
+  return streamCounters(line, words, name, times);
+}
+
+// Older kernels print fewer columns, and a column that is no counter ends
+// the line's reading as its end would.
+int CPUMeter::parseCounters(std::string_view line, TextStream &words,
+                            int most, double times[]) {
+  double plain[MOST_PLAIN];
+  std::string_view plainName;
+  int plainCount = plainCounters(line, most, plainName, plain);
+  if (plainCount >= 4) {
+    for (int i = 0; i < plainCount; i++)
+      times[i] = plain[i];
+    return plainCount;
+  }
+  std::string name;
+  double first[4];
+  if (!streamCounters(line, words, name, first))
+    return 0;
+  for (int i = 0; i < 4; i++)
+    times[i] = first[i];
+  int count = 4;
+  double t;
+  while (count < most && words >> t && t >= 0 && t <= MAX_COUNTER)
+    times[count++] = t;
+  return count;
 }
 
 void CPUMeter::getcputime() {
@@ -198,20 +275,44 @@ void CPUMeter::getcputime(std::istream &stat) {
   takeSample(lines);
 }
 
-// A line that cannot be read leaves everything as it was, so the bar keeps
-// the last split and the next good reading is compared with the last one.
-void CPUMeter::takeSample(const ProcessorLines &lines) {
-  if (!lines.counters(statLine_, cpuTimes_[slot_]))
+// The meter's counters in field order, from its line of the table.
+static void countersOf(const ProcessorLines::Line &line, bool allTimes,
+                       double times[]) {
+  const double *c = line.counters;
+  if (!allTimes) {
+    for (int i = 0; i < 4; i++)
+      times[i] = c[i];
     return;
+  }
+  // Guest time is already counted in user and nice: it takes no field.
+  const double all[CPUMeter::ALL_TIMES_FIELDS] = {c[0], c[1], c[2], c[5] + c[6],
+                                                  c[4], c[7], c[3]};
+  for (int i = 0; i < CPUMeter::ALL_TIMES_FIELDS; i++)
+    times[i] = all[i];
+}
+
+// The meter looks for its line by name at every sample: a processor going
+// offline takes its line away and shifts the lines after it.  A missing or
+// unreadable line leaves everything as it was, so the bar keeps the last
+// split and the next good reading is compared with the last one.  A meter
+// whose line was absent from the start reads the first line.
+void CPUMeter::takeSample(const ProcessorLines &lines) {
+  const ProcessorLines::Line *line =
+      statLine_ < 0 ? &lines.first() : lines.find(line_, hint_);
+  if (!line || !line->readable())
+    return;
+  countersOf(*line, allTimes_, cpuTimes_[slot_]);
   int other = (slot_ + 1) % 2;
   total_ = 0;
-  for (int i = 0; i < 4; i++) {
+  for (int i = 0; i < numfields_; i++) {
     double d = cpuTimes_[slot_][i] - cpuTimes_[other][i];
     fields_[i] = d >= 0 ? (float)d : 0;
     total_ += fields_[i];
   }
   if (total_ != 0) {
-    setUsed(total_ - fields_[3], total_);
+    // Idle and, with all times, I/O wait are the time not busy.
+    float idle = fields_[numfields_ - 1] + (allTimes_ ? fields_[4] : 0);
+    setUsed(total_ - idle, total_);
     slot_ = other;
   }
 }

@@ -6,18 +6,21 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ProcessorLines;
 class TextStream;
 
 // How one processor (or all of them summed) spent the time between two
-// samples of /proc/stat: user, niced user, kernel and idle ticks.
+// samples of /proc/stat: user, niced user, kernel and idle ticks, or with
+// allTimes also interrupt, I/O wait and stolen ticks.
 class CPUMeter : public FieldMeterGraph<float> {
 public:
-  // name is a line name of /proc/stat ("cpu", "cpu0", ...), as cpuStr gives.
-  CPUMeter(Vorkell *parent, const char *name);
+  // name is a line name of /proc/stat ("cpu", "cpu0", ...).
+  CPUMeter(Vorkell *parent, const char *name, bool allTimes = false);
   // The same, finding the meter's line in the given copy of /proc/stat.
-  CPUMeter(Vorkell *parent, const char *name, std::istream &stat);
+  CPUMeter(Vorkell *parent, const char *name, std::istream &stat,
+           bool allTimes = false);
   ~CPUMeter() override;
 
   const char *name() const override { return "CPUMeter"; }
@@ -27,6 +30,9 @@ public:
   // Number of per-processor lines (the summed line does not count).
   static int countCPUs();
   static int countCPUs(std::istream &stat);
+  // The names of the lines countCPUs counts, in their order: one meter each.
+  static std::vector<std::string> processorNames();
+  static std::vector<std::string> processorNames(std::istream &stat);
   // "cpu" for 0, otherwise "cpu" and num - 1; in a static buffer.
   static const char *cpuStr(int num);
   // text in upper case, in a static buffer of 4096 bytes.
@@ -38,10 +44,14 @@ public:
   // -1).  False, with times untouched, when the line cannot be read whole.
   static bool readCounters(std::istream &stat, int statLine, double times[4]);
   // The name and first four counters of one line, read through words
-  // (reset to the line) unless they are plain decimal counts.  False when
-  // they are not all there.
+  // (reset to the line).  False when they are not all there.
   static bool parseCounters(std::string_view line, TextStream &words,
                             std::string &name, double times[4]);
+  // The counters of one line after its name, at most most of them: how many
+  // were read up to the first that is not a counter, or 0, with times
+  // untouched, when the first four are not all there.
+  static int parseCounters(std::string_view line, TextStream &words,
+                           int most, double times[]);
 
   // A line is kept up to this many characters; the rest of it is skipped.
   // The name and the first counters of a processor line are far shorter.
@@ -54,11 +64,17 @@ public:
 
   int statLine() const { return statLine_; }
 
+  // USR, NICE, SYS, INT, WAIT, STEAL and FREE.
+  static const int ALL_TIMES_FIELDS = 7;
+
 private:
-  int statLine_;
+  std::string line_; // the name of the meter's line
+  int statLine_;     // its index when the meter was made, -1 when absent
+  int hint_;         // where in the processor lines it was found last
+  bool allTimes_;
   // Raw counters in double: the kernel's cumulative ticks soon exceed what
   // a float holds exactly, and the differences would be rounded away.
-  double cpuTimes_[2][4];
+  double cpuTimes_[2][ALL_TIMES_FIELDS];
   int slot_;
 
   void startReadings();

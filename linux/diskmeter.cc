@@ -4,7 +4,6 @@
 #include "linux/kernelpaths.h"
 #include "linux/snapshot.h"
 #include "util/keyread.h"
-#include "util/number.h"
 #include "util/textread.h"
 
 #include <cstdio>
@@ -31,6 +30,10 @@ DiskCounters readStatPages(std::istream &in) {
   return c;
 }
 
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {"diskReadColor", "diskWriteColor",
+                                         "diskIdleColor"};
+
 DiskMeter::DiskMeter(Vorkell *parent, float maxBandwidth)
     : FieldMeterGraph<float>(parent, 3, "DISK", "READ/WRITE/IDLE", 0, 0, 0),
       lastRead_(0), lastWrite_(0), maxBandwidth_(maxBandwidth) {
@@ -43,13 +46,8 @@ DiskMeter::~DiskMeter() {}
 
 void DiskMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
-  setfieldcolor(0, parent_->getResource("diskReadColor"));
-  setfieldcolor(1, parent_->getResource("diskWriteColor"));
-  setfieldcolor(2, parent_->getResource("diskIdleColor"));
-  priority_ = readInt(parent_->getResource("diskPriority"));
-  dodecay_ = isTrueValue(parent_->getResource("diskDecay"));
-  useGraph_ = isTrueValue(parent_->getResource("diskGraph"));
-  SetUsedFormat(parent_->getResource("diskUsedFormat"));
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("disk", ALLKEYS);
 }
 
 void DiskMeter::checkevent() {

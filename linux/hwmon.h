@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#define SYSCLASSDIR "/sys/class"
-
 // Where one temperature of the hwmon or thermal class lies: the file of the
 // current value and those of its limits, all in millidegrees Celsius.
 struct SysfsSensor {

@@ -1,7 +1,6 @@
 #include "linux/intmeter.h"
 
 #include "app/vorkell.h"
-#include "util/number.h"
 #include "linux/cpumeter.h"
 #include "linux/irqtable.h"
 #include "linux/snapshot.h"
@@ -18,6 +17,9 @@
 
 // A word of /proc/version is kept up to this many characters.
 static const size_t MAX_VERSION_WORD = 127;
+
+// The cell of a line that saw interrupts, and of one that saw none.
+static const char *const COLOR_KEYS[] = {"intOnColor", "intOffColor"};
 
 IntMeter::IntMeter(Vorkell *parent, int cpu)
     : BitMeter(parent, "INTS", "", 1, 0, 0, 0), irqs_(nullptr),
@@ -50,9 +52,8 @@ void IntMeter::setFormat(float version) {
 
 void IntMeter::checkResources() {
   BitMeter::checkResources();
-  onpixel_ = parent_->allocColor(parent_->getResource("intOnColor"));
-  offpixel_ = parent_->allocColor(parent_->getResource("intOffColor"));
-  priority_ = readInt(parent_->getResource("intPriority"));
+  setbitcolors(COLOR_KEYS);
+  checkCommonResources("int", PRIORITY);
 }
 
 int IntMeter::countCPUs() { return CPUMeter::countCPUs(); }

@@ -1,7 +1,8 @@
 #ifndef VORKELL_KERNELPATHS_H
 #define VORKELL_KERNELPATHS_H
 
-// The kernel files the meters read, in one place.
+// Every kernel file and directory the meters read, in one place.  A name
+// ending in FILE is a file, one ending in DIR a directory.
 
 #define STATFILE "/proc/stat"
 #define VMSTATFILE "/proc/vmstat"
@@ -13,9 +14,12 @@
 #define NETDEVFILE "/proc/net/dev"
 #define NETCHAINSFILE "/proc/net/ip_fwchains"
 #define NETACCTFILE "/proc/net/ip_acct"
-#define WLFILENAME "/proc/net/wireless"
-#define APMFILENAME "/proc/apm"
+#define WIRELESSFILE "/proc/net/wireless"
+#define APMFILE "/proc/apm"
 #define RAIDFILE "/proc/mdstat"
-#define PROC_SENSORS "/proc/sys/dev/sensors"
+#define SENSORSDIR "/proc/sys/dev/sensors"
+#define PRESSUREDIR "/proc/pressure"
+#define SYSCLASSDIR "/sys/class"
+#define POWERSUPPLYDIR "/sys/class/power_supply"
 
 #endif

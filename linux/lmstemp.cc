@@ -2,6 +2,7 @@
 
 #include "app/vorkell.h"
 #include "linux/snapshot.h"
+#include "util/die.h"
 #include "util/kernelfile.h"
 #include "util/number.h"
 #include "util/textread.h"
@@ -28,6 +29,12 @@ static int scaleTop(const char *caption) {
 // As many characters as the title column holds beside a used label.
 static const std::string::size_type TITLE_CHARS = 5;
 
+// The colour of each field, in order: the temperature, the headroom up to
+// the limit, the rest of the scale.  The temperature turns to the high
+// colour at the limit.
+static const char *const COLOR_KEYS[] = {"lmstempActColor", "lmstempIdleColor",
+                                         "lmstempHighColor"};
+
 LmsTemp::LmsTemp(Vorkell *parent, const char *filename, const char *label,
                  const char *caption, const char *root, const char *sysClass)
     : FieldMeter<float>(parent, 3, label ? label : "TMP", caption, 1, 1, 0),
@@ -35,7 +42,7 @@ LmsTemp::LmsTemp(Vorkell *parent, const char *filename, const char *label,
   if (!checksensors(filename)) {
     inSysfs_ = findSysfsSensor(sysClass, filename, sysfs_);
     if (!inSysfs_) {
-      fprintf(stderr, "Can not find file : %s/*/%s\n", root_.c_str(), filename);
+      warn("Can not find file : %s/*/%s\n", root_.c_str(), filename);
       parent_->done(1);
     } else if (!label && !sysfs_.label.empty()) {
       title(sysfs_.label.substr(0, TITLE_CHARS).c_str());
@@ -48,13 +55,10 @@ LmsTemp::~LmsTemp() {}
 
 void LmsTemp::checkResources() {
   FieldMeter<float>::checkResources();
-  setfieldcolor(0, parent_->getResource("lmstempActColor"));
-  setfieldcolor(1, parent_->getResource("lmstempIdleColor"));
-  setfieldcolor(2, parent_->getResource("lmstempHighColor"));
+  setfieldcolors(COLOR_KEYS);
   actColor_ = colors_[0];
   highColor_ = colors_[2];
-  priority_ = readInt(parent_->getResource("lmstempPriority"));
-  SetUsedFormat(parent_->getResource("lmstempUsedFormat"));
+  checkCommonResources("lmstemp", PRIORITY | USEDFORMAT);
 }
 
 void LmsTemp::checkevent() {
@@ -84,8 +88,7 @@ bool LmsTemp::checksensors(const char *name) {
 bool LmsTemp::searchChip(const std::string &chip, const char *name) {
   DIR *dir = opendir(chip.c_str());
   if (!dir) {
-    fprintf(stderr, "The directory %s exists but cannot be read.\n",
-            chip.c_str());
+    warn("The directory %s exists but cannot be read.\n", chip.c_str());
     return false;
   }
   size_t len = strlen(name);
@@ -167,11 +170,7 @@ void LmsTemp::showReading(float high, bool headroomFills) {
   bool scaleFull = !(rest > 0);
   fields_[2] = scaleFull ? 0 : rest;
 
-  unsigned long before = colors_[0];
   bool full = headroomFills ? scaleFull : !(fields_[0] < total_);
   setfieldcolor(0, (atLimit || full) ? highColor_ : actColor_);
-  // A new colour at an unchanged width would otherwise not be painted.
-  if (colors_[0] != before)
-    reset();
   setUsed(fields_[0], total_);
 }

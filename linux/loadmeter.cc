@@ -3,6 +3,7 @@
 #include "app/vorkell.h"
 #include "linux/kernelpaths.h"
 #include "linux/snapshot.h"
+#include "util/die.h"
 #include "util/number.h"
 #include "util/textread.h"
 
@@ -11,13 +12,14 @@
 #include <cstdlib>
 #include <istream>
 
-static int intResource(Vorkell *app, const char *name) {
-  return readInt(app->getResource(name));
-}
+// The load's field in its normal, warning and critical state; the idle
+// rest of the scale has loadIdleColor.
+static const char *const STATE_COLOR_KEYS[] = {"loadProcColor", "loadWarnColor",
+                                               "loadCritColor"};
 
 LoadMeter::LoadMeter(Vorkell *parent)
     : FieldMeterGraph<float>(parent, 2, "LOAD", "PROCS/MIN", 1, 1, 0),
-      normalPixel_(0), warnPixel_(0), critPixel_(0), warnLevel_(0),
+      statePixels_(), warnLevel_(0),
       critLevel_(0), loadState_(0), shownState_(-1) {
   total_ = 2.0;
 }
@@ -26,22 +28,16 @@ LoadMeter::~LoadMeter() {}
 
 void LoadMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
-  normalPixel_ = parent_->allocColor(parent_->getResource("loadProcColor"));
-  warnPixel_ = parent_->allocColor(parent_->getResource("loadWarnColor"));
-  critPixel_ = parent_->allocColor(parent_->getResource("loadCritColor"));
-  setfieldcolor(0, normalPixel_);
+  allocColors(STATE_COLOR_KEYS, 3, statePixels_);
+  setfieldcolor(0, statePixels_[0]);
   setfieldcolor(1, parent_->getResource("loadIdleColor"));
-  priority_ = intResource(parent_, "loadPriority");
-  useGraph_ = isTrueValue(parent_->getResource("loadGraph"));
-  dodecay_ = isTrueValue(parent_->getResource("loadDecay"));
-  SetUsedFormat(parent_->getResource("loadUsedFormat"));
-  warnLevel_ = intResource(parent_, "loadWarnThreshold");
-  critLevel_ = intResource(parent_, "loadCritThreshold");
+  checkCommonResources("load", ALLKEYS);
+  warnLevel_ = readInt(parent_->getResource("loadWarnThreshold"));
+  critLevel_ = readInt(parent_->getResource("loadCritThreshold"));
   if (dodecay_) {
-    std::fprintf(stderr,
-                 "Warning:  The loadmeter can not be configured as a decay\n"
-                 "  meter.  See the source code (loadmeter) for further\n"
-                 "  details.\n");
+    warn("Warning:  The loadmeter can not be configured as a decay\n"
+         "  meter.  See the source code (loadmeter) for further\n"
+         "  details.\n");
     dodecay_ = 0;
   }
 }
@@ -92,14 +88,11 @@ int LoadMeter::stateOf(float load) const {
 }
 
 void LoadMeter::showState() {
-  const unsigned long pixels[3] = {normalPixel_, warnPixel_, critPixel_};
-  setfieldcolor(0, pixels[loadState_]);
+  setfieldcolor(0, statePixels_[loadState_]);
   // The legend words are drawn in the field colours.  Without captions
   // there is no legend line, and drawing one would paint over the row above.
   if (dolegends_ && docaptions_)
     drawlegend();
-  // The bar takes the new colour even where its width stays the same.
-  reset();
   shownState_ = loadState_;
 }
 

@@ -29,13 +29,13 @@ public:
   int warnLevel() const { return warnLevel_; }
   int critLevel() const { return critLevel_; }
   unsigned long procColor() const { return colors_[0]; }
-  unsigned long normalPixel() const { return normalPixel_; }
-  unsigned long warnPixel() const { return warnPixel_; }
-  unsigned long critPixel() const { return critPixel_; }
+  unsigned long normalPixel() const { return statePixels_[0]; }
+  unsigned long warnPixel() const { return statePixels_[1]; }
+  unsigned long critPixel() const { return statePixels_[2]; }
   int dodecay() const { return dodecay_; }
 
 private:
-  unsigned long normalPixel_, warnPixel_, critPixel_;
+  unsigned long statePixels_[3]; // normal, warning, critical
   int warnLevel_, critLevel_;
   int loadState_;
   int shownState_;

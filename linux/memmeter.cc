@@ -4,7 +4,6 @@
 #include "linux/kernelpaths.h"
 #include "linux/snapshot.h"
 #include "util/keyread.h"
-#include "util/number.h"
 #include "util/textread.h"
 
 #include <cstring>
@@ -18,6 +17,13 @@ static bool fileOpens(const char *path) {
   std::string_view text;
   return Snapshot::shared().read(path, text);
 }
+
+// The colour of each field of the two legends, in their order.
+static const char *const SHARED_COLOR_KEYS[] = {
+    "memUsedColor", "memSharedColor", "memBufferColor", "memCacheColor",
+    "memFreeColor"};
+static const char *const COLOR_KEYS[] = {"memUsedColor", "memBufferColor",
+                                         "memCacheColor", "memFreeColor"};
 
 MemMeter::MemMeter(Vorkell *parent, bool shared)
     : FieldMeterGraph<double>(parent, shared ? 5 : 4, "MEM",
@@ -65,16 +71,11 @@ void MemMeter::initLineInfo(std::istream &meminfo, std::istream *memstat) {
 
 void MemMeter::checkResources() {
   FieldMeterGraph<double>::checkResources();
-  setfieldcolor(0, parent_->getResource("memUsedColor"));
   if (sharedShift_ == 0)
-    setfieldcolor(1, parent_->getResource("memSharedColor"));
-  setfieldcolor(sharedShift_ + 2, parent_->getResource("memBufferColor"));
-  setfieldcolor(sharedShift_ + 3, parent_->getResource("memCacheColor"));
-  setfieldcolor(sharedShift_ + 4, parent_->getResource("memFreeColor"));
-  priority_ = readInt(parent_->getResource("memPriority"));
-  dodecay_ = isTrueValue(parent_->getResource("memDecay"));
-  useGraph_ = isTrueValue(parent_->getResource("memGraph"));
-  SetUsedFormat(parent_->getResource("memUsedFormat"));
+    setfieldcolors(SHARED_COLOR_KEYS);
+  else
+    setfieldcolors(COLOR_KEYS);
+  checkCommonResources("mem", ALLKEYS);
 }
 
 void MemMeter::checkevent() {

@@ -3,7 +3,7 @@
 #include "app/vorkell.h"
 #include "linux/kernelpaths.h"
 #include "linux/snapshot.h"
-#include "util/number.h"
+#include "util/die.h"
 #include "util/textread.h"
 
 #include <net/if.h>
@@ -19,10 +19,6 @@
 #include <cstring>
 #include <istream>
 #include <string>
-
-static const char *const NET_DEV = NETDEVFILE;
-static const char *const NET_CHAINS = NETCHAINSFILE;
-static const char *const NET_ACCT = NETACCTFILE;
 
 static bool startsWith(const std::string &word, const char *prefix) {
   return word.compare(0, strlen(prefix), prefix) == 0;
@@ -50,12 +46,12 @@ void findAccountingChains(std::istream &in, bool *haveIn, bool *haveOut) {
 
 NetSource chooseNetSource(const char *release, std::istream &chains) {
   if (isOldStyleRelease(release))
-    return {NET_ACCT, false, false};
+    return {NETACCTFILE, false, false};
   bool haveIn = false, haveOut = false;
   findAccountingChains(chains, &haveIn, &haveOut);
   if (haveIn && haveOut)
-    return {NET_CHAINS, true, true};
-  return {NET_DEV, false, true};
+    return {NETCHAINSFILE, true, true};
+  return {NETDEVFILE, false, true};
 }
 
 NetTotals readNetDev(std::istream &in) {
@@ -180,10 +176,14 @@ static float microsecondsBetween(const struct timeval &from, const struct timeva
                  (double)(to.tv_usec - from.tv_usec));
 }
 
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {"netInColor", "netOutColor",
+                                         "netBackground"};
+
 NetMeter::NetMeter(Vorkell *parent, float maxBandwidth)
     : FieldMeterGraph<float>(parent, 3, "NET", "IN/OUT/IDLE", 0, 0, 0),
       maxBandwidth_(maxBandwidth), ipSocket_(-1), lastBytesIn_(0),
-      lastBytesOut_(0), sourceFile_(NET_DEV), useChains_(false),
+      lastBytesOut_(0), sourceFile_(NETDEVFILE), useChains_(false),
       newStyle_(true) {
   gettimeofday(&lastSampleTime_, nullptr);
   sampleTime_ = lastSampleTime_;
@@ -202,7 +202,7 @@ void NetMeter::checkOSVersion() {
   // A file that cannot be opened reads as one without chains.
   TextStream chains;
   if (isOldStyleRelease(host.release) ||
-      !Snapshot::shared().open(NET_CHAINS, chains))
+      !Snapshot::shared().open(NETCHAINSFILE, chains))
     chains.setstate(std::ios::badbit);
   NetSource source = chooseNetSource(host.release, chains);
   sourceFile_ = source.path;
@@ -212,18 +212,13 @@ void NetMeter::checkOSVersion() {
 
 void NetMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
-  setfieldcolor(0, parent_->getResource("netInColor"));
-  setfieldcolor(1, parent_->getResource("netOutColor"));
-  setfieldcolor(2, parent_->getResource("netBackground"));
-  priority_ = readInt(parent_->getResource("netPriority"));
-  useGraph_ = isTrueValue(parent_->getResource("netGraph"));
-  dodecay_ = isTrueValue(parent_->getResource("netDecay"));
-  SetUsedFormat(parent_->getResource("netUsedFormat"));
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("net", ALLKEYS);
   if (ipSocket_ >= 0)
     close(ipSocket_);
   ipSocket_ = socket(AF_INET, SOCK_DGRAM, 0);
   if (ipSocket_ < 0) {
-    fprintf(stderr, "Can not open socket : %s\n", strerror(errno));
+    warn("Can not open socket : %s\n", strerror(errno));
     parent_->done(1);
   }
 }
@@ -270,7 +265,7 @@ void NetMeter::checkeventOld() {
   }
   std::vector<uint32_t> interfaces;
   if (!interfaceAddresses(ipSocket_, &interfaces)) {
-    fprintf(stderr, "Can not get interface list : %s\n", strerror(errno));
+    warn("Can not get interface list : %s\n", strerror(errno));
     parent_->done(1);
     return;
   }

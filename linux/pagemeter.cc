@@ -3,8 +3,8 @@
 #include "app/vorkell.h"
 #include "linux/kernelpaths.h"
 #include "linux/snapshot.h"
+#include "util/die.h"
 #include "util/keyread.h"
-#include "util/number.h"
 #include "util/textread.h"
 
 #include <cstdio>
@@ -20,6 +20,10 @@ static bool sameWord(const std::string &word, const char *name) {
   return strcasecmp(word.c_str(), name) == 0;
 }
 
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {"pageInColor", "pageOutColor",
+                                         "pageIdleColor"};
+
 PageMeter::PageMeter(Vorkell *parent, float bandwidth)
     : FieldMeterGraph<float>(parent, 3, "PAGE", "IN/OUT/IDLE", 0, 0, 0),
       slot_(0), maxPages_(bandwidth) {
@@ -32,15 +36,10 @@ PageMeter::~PageMeter() {}
 
 void PageMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
-  setfieldcolor(0, parent_->getResource("pageInColor"));
-  setfieldcolor(1, parent_->getResource("pageOutColor"));
-  setfieldcolor(2, parent_->getResource("pageIdleColor"));
-  priority_ = readInt(parent_->getResource("pagePriority"));
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("page", ALLKEYS);
   // The bandwidth is per second at ten samples a second.
   maxPages_ = (float)priority_ / 10 * maxPages_;
-  dodecay_ = isTrueValue(parent_->getResource("pageDecay"));
-  useGraph_ = isTrueValue(parent_->getResource("pageGraph"));
-  SetUsedFormat(parent_->getResource("pageUsedFormat"));
 }
 
 void PageMeter::checkevent() {
@@ -91,8 +90,7 @@ void PageMeter::takeSample(std::istream *vmstat, std::istream *stat) {
   } else if (stat) {
     readStatSwap(*stat, counts, found);
   } else {
-    std::fprintf(stderr, "Cannot open file : %s\n", STATFILE);
-    std::exit(1);
+    die(1, "Cannot open file : %s\n", STATFILE);
   }
   // A counter missing from this reading counts as unchanged, so that it
   // neither shows a negative rate now nor a burst at the next reading.

@@ -1,10 +1,10 @@
 #ifndef VORKELL_POWERSUPPLY_H
 #define VORKELL_POWERSUPPLY_H
 
+#include "linux/kernelpaths.h"
+
 #include <string>
 #include <vector>
-
-#define POWERSUPPLYDIR "/sys/class/power_supply"
 
 // What one entry of the power supply class says about itself.  Every
 // attribute is optional; a missing one leaves its have... flag false.

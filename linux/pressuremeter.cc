@@ -3,7 +3,6 @@
 #include "app/vorkell.h"
 #include "linux/snapshot.h"
 #include "util/kernelfile.h"
-#include "util/number.h"
 #include "util/textread.h"
 
 #include <algorithm>
@@ -13,6 +12,10 @@
 
 static const char *const FILES[3] = {"cpu", "memory", "io"};
 static const float SCALE = 300;
+
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {"pressureCpuColor", "pressureMemColor",
+                                         "pressureIoColor", "pressureIdleColor"};
 
 PressureMeter::PressureMeter(Vorkell *parent, const char *dir)
     : FieldMeterGraph<float>(parent, 4, "PRESS", "CPU/MEM/IO/IDLE", 1, 1, 0),
@@ -25,14 +28,8 @@ PressureMeter::~PressureMeter() {}
 
 void PressureMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
-  setfieldcolor(0, parent_->getResource("pressureCpuColor"));
-  setfieldcolor(1, parent_->getResource("pressureMemColor"));
-  setfieldcolor(2, parent_->getResource("pressureIoColor"));
-  setfieldcolor(3, parent_->getResource("pressureIdleColor"));
-  priority_ = readInt(parent_->getResource("pressurePriority"));
-  dodecay_ = isTrueValue(parent_->getResource("pressureDecay"));
-  useGraph_ = isTrueValue(parent_->getResource("pressureGraph"));
-  SetUsedFormat(parent_->getResource("pressureUsedFormat"));
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("pressure", ALLKEYS);
 }
 
 void PressureMeter::checkevent() {

@@ -1,11 +1,10 @@
 #ifndef VORKELL_PRESSUREMETER_H
 #define VORKELL_PRESSUREMETER_H
 
+#include "linux/kernelpaths.h"
 #include "meter/fieldmetergraph.h"
 
 #include <string>
-
-#define PRESSUREDIR "/proc/pressure"
 
 // Pressure stall information: the share of the last ten seconds in which
 // some task waited for the processor, for memory and for I/O, side by side

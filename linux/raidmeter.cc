@@ -18,6 +18,12 @@ static const std::string::size_type MAX_LINE = 255;
 // so that a corrupt count cannot ask for a row of millions of cells.
 static const int MAX_DISKS = 1024;
 
+// The member disks online and failed, then the resync's done and to-do
+// parts and the colour of a complete one.
+static const char *const COLOR_KEYS[] = {
+    "RAIDdiskOnlineColor", "RAIDdiskFailureColor", "RAIDresyncdoneColor",
+    "RAIDresynctodoColor", "RAIDresynccompleteColor"};
+
 RAIDMeter::RAIDMeter(Vorkell *parent, int raiddev, const char *file)
     : BitFieldMeter(parent, 1, 2, "RAID", "", "", 0, 0, 0), file_(file),
       device_(raiddev), diskCount_(0), doneColor_(0), todoColor_(0),
@@ -41,16 +47,16 @@ RAIDMeter::~RAIDMeter() {}
 // show a failed disk for a device that is not there.
 void RAIDMeter::checkResources() {
   BitFieldMeter::checkResources();
-  priority_ = readInt(parent_->getResource("RAIDPriority"));
-  SetUsedFormat(parent_->getResource("RAIDUsedFormat"));
+  checkCommonResources("RAID", PRIORITY | USEDFORMAT);
   if (disabled_)
     return;
-  onpixel_ = parent_->allocColor(parent_->getResource("RAIDdiskOnlineColor"));
-  offpixel_ = parent_->allocColor(parent_->getResource("RAIDdiskFailureColor"));
-  doneColor_ = parent_->allocColor(parent_->getResource("RAIDresyncdoneColor"));
-  todoColor_ = parent_->allocColor(parent_->getResource("RAIDresynctodoColor"));
-  completeColor_ =
-      parent_->allocColor(parent_->getResource("RAIDresynccompleteColor"));
+  unsigned long pixels[5];
+  allocColors(COLOR_KEYS, 5, pixels);
+  onpixel_ = pixels[0];
+  offpixel_ = pixels[1];
+  doneColor_ = pixels[2];
+  todoColor_ = pixels[3];
+  completeColor_ = pixels[4];
   setfieldcolor(0, doneColor_);
   setfieldcolor(1, todoColor_);
 }
@@ -170,15 +176,11 @@ float RAIDMeter::resyncDone() const {
 void RAIDMeter::showResync(float done) {
   fields_[0] = done;
   fields_[1] = total_ - done;
-  unsigned long before = colors_[0];
   if (done < 100.0) {
     setfieldcolor(0, doneColor_);
     setfieldcolor(1, todoColor_);
   } else {
     setfieldcolor(0, completeColor_);
   }
-  // A new colour at an unchanged width would otherwise not be painted.
-  if (colors_[0] != before)
-    reset();
   setUsed(done, total_);
 }

@@ -1,7 +1,7 @@
 #include "linux/serialmeter.h"
 
 #include "app/vorkell.h"
-#include "util/number.h"
+#include "util/die.h"
 #include "util/privilege.h"
 
 #include <cstdio>
@@ -20,6 +20,9 @@ const char *SerialMeter::deviceFile[DEVICES] = {
     "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3", "/dev/ttyS4",
     "/dev/ttyS5", "/dev/ttyS6", "/dev/ttyS7", "/dev/ttyS8", "/dev/ttyS9"};
 
+// The cell of a set status bit, and of a clear one.
+static const char *const COLOR_KEYS[] = {"serialOnColor", "serialOffColor"};
+
 // The ports are found and opened here, while the meters are made: the
 // application gives up root for good as soon as they all exist.
 SerialMeter::SerialMeter(Vorkell *parent, Device device, PortAccess &ports)
@@ -33,9 +36,8 @@ SerialMeter::~SerialMeter() {}
 
 void SerialMeter::checkResources() {
   BitMeter::checkResources();
-  onpixel_ = parent_->allocColor(parent_->getResource("serialOnColor"));
-  offpixel_ = parent_->allocColor(parent_->getResource("serialOffColor"));
-  priority_ = readInt(parent_->getResource("serialPriority"));
+  setbitcolors(COLOR_KEYS);
+  checkCommonResources("serial", PRIORITY);
 }
 
 void SerialMeter::checkevent() {
@@ -53,19 +55,15 @@ unsigned short SerialMeter::getPortBase(Device device) const {
   regainPrivileges();
   PortAccess::BaseResult result = ports_.portBase(deviceFile[device], &base);
   dropPrivileges();
-  if (result == PortAccess::BASE_NO_DEVICE) {
-    fprintf(stderr, "SerialMeter::SerialMeter() : failed to open %s.\n",
-            deviceFile[device]);
-    exit(1);
-  }
+  if (result == PortAccess::BASE_NO_DEVICE)
+    die(1, "SerialMeter::SerialMeter() : failed to open %s.\n",
+        deviceFile[device]);
   // A base of 0 is the driver's answer for a port it has no I/O address
   // for (an unknown or memory-mapped UART): ports 5 and 6 belong to the DMA
   // controller, never to a serial port.
   if (result == PortAccess::BASE_NOT_SERIAL ||
-      (result == PortAccess::BASE_OK && base == 0)) {
-    fprintf(stderr, "Failed to detect port base for %s\n", deviceFile[device]);
-    exit(1);
-  }
+      (result == PortAccess::BASE_OK && base == 0))
+    die(1, "Failed to detect port base for %s\n", deviceFile[device]);
   return base;
 }
 
@@ -75,8 +73,8 @@ void SerialMeter::openPorts() {
             ports_.request(portBase_ + MSR_OFFSET);
   dropPrivileges();
   if (!access_) {
-    fprintf(stderr, "SerialMeter::SerialMeter() : "
-                    "vorkell must be suid root to use the serial meter.\n");
+    warn("SerialMeter::SerialMeter() : "
+         "vorkell must be suid root to use the serial meter.\n");
     parent_->done(1);
   }
 }

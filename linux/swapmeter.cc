@@ -1,10 +1,12 @@
 #include "linux/swapmeter.h"
 
 #include "app/vorkell.h"
-#include "util/number.h"
 
 #include <cstdlib>
 #include <sys/sysinfo.h>
+
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {"swapUsedColor", "swapFreeColor"};
 
 SwapMeter::SwapMeter(Vorkell *parent)
     : FieldMeterGraph<float>(parent, 2, "SWAP", "USED/FREE", 0, 0, 0) {}
@@ -13,12 +15,8 @@ SwapMeter::~SwapMeter() {}
 
 void SwapMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
-  setfieldcolor(0, parent_->getResource("swapUsedColor"));
-  setfieldcolor(1, parent_->getResource("swapFreeColor"));
-  priority_ = readInt(parent_->getResource("swapPriority"));
-  dodecay_ = isTrueValue(parent_->getResource("swapDecay"));
-  useGraph_ = isTrueValue(parent_->getResource("swapGraph"));
-  SetUsedFormat(parent_->getResource("swapUsedFormat"));
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("swap", ALLKEYS);
 }
 
 void SwapMeter::checkevent() {

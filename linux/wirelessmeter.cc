@@ -2,7 +2,6 @@
 
 #include "app/vorkell.h"
 #include "linux/snapshot.h"
-#include "util/number.h"
 #include "util/textread.h"
 
 #include <cstdio>
@@ -18,25 +17,25 @@ static void skipHeaders(std::istream &in) {
     skipLine(in);
 }
 
+// The quality's field in its poor, fair and good class; the other field
+// has wirelessUsedColor.
+static const char *const CLASS_COLOR_KEYS[] = {
+    "PoorQualityColor", "FairQualityColor", "GoodQualityColor"};
+
 WirelessMeter::WirelessMeter(Vorkell *parent, int devnum, const char *title)
     : FieldMeterGraph<float>(parent, 2, title, "/Link-Quality", 1, 1, 0),
-      devname_("0"), devnum_(devnum), poorColor_(0), fairColor_(0),
-      goodColor_(0), qualityClass_(0), lastQualityClass_(-1) {}
+      devname_("0"), devnum_(devnum), classPixels_(), qualityClass_(0), lastQualityClass_(-1) {}
 
 WirelessMeter::~WirelessMeter() {}
 
 void WirelessMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
-  poorColor_ = parent_->allocColor(parent_->getResource("PoorQualityColor"));
-  fairColor_ = parent_->allocColor(parent_->getResource("FairQualityColor"));
-  goodColor_ = parent_->allocColor(parent_->getResource("GoodQualityColor"));
+  allocColors(CLASS_COLOR_KEYS, 3, classPixels_);
   // A quality not yet read counts as poor, so the field never shows a
   // colour that was not chosen.
-  setfieldcolor(0, poorColor_);
+  setfieldcolor(0, classPixels_[0]);
   setfieldcolor(1, parent_->getResource("wirelessUsedColor"));
-  priority_ = readInt(parent_->getResource("wirelessPriority"));
-  dodecay_ = isTrueValue(parent_->getResource("wirelessDecay"));
-  SetUsedFormat(parent_->getResource("wirelessUsedFormat"));
+  checkCommonResources("wireless", PRIORITY | DECAY | USEDFORMAT);
 }
 
 void WirelessMeter::checkevent() {
@@ -86,8 +85,8 @@ int WirelessMeter::countdevices(std::istream &in) {
 
 int WirelessMeter::countdevices() {
   TextStream in;
-  if (!Snapshot::shared().open(WLFILENAME, in))
-    exitCannotOpen(WLFILENAME);
+  if (!Snapshot::shared().open(WIRELESSFILE, in))
+    exitCannotOpen(WIRELESSFILE);
   return countdevices(in);
 }
 
@@ -145,8 +144,7 @@ void WirelessMeter::setQuality(int quality) {
   fields_[0] = (float)quality;
   qualityClass_ = qualityClassOf(quality);
   if (qualityClass_ != lastQualityClass_) {
-    const unsigned long byClass[3] = {poorColor_, fairColor_, goodColor_};
-    setfieldcolor(0, byClass[qualityClass_]);
+    setfieldcolor(0, classPixels_[qualityClass_]);
     lastQualityClass_ = qualityClass_;
   }
   // Readings this high are not link qualities; show nothing for them.
@@ -163,8 +161,8 @@ void WirelessMeter::takeReading(std::istream &in) {
 
 void WirelessMeter::getpwrinfo() {
   TextStream in;
-  if (!Snapshot::shared().open(WLFILENAME, in)) {
-    reportCannotOpen(WLFILENAME);
+  if (!Snapshot::shared().open(WIRELESSFILE, in)) {
+    reportCannotOpen(WIRELESSFILE);
     parent_->done(1);
     return;
   }

@@ -47,7 +47,7 @@ public:
 protected:
   std::string devname_;
   int devnum_;
-  unsigned long poorColor_, fairColor_, goodColor_;
+  unsigned long classPixels_[3]; // poor, fair, good
   int qualityClass_;
   int lastQualityClass_;
 

@@ -35,11 +35,18 @@ void BitFieldMeter::setNumFields(int n) {
 }
 
 void BitFieldMeter::setfieldcolor(int field, const char *colorname) {
-  colors_[field] = parent_->allocColor(colorname);
+  setfieldcolor(field, parent_->allocColor(colorname));
 }
 
 void BitFieldMeter::setfieldcolor(int field, unsigned long pixel) {
-  colors_[field] = pixel;
+  setFieldPixel(colors_, drawnwidth_, drawnx_, numfields_, field, pixel);
+}
+
+void BitFieldMeter::takeCommonResource(CommonKey key, const char *value) {
+  if (key == USEDFORMAT)
+    SetUsedFormat(value);
+  else
+    Meter::takeCommonResource(key, value);
 }
 
 void BitFieldMeter::SetUsedFormat(const char *keyword) {

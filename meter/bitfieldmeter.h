@@ -44,6 +44,8 @@ public:
   const char *fieldlegend() const { return fieldlegend_; }
 
 protected:
+  void takeCommonResource(CommonKey key, const char *value) override;
+
   int numfields_;
   float *fields_;
   float total_, usedvalue_, shownused_;

@@ -48,6 +48,13 @@ void BitMeter::checkevent() { drawBits(0); }
 
 void BitMeter::checkResources() { Meter::checkResources(); }
 
+void BitMeter::setbitcolors(const char *const (&keys)[2]) {
+  unsigned long pixels[2];
+  allocColors(keys, 2, pixels);
+  onpixel_ = pixels[0];
+  offpixel_ = pixels[1];
+}
+
 void BitMeter::disableMeter() {
   onpixel_ = offpixel_ = parent_->allocColor("gray");
   legend("Disabled");

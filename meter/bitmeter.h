@@ -15,6 +15,8 @@ public:
   void draw() override;
   void checkResources() override;
 
+  // The on and the off colour from the two keys, in that order.
+  void setbitcolors(const char *const (&keys)[2]);
   void setNumBits(int n);
   void setBits(int startbit, unsigned char value);
   void disableMeter();

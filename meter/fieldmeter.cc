@@ -1,13 +1,13 @@
 #include "meter/fieldmeter.h"
 
 #include "app/vorkell.h"
+#include "util/die.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <strings.h>
 
@@ -21,10 +21,11 @@ UsedType parseUsedFormat(const char *keyword) {
     return USED_AUTOSCALE;
   if (strcasecmp(word, "float") == 0)
     return USED_FLOAT;
-  fprintf(stderr, "Error:  could not parse format of '%s'\n", word);
-  fprintf(stderr, "  I understand percent, autoscale and float\n");
-  fprintf(stderr, "  (Case-insensitive)\n");
-  exit(1);
+  die(1,
+      "Error:  could not parse format of '%s'\n"
+      "  I understand percent, autoscale and float\n"
+      "  (Case-insensitive)\n",
+      word);
 }
 
 void formatAutoscale(char *buf, int len, double v, bool bitField) {
@@ -85,27 +86,25 @@ void warnNegativeField(const char *meterName, int &count, double value,
   if (count < INT_MAX)
     count++;
   if (count <= 4)
-    fprintf(stderr, "Warning:  meter %s had a negative value of %f for field %d\n",
-            meterName, value, field);
+    warn("Warning:  meter %s had a negative value of %f for field %d\n",
+         meterName, value, field);
   else if (count == 5)
-    fprintf(stderr, "Future warnings from the %s meter will not be displayed.\n",
-            meterName);
+    warn("Future warnings from the %s meter will not be displayed.\n",
+         meterName);
 }
 
 void warnZeroTotal(const char *meterName, int &warned) {
   if (warned)
     return;
-  fprintf(stderr,
-          "Warning:  %s meter had a zero total field!  Would have caused a "
-          "div-by-zero exception.\n",
-          meterName);
+  warn("Warning:  %s meter had a zero total field!  Would have caused a "
+       "div-by-zero exception.\n",
+       meterName);
   warned = 1;
 }
 
 void badUsedType(const char *meterName, int value) {
-  fprintf(stderr, "Error in %s:  I can't handle a UsedType enum value of %d!\n",
-          meterName, value);
-  exit(1);
+  die(1, "Error in %s:  I can't handle a UsedType enum value of %d!\n",
+      meterName, value);
 }
 
 void drawFieldNames(Vorkell *parent, int x, int y, const char *legend,
@@ -127,6 +126,15 @@ void drawFieldNames(Vorkell *parent, int x, int y, const char *legend,
     x = x2 + parent->textWidth("/");
   }
   parent->setStipple(0);
+}
+
+void setFieldPixel(unsigned long *colors, int *drawnwidth, int *drawnx,
+                   int numfields, int field, unsigned long pixel) {
+  if (colors[field] == pixel)
+    return;
+  colors[field] = pixel;
+  for (int i = field; i < numfields; i++)
+    drawnwidth[i] = drawnx[i] = -1;
 }
 
 int barSpan(double v) {
@@ -162,13 +170,11 @@ bool checkSpan(const char *who, const Meter &meter, int x, int width, T total,
   const int left = meter.x(), right = meter.x() + meter.width();
   if (x >= left && x + width >= left && x <= right && x + width <= right)
     return true;
-  std::cerr << who << "::checkX() : bad horiz values for meter : "
-            << meter.name() << "\n";
-  std::cerr << "value " << x << ", width " << width << ", total_ = " << total
-            << "\n";
+  warn("%s::checkX() : bad horiz values for meter : %s\n", who, meter.name());
+  warn("value %d, width %d, total_ = %g\n", x, width, (double)total);
   for (int i = 0; i < numfields; i++)
-    std::cerr << "fields_[" << i << "] = " << fields[i] << ",";
-  std::cerr << "\n";
+    warn("fields_[%d] = %g,", i, (double)fields[i]);
+  warn("\n");
   return false;
 }
 
@@ -241,12 +247,26 @@ template <class T> void FieldMeter<T>::setNumFields(int n) {
 
 template <class T>
 void FieldMeter<T>::setfieldcolor(int field, const char *colorname) {
-  colors_[field] = parent_->allocColor(colorname);
+  setfieldcolor(field, parent_->allocColor(colorname));
 }
 
 template <class T>
 void FieldMeter<T>::setfieldcolor(int field, unsigned long pixel) {
-  colors_[field] = pixel;
+  setFieldPixel(colors_, drawnwidth_, drawnx_, numfields_, field, pixel);
+}
+
+template <class T>
+void FieldMeter<T>::setfieldcolors(const char *const *keys, int n) {
+  for (int i = 0; i < n; i++)
+    setfieldcolor(i, parent_->getResource(keys[i]));
+}
+
+template <class T>
+void FieldMeter<T>::takeCommonResource(CommonKey key, const char *value) {
+  if (key == USEDFORMAT)
+    SetUsedFormat(value);
+  else
+    Meter::takeCommonResource(key, value);
 }
 
 template <class T> void FieldMeter<T>::SetUsedFormat(const char *keyword) {

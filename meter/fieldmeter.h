@@ -32,6 +32,11 @@ public:
   void setNumFields(int n);
   void setfieldcolor(int field, const char *colorname);
   void setfieldcolor(int field, unsigned long pixel);
+  // Fields 0 to n - 1 take the colours that keys name.
+  void setfieldcolors(const char *const *keys, int n);
+  template <int N> void setfieldcolors(const char *const (&keys)[N]) {
+    setfieldcolors(keys, N);
+  }
   void SetUsedFormat(const char *keyword);
   void setUsed(T value, T total);
   void reset();
@@ -56,6 +61,8 @@ public:
   UsedType usedformat() const { return usedformat_; }
 
 protected:
+  void takeCommonResource(CommonKey key, const char *value) override;
+
   int numfields_;
   T *fields_;
   T total_, usedvalue_, shownused_;
@@ -68,7 +75,14 @@ protected:
   struct timeval intervalstart_, intervalend_;
 };
 
-// Shared by the field meters and the bit-field meter: the keyword of a
+// Shared by the field meters and the bit-field meter: gives field its
+// pixel.  When the colour really changes the field is painted at the next
+// drawfields even at an unchanged span, and so are the fields after it,
+// whose first column the field's rectangle covers.
+void setFieldPixel(unsigned long *colors, int *drawnwidth, int *drawnx,
+                   int numfields, int field, unsigned long pixel);
+
+// The keyword of a
 // UsedFormat resource, or the three error lines and exit status 1.
 UsedType parseUsedFormat(const char *keyword);
 

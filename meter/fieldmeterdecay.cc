@@ -1,8 +1,7 @@
 #include "meter/fieldmeterdecay.h"
 
 #include "app/vorkell.h"
-
-#include <iostream>
+#include "util/die.h"
 
 template <class T>
 FieldMeterDecay<T>::FieldMeterDecay(Vorkell *parent, int numfields,
@@ -66,9 +65,9 @@ template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
     int w = barSpan(this->width_ * fields[i] / total + 0.5);
     int dw = barSpan(this->width_ * decay_[i] + 0.5);
     if (dw < 0)
-      std::cerr << "Error:  FieldMeterDecay " << this->name()
-                << ":  decaytwidth of " << dw << ", width of " << this->width_
-                << ", decay_[" << i << "] of " << decay_[i] << "\n";
+      warn("Error:  FieldMeterDecay %s:  decaytwidth of %d, width of %d, "
+           "decay_[%d] of %g\n",
+           this->name(), dw, this->width_, i, (double)decay_[i]);
 
     if (x + w > end)
       w = end - x;
@@ -84,12 +83,12 @@ template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
 
     if (mandatory || this->drawnwidth_[i] != w || this->drawnx_[i] != x) {
       if (!this->checkX(x, w))
-        std::cerr << "fieldmeterdecay:165\n";
+        warn("fieldmeterdecay:165\n");
       fillSpan(this->parent_, x, this->y_, w + 1, half + 1);
     }
     if (mandatory || decay_[i] != drawndecay_[i]) {
       if (!this->checkX(dx, dw))
-        std::cerr << "fieldmeterdecay:171\n";
+        warn("fieldmeterdecay:171\n");
       fillSpan(this->parent_, dx, this->y_ + half + 1, dw + 1,
                this->height_ - half);
     }
@@ -103,6 +102,15 @@ template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
     x += w;
     dx += dw;
   }
+}
+
+template <class T>
+void FieldMeterDecay<T>::takeCommonResource(Meter::CommonKey key,
+                                            const char *value) {
+  if (key == Meter::DECAY)
+    dodecay_ = isTrueValue(value);
+  else
+    FieldMeter<T>::takeCommonResource(key, value);
 }
 
 template class FieldMeterDecay<float>;

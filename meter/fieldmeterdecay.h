@@ -17,6 +17,8 @@ public:
   T decay(int i) const { return decay_[i]; }
 
 protected:
+  void takeCommonResource(Meter::CommonKey key, const char *value) override;
+
   int dodecay_;
   int seeddecay_;
   T *decay_;

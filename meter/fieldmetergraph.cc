@@ -52,6 +52,15 @@ template <class T> void FieldMeterGraph<T>::checkResources() {
     setNumCols(n);
 }
 
+template <class T>
+void FieldMeterGraph<T>::takeCommonResource(Meter::CommonKey key,
+                                            const char *value) {
+  if (key == Meter::GRAPH)
+    useGraph_ = isTrueValue(value);
+  else
+    FieldMeterDecay<T>::takeCommonResource(key, value);
+}
+
 template <class T> bool FieldMeterGraph<T>::mayScroll() const {
   const Vorkell *app = this->parent_;
   return !fullredraw_ && app->exposedOnce() && app->exposeCount() == 0 &&

@@ -19,6 +19,8 @@ public:
   int numcols() const { return numcols_; }
 
 protected:
+  void takeCommonResource(Meter::CommonKey key, const char *value) override;
+
   int useGraph_;
   int numcols_;
   int newestcol_;

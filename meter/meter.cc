@@ -1,8 +1,10 @@
 #include "meter/meter.h"
 
 #include "app/vorkell.h"
+#include "util/number.h"
 
 #include <cstring>
+#include <string>
 
 char *copyText(const char *text) {
   if (!text)
@@ -36,6 +38,30 @@ Meter::~Meter() {
 
 void Meter::checkResources() {
   labelcolor_ = parent_->allocColor(parent_->getResource("meterLabelColor"));
+}
+
+void Meter::checkCommonResources(const char *prefix, unsigned keys) {
+  static const struct {
+    CommonKey key;
+    const char *suffix;
+  } common[] = {{PRIORITY, "Priority"},
+                {DECAY, "Decay"},
+                {GRAPH, "Graph"},
+                {USEDFORMAT, "UsedFormat"}};
+  for (const auto &c : common)
+    if (keys & c.key)
+      takeCommonResource(
+          c.key, parent_->getResource((std::string(prefix) + c.suffix).c_str()));
+}
+
+void Meter::takeCommonResource(CommonKey key, const char *value) {
+  if (key == PRIORITY)
+    priority_ = readInt(value);
+}
+
+void Meter::allocColors(const char *const *keys, int n, unsigned long *pixels) {
+  for (int i = 0; i < n; i++)
+    pixels[i] = parent_->allocColor(parent_->getResource(keys[i]));
 }
 
 void Meter::resize(int x, int y, int width, int height) {

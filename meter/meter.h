@@ -19,6 +19,17 @@ public:
   virtual void draw() = 0;
   virtual void checkResources();
 
+  // The keys besides the colours that meters read, each the meter's prefix
+  // and a suffix: "cpu" gives cpuPriority, cpuDecay, cpuGraph and
+  // cpuUsedFormat.  A meter names those it reads.
+  enum CommonKey : unsigned {
+    PRIORITY = 1,
+    DECAY = 2,
+    GRAPH = 4,
+    USEDFORMAT = 8,
+    ALLKEYS = PRIORITY | DECAY | GRAPH | USEDFORMAT
+  };
+
   void resize(int x, int y, int width, int height);
 
   void title(const char *text);
@@ -44,6 +55,15 @@ protected:
   int priority_, counter_;
   char *title_, *legend_;
   unsigned long labelcolor_;
+
+  // Reads the common keys of keys under prefix, in the order of CommonKey,
+  // and hands each value to takeCommonResource.
+  void checkCommonResources(const char *prefix, unsigned keys);
+  // Takes one common key's value; each drawing family takes those it has
+  // settings for and passes the rest on to its base.
+  virtual void takeCommonResource(CommonKey key, const char *value);
+  // The pixels of the colours that keys name, allocated in their order.
+  void allocColors(const char *const *keys, int n, unsigned long *pixels);
 
 private:
   friend class Vorkell; // the sampling loop keeps priority_ and counter_

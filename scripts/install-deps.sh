@@ -9,6 +9,7 @@ packages=(
   xvfb x11-apps x11-utils xdotool xfonts-base
   imagemagick
   libgtest-dev
+  clang libclang-rt-dev
   util-linux
   strace            # the tests count the opens of kernel files with it
   libbenchmark-dev  # bench_tick

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds vorkell twice, plainly in build/ and with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan/, and runs the whole test suite
-# in both; then builds, installs and removes the Debian package.  Any
-# failing test, sanitizer report or package check fails the run.
+# in both; then builds the libFuzzer targets with clang (and both
+# sanitizers) in build-fuzz/ and runs each for a fixed number of inputs;
+# then builds, installs and removes the Debian package.  Any failing test,
+# fuzz finding, sanitizer report or package check fails the run.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -36,6 +38,28 @@ run() {
 run build -DBUILD_TESTING=ON
 run build-asan -DBUILD_TESTING=ON -DVORKELL_SANITIZE=ON
 
+fuzz() {
+  echo "=== build-fuzz: build" >&2
+  if ! CC=clang CXX=clang++ cmake -S . -B build-fuzz -DBUILD_TESTING=ON \
+      -DVORKELL_FUZZ=ON -DVORKELL_SANITIZE=ON ||
+    ! cmake --build build-fuzz -j"$jobs" --target fuzz_targets; then
+    echo "=== build-fuzz: BUILD FAILED" >&2
+    failed=1
+    return
+  fi
+  echo "=== build-fuzz: fuzz targets" >&2
+  if ! ctest --test-dir build-fuzz -L fuzz --output-on-failure -j"$jobs"; then
+    echo "=== build-fuzz: FAILED" >&2
+    failed=1
+  fi
+}
+if command -v clang++ >/dev/null 2>&1; then
+  fuzz
+else
+  echo "=== build-fuzz: clang++ is missing (scripts/install-deps.sh installs it)" >&2
+  failed=1
+fi
+
 echo "=== build: Debian package" >&2
 if ! bash scripts/deb-roundtrip.sh build; then
   echo "=== build: PACKAGE FAILED" >&2
@@ -46,4 +70,4 @@ if [ "$failed" -ne 0 ]; then
   echo "test.sh: some tests failed" >&2
   exit 1
 fi
-echo "test.sh: all tests passed in both builds" >&2
+echo "test.sh: all tests passed in both builds, fuzz targets found nothing, package checked" >&2

@@ -4,9 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-// The largest value a kernel counter (64 bits) can hold.
-static const double MAX_COUNTER = 18446744073709551615.0;
-
 bool skipToKey(std::istream &in, const char *key, std::streamsize lineMax) {
   std::string word;
   in >> word;

@@ -9,6 +9,9 @@
 #include <istream>
 #include <string>
 
+// The largest value a kernel counter (64 bits) can hold.
+constexpr double MAX_COUNTER = 18446744073709551615.0;
+
 // Moves to the line whose first word is key (case matters), skipping at most
 // lineMax characters of every other line.  False when the file ends first.
 bool skipToKey(std::istream &in, const char *key, std::streamsize lineMax);

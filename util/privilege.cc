@@ -1,12 +1,11 @@
 #include "util/privilege.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "util/die.h"
+
 #include <unistd.h>
 
-static void cannotDrop() {
-  fprintf(stderr, "Error:  could not give up root privileges.\n");
-  exit(1);
+[[noreturn]] static void cannotDrop() {
+  die(1, "Error:  could not give up root privileges.\n");
 }
 
 void dropPrivileges() {

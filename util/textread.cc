@@ -1,8 +1,8 @@
 #include "util/textread.h"
 
+#include "util/die.h"
+
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 bool readBoundedWord(std::istream &in, std::string &word, size_t max) {
@@ -39,10 +39,9 @@ void skipLine(std::istream &in) {
 }
 
 void reportCannotOpen(const char *path) {
-  std::fprintf(stderr, "Can not open file : %s\n", path);
+  warn("Can not open file : %s\n", path);
 }
 
 void exitCannotOpen(const char *path) {
-  reportCannotOpen(path);
-  std::exit(1);
+  die(1, "Can not open file : %s\n", path);
 }

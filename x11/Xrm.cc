@@ -1,6 +1,7 @@
 #include "x11/Xrm.h"
 
 #include "app/defaultstring.h"
+#include "util/die.h"
 
 #include <X11/Xutil.h>
 #include <cctype>
@@ -124,10 +125,8 @@ void Xrm::mergeString(const char *text) {
 }
 
 void Xrm::loadAndMergeResources(int &argc, char **argv, Display *display) {
-  if (_initialized) {
-    std::cerr << "Error:  Xrm:loadAndMergeResources() called twice!" << std::endl;
-    exit(-1);
-  }
+  if (_initialized)
+    die(-1, "Error:  Xrm:loadAndMergeResources() called twice!\n");
   XrmInitialize();
   _initialized = true;
 
@@ -194,8 +193,8 @@ static std::ostream &operator<<(std::ostream &os, const XrmBinding &b) {
   case XrmBindLoosely:
     return os << "*";
   default:
-    std::cerr << "std::ostream operator<<(std::ostream &, const XrmBinding &) : "
-              << "Unknown XrmBinding!" << std::endl;
+    warn("std::ostream operator<<(std::ostream &, const XrmBinding &) : "
+         "Unknown XrmBinding!\n");
     return os;
   }
 }

@@ -1,13 +1,14 @@
 #include "x11/xwin.h"
 
+#include "util/die.h"
 #include "x11/Xrm.h"
 
 #include <X11/Xatom.h>
 #include <X11/xpm.h>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <ctime>
+#include <poll.h>
 #include <strings.h>
 
 bool isTrueValue(const char *value) {
@@ -50,7 +51,7 @@ static long maskForType(int type) {
   case ClientMessage:
   case MappingNotify: return 0; // cannot be selected
   default:
-    std::cerr << "XWin::Event::Event() : unknown event type : " << type << std::endl;
+    warn("XWin::Event::Event() : unknown event type : %d\n", type);
     return 0;
   }
 }
@@ -119,8 +120,7 @@ void XWin::XWinInit(int, char **, const char *geometry, Xrm *xrm) {
 void XWin::openDisplay() {
   display_ = XOpenDisplay(displayName_);
   if (!display_) {
-    std::cerr << "Can't open display named " << displayName_ << std::endl;
-    exit(1);
+    die(1, "Can't open display named %s\n", displayName_);
   }
   colormap_ = DefaultColormap(display_, DefaultScreen(display_));
 }
@@ -131,9 +131,8 @@ void XWin::setFont() {
   const char *fontName = getResource("font");
   font_ = XLoadQueryFont(display_, fontName);
   if (!font_) {
-    std::cerr << name_ << ": display " << DisplayString(display_)
-              << " cannot load font " << fontName << std::endl;
-    exit(1);
+    die(1, "%s: display %s cannot load font %s\n", name_,
+        DisplayString(display_), fontName);
   }
 }
 
@@ -192,10 +191,8 @@ void XWin::init(int argc, char **argv) {
   XMapWindow(display_, window_);
   XFlush(display_);
 
-  if (!XGetWindowAttributes(display_, window_, &attributes_)) {
-    std::cerr << "Error getting attributes of Main." << std::endl;
-    exit(2);
-  }
+  if (!XGetWindowAttributes(display_, window_, &attributes_))
+    die(2, "Error getting attributes of Main.\n");
 
   // A set bit is not drawn, a clear bit is.
   static const unsigned char solid[] = {0x00, 0x00};
@@ -215,10 +212,8 @@ void XWin::init(int argc, char **argv) {
 
 void XWin::getGeometry() {
   sizeHints_ = XAllocSizeHints();
-  if (!sizeHints_) {
-    std::cerr << "Error allocating size hints!" << std::endl;
-    exit(1);
-  }
+  if (!sizeHints_)
+    die(1, "Error allocating size hints!\n");
   sizeHints_->flags = PSize;
   sizeHints_->x = winX_;
   sizeHints_->y = winY_;
@@ -266,35 +261,28 @@ bool XWin::getPixmap(Pixmap *pixmap) {
   XpmFreeAttributes(&xpm);
   if (status == XpmSuccess)
     return true;
-  std::cerr << "Pixmap " << name << " not found" << std::endl
-            << "Defaulting to blank" << std::endl;
+  warn("Pixmap %s not found\nDefaulting to blank\n", name);
   return false;
 }
 
 void XWin::setHints(int argc, char **argv) {
   classHint_ = XAllocClassHint();
-  if (!classHint_) {
-    std::cerr << "Error allocating class hint!" << std::endl;
-    exit(1);
-  }
+  if (!classHint_)
+    die(1, "Error allocating class hint!\n");
   classHint_->res_name = (char *)xrm_->instanceName();
   classHint_->res_class = (char *)xrm_->className();
 
   wmHints_ = XAllocWMHints();
-  if (!wmHints_) {
-    std::cerr << "Error allocating Window Manager hints!" << std::endl;
-    exit(1);
-  }
+  if (!wmHints_)
+    die(1, "Error allocating Window Manager hints!\n");
   wmHints_->flags = InputHint | StateHint;
   wmHints_->input = True;
   wmHints_->initial_state = NormalState;
 
   char *name = (char *)name_;
   if (!XStringListToTextProperty(&name, 1, &windowNameProp_) ||
-      !XStringListToTextProperty(&name, 1, &iconNameProp_)) {
-    std::cerr << "Error creating XTextProperty!" << std::endl;
-    exit(1);
-  }
+      !XStringListToTextProperty(&name, 1, &iconNameProp_))
+    die(1, "Error creating XTextProperty!\n");
 
   XSetWMProperties(display_, window_, &windowNameProp_, &iconNameProp_, argv,
                    argc, sizeHints_, wmHints_, classHint_);
@@ -307,11 +295,9 @@ void XWin::setHints(int argc, char **argv) {
 
 const char *XWin::getResource(const char *name) const {
   const char *value = xrm_->getResource(name);
-  if (!value) {
-    std::cerr << "Error:  Couldn't find '" << name
-              << "' resource in the resource database!\n";
-    exit(-1);
-  }
+  if (!value)
+    die(-1, "Error:  Couldn't find '%s' resource in the resource database!\n",
+        name);
   return value;
 }
 
@@ -324,7 +310,7 @@ unsigned long XWin::allocColor(const char *name) {
   XColor screenColour, exactColour;
   if (XAllocNamedColor(display_, colormap_, name, &screenColour, &exactColour))
     return screenColour.pixel;
-  std::cerr << "XWin::allocColor() : failed to alloc : " << name << std::endl;
+  warn("XWin::allocColor() : failed to alloc : %s\n", name);
   // Callers draw with whatever comes back: make it the screen's black.
   return BlackPixel(display_, DefaultScreen(display_));
 }
@@ -353,6 +339,19 @@ void XWin::checkevent() {
       if (e->type_ == event.type)
         e->callBack(event);
   }
+}
+
+void XWin::waitForEvents(long long timeoutUsec) {
+  // Events Xlib has already read would never wake the poll; asking for the
+  // count flushes the output first, so the server sees the requests that
+  // its answer may depend on.
+  if (XEventsQueued(display_, QueuedAfterFlush))
+    return;
+  pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
+  timespec limit = {(time_t)(timeoutUsec / 1000000), (long)(timeoutUsec % 1000000) * 1000};
+  // An interruption or a broken connection just ends the wait: the next
+  // read of the queue reports a broken one.
+  ppoll(&connection, 1, timeoutUsec < 0 ? nullptr : &limit, nullptr);
 }
 
 void XWin::configureEvent(XEvent &event) {

@@ -31,6 +31,11 @@ public:
 
   void XWinInit(int argc, char **argv, const char *geometry, Xrm *xrm);
   virtual void checkevent();
+  // Sends what Xlib holds back in its output buffer.
+  void flush() { XFlush(display_); }
+  // Returns when an event is queued or arrives, or after timeoutUsec
+  // microseconds (never, when negative).
+  void waitForEvents(long long timeoutUsec);
 
   void openDisplay();
   void setFont();

@@ -161,6 +161,13 @@ public:
     EXPECT_TRUE(run_->wait(30)) << "vorkell did not end after q";
     return run_->result();
   }
+  // q, and an end with status 0 and nothing said.
+  void quitQuietly() {
+    vk::RunResult res = quit();
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.err, "");
+    EXPECT_EQ(res.out, "");
+  }
 
 private:
   // Each run has a title of its own, so a window of an earlier run that the
@@ -217,6 +224,104 @@ TEST(DefaultWindow, TwoProcessorsGiveOneRowEachInTheDefaultOrder) {
   EXPECT_EQ(res.status, 0);
   EXPECT_EQ(res.err, "");
   EXPECT_EQ(res.out, "");
+}
+
+// cpu1 and cpu3 are offline: a row for each processor line there is, named
+// after it, and as many interrupt rows as /proc/interrupts has columns.
+// cpu2 then goes offline and comes back while the program runs: no other
+// row moves to another processor's line, and CPU2 keeps its last picture.
+TEST(DefaultWindow, OfflineProcessorsHaveNoRowAndShiftNoOther) {
+  VK_REQUIRE_PROC_FIXTURE();
+  RunningWindow w("offline", {"-geometry", "250x300", "-load", "-mem", "-swap", "-page"});
+  ASSERT_TRUE(w.up()) << w.process().errSoFar();
+  const std::vector<std::string> titles = {"CPU0", "CPU2", "CPU4", "CPU5",
+                                           "INTS", "INTS", "INTS", "INTS"};
+  ASSERT_TRUE(vk::waitUntil([&] { return w.titles(titles); }))
+      << w.rows().size() << " rows; " << w.process().errSoFar();
+  std::vector<Row> r = w.rows();
+  int x = w.barX(); // bars of 178 pixels
+  unsigned long blue = w.pixel("blue"), green = w.pixel("green2");
+  // Since boot: 80, 60, 40 and 20% user.
+  const char *since[] = {"80%", "60%", "40%", "20%"};
+  const int edge[] = {142, 107, 71, 36};
+  for (int k = 0; k < 4; k++) {
+    EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[k], since[k]); })) << titles[k];
+    EXPECT_EQ(w.at(x + edge[k] - 3, r[k].y + 2), blue) << titles[k];
+    EXPECT_EQ(w.at(x + edge[k] + 3, r[k].y + 2), green) << titles[k];
+  }
+
+  // cpu2 offline; cpu0 and cpu5 then spend 100 ticks in user mode, cpu4
+  // 100 idle.  Read by position, CPU4 would show cpu5's line.
+  auto later = [](const std::string &cpu2) {
+    return "cpu  2000 0 0 2000 40 0 12 0 0 0\n"
+           "cpu0 900 0 0 200 10 0 3 0 0 0\n" +
+           cpu2 +
+           "cpu4 400 0 0 700 10 0 3 0 0 0\n"
+           "cpu5 300 0 0 800 10 0 3 0 0 0\n"
+           "intr 114930 40 9 0 0 0\nctxt 1990473\n";
+  };
+  w.replace("stat", later(""));
+  EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[2], "0%"); }))
+      << w.process().errSoFar();
+  EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[0], "100%"); }));
+  EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[3], "100%"); }));
+  EXPECT_EQ(w.at(x + 10, r[2].y + 2), green);
+  EXPECT_EQ(w.at(x + 170, r[3].y + 2), blue);
+  EXPECT_TRUE(w.usedLabel(r[1], "60%"));
+  EXPECT_EQ(w.at(x + 104, r[1].y + 2), blue);
+  EXPECT_EQ(w.at(x + 110, r[1].y + 2), green);
+
+  // cpu2 back with 50 ticks of each since its last reading.
+  w.replace("stat", later("cpu2 650 0 0 450 10 0 3 0 0 0\n"));
+  EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[1], "50%"); }))
+      << w.process().errSoFar();
+  EXPECT_TRUE(w.titles(titles));
+  EXPECT_TRUE(w.usedLabel(r[2], "0%"));
+
+  w.quitQuietly();
+}
+
+// cpuAllTimes: seven fields in their colours, from a line of ten counters
+// (guest time counted only inside user) and from a line of four, whose
+// missing kinds of time read 0.  Bars of 198 pixels, 10 ticks a pixel for
+// cpu0's 1980.
+TEST(DefaultWindow, AllTimesShowsSevenKindsOfTime) {
+  VK_REQUIRE_PROC_FIXTURE();
+  RunningWindow w("alltimes", {"-geometry", "270x158", "-load", "-mem", "-swap", "-page",
+                               "-int", "-xrm", "*cpuAllTimes: True", "-xrm",
+                               "*cpuInterruptColor: magenta"});
+  ASSERT_TRUE(w.up()) << w.process().errSoFar();
+  ASSERT_TRUE(vk::waitUntil([&] { return w.titles({"CPU0", "CPU1"}); }))
+      << w.rows().size() << " rows; " << w.process().errSoFar();
+  std::vector<Row> r = w.rows();
+  int x = w.barX();
+  const struct {
+    const char *word, *colour;
+    int chars, middle; // legend position; the field's middle column
+  } fields[] = {
+      {"USR", "blue", 0, 20},       {"NICE", "yellow", 4, 50},
+      {"SYS", "red", 9, 70},        {"INT", "magenta", 13, 90},
+      {"WAIT", "lightblue", 17, 110}, {"STEAL", "orange", 22, 130},
+      {"FREE", "green2", 28, 170},
+  };
+  EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[0], "60%"); }))
+      << w.process().errSoFar();
+  for (const auto &f : fields) {
+    for (const Row &row : r)
+      EXPECT_TRUE(w.legendWord(row, f.chars, f.word, f.colour)) << f.word;
+    EXPECT_EQ(w.at(x + f.middle, r[0].y + 2), w.pixel(f.colour)) << f.word;
+  }
+  // cpu1's four counters: half user, half idle, nothing between.
+  EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[1], "50%"); }));
+  EXPECT_EQ(w.at(x + 97, r[1].y + 2), w.pixel("blue"));
+  EXPECT_EQ(w.at(x + 101, r[1].y + 2), w.pixel("green2"));
+  for (const char *none : {"yellow", "red", "magenta", "lightblue", "orange"})
+    EXPECT_EQ(vk::countPixels(w.dpy(), w.win(), x, r[1].y, 199, r[1].height + 1,
+                              w.pixel(none)),
+              0)
+        << none;
+
+  w.quitQuietly();
 }
 
 TEST(DefaultWindow, SummedLineOnlyGivesOneCPURowInTheDefaultLayout) {

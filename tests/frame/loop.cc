@@ -17,18 +17,6 @@ TestFieldMeter *meterWithPriority(Vorkell *app, int priority) {
   return m;
 }
 
-void sendExpose(Display *dpy, Window w, int count) {
-  XEvent ev;
-  memset(&ev, 0, sizeof ev);
-  ev.xexpose.type = Expose;
-  ev.xexpose.display = dpy;
-  ev.xexpose.window = w;
-  ev.xexpose.width = 10;
-  ev.xexpose.height = 10;
-  ev.xexpose.count = count;
-  XSendEvent(dpy, w, False, ExposureMask, &ev);
-}
-
 } // namespace
 
 TEST(Loop, EachMeterIsSampledOnEveryPriorityTick) {

@@ -169,6 +169,8 @@ int countPixels(Display *dpy, Window w, int x, int y, int width, int height,
 bool savePNG(Window w, const std::string &path);
 void sendKey(Display *dpy, Window w, const char *keysymName);
 void sendDeleteWindow(Display *dpy, Window w);
+// An Expose event of a 10x10 area with the given count, as the server sends.
+void sendExpose(Display *dpy, Window w, int count);
 void sendClientMessage(Display *dpy, Window w, const char *type, long data0);
 
 // A test with its own connection to the test display in dpy_, closed at the

@@ -32,8 +32,14 @@ void stopXvfb() {
   if (getpid() != ownerPid || xvfbPid <= 0)
     return;
   kill(xvfbPid, SIGTERM);
+  // A server now and then sleeps through its SIGTERM; the test process
+  // must end all the same.
   int st;
-  waitpid(xvfbPid, &st, 0);
+  bool ended = waitUntil([] { return waitpid(xvfbPid, nullptr, WNOHANG) == xvfbPid; }, 10);
+  if (!ended) {
+    kill(xvfbPid, SIGKILL);
+    waitpid(xvfbPid, &st, 0);
+  }
   xvfbPid = -1;
 }
 
@@ -323,6 +329,18 @@ void sendClientMessage(Display *dpy, Window w, const char *type, long data0) {
   ev.xclient.data.l[1] = CurrentTime;
   XSendEvent(dpy, w, False, NoEventMask, &ev);
   XFlush(dpy);
+}
+
+void sendExpose(Display *dpy, Window w, int count) {
+  XEvent ev;
+  memset(&ev, 0, sizeof ev);
+  ev.xexpose.type = Expose;
+  ev.xexpose.display = dpy;
+  ev.xexpose.window = w;
+  ev.xexpose.width = 10;
+  ev.xexpose.height = 10;
+  ev.xexpose.count = count;
+  XSendEvent(dpy, w, False, ExposureMask, &ev);
 }
 
 void sendDeleteWindow(Display *dpy, Window w) {

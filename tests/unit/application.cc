@@ -6,6 +6,9 @@
 
 #include "app/vorkell.h"
 
+#include <cstdio>
+#include <sstream>
+
 namespace {
 
 const std::vector<std::string> loadOnly = {"-cpu", "-mem", "-swap", "-page",
@@ -17,17 +20,35 @@ std::vector<std::string> with(std::vector<std::string> extra) {
   return args;
 }
 
-// Builds the application in a child process and returns the child's status:
-// 0 when check holds, 1 when it does not, whatever the program exits with
-// when it stops on its own.
-int inChild(const std::vector<std::string> &args,
-            const std::function<bool(Vorkell &)> &check) {
+// "" when got equals want, else a line that says what differed.
+template <class T> std::string expect(const char *what, T got, T want) {
+  if (got == want)
+    return "";
+  std::ostringstream s;
+  s << what << " is " << got << ", not " << want << "\n";
+  return s.str();
+}
+
+// Builds the application in a child process and runs check on it, which
+// returns what differed ("" when all held).  Returns that, or how the child
+// ended when the program stopped on its own, with its diagnostics.
+std::string inChild(const std::vector<std::string> &args,
+                    const std::function<std::string(Vorkell &)> &check) {
   vk::RunResult r = vk::runInChild([&] {
     vk::isolateEnvironment();
     Vorkell *app = vk::newInProcessApp(args);
-    return check(*app) ? 0 : 1;
+    std::string differs = check(*app);
+    std::fputs(differs.c_str(), stdout);
+    std::fflush(stdout);
+    return differs.empty() ? 0 : 1;
   });
-  return r.timedOut ? -1 : r.status;
+  if (r.timedOut)
+    return "the child timed out";
+  if (r.status == 0)
+    return "";
+  if (r.status == 1 && !r.out.empty())
+    return r.out;
+  return "the child ended with status " + std::to_string(r.status) + ": " + r.err;
 }
 
 } // namespace
@@ -46,11 +67,14 @@ TEST(Application, SamplingPeriodFromSamplesPerSec) {
       {"25 ! remark", 0, 40000, 25}, {"-4", 0, 100000, 10},
   };
   for (const Case &c : cases) {
-    int status = inChild(with({"-samplesPerSec", c.rate}), [&](Vorkell &app) {
-      return app.sleepSec() == c.sec && app.sleepUsec() == c.usec &&
-             MAX_SAMPLES_PER_SECOND == c.inEffect;
-    });
-    EXPECT_EQ(status, 0) << "samplesPerSec " << c.rate;
+    std::string differs =
+        inChild(with({"-samplesPerSec", c.rate}), [&](Vorkell &app) {
+          return expect("sleepSec", app.sleepSec(), c.sec) +
+                 expect("sleepUsec", app.sleepUsec(), c.usec) +
+                 expect("MAX_SAMPLES_PER_SECOND", MAX_SAMPLES_PER_SECOND,
+                        c.inEffect);
+        });
+    EXPECT_EQ(differs, "") << "samplesPerSec " << c.rate;
   }
 }
 
@@ -63,15 +87,16 @@ TEST(Application, MarginsAreNeverNegativeAndNeverOverflowTheLayout) {
                         {"-3000000000", 0}, {"x", 0}};
   for (const Case &c : cases) {
     // A sanitized build stops on any overflow in the row arithmetic.
-    int status = inChild(with({"-hmargin", c.value, "-vmargin", c.value,
-                               "-vspacing", c.value}),
-                         [&](Vorkell &app) {
-                           app.resize();
-                           return app.hMargin() == c.margin &&
-                                  app.vMargin() == c.margin &&
-                                  app.vSpacing() == c.margin;
-                         });
-    EXPECT_EQ(status, 0) << "margins " << c.value;
+    std::string differs =
+        inChild(with({"-hmargin", c.value, "-vmargin", c.value, "-vspacing",
+                      c.value}),
+                [&](Vorkell &app) {
+                  app.resize();
+                  return expect("hMargin", app.hMargin(), c.margin) +
+                         expect("vMargin", app.vMargin(), c.margin) +
+                         expect("vSpacing", app.vSpacing(), c.margin);
+                });
+    EXPECT_EQ(differs, "") << "margins " << c.value;
   }
 }
 
@@ -91,11 +116,16 @@ TEST(Application, BooleansAreTrueOnlyForTheWholeWordTrue) {
 TEST(Application, LabelsTrueInLowerCaseCountsAndTrueWithACommentDoesNot) {
   // Labels on widen the title column beyond the margin.
   EXPECT_EQ(inChild(with({"-xrm", "*labels: true"}),
-                    [](Vorkell &app) { return app.xOffset() > app.hMargin(); }),
-            0);
+                    [](Vorkell &app) {
+                      return expect("a title column beyond the margin",
+                                    app.xOffset() > app.hMargin(), true);
+                    }),
+            "");
   EXPECT_EQ(inChild(with({"-xrm", "*labels: True ! on"}),
-                    [](Vorkell &app) { return app.xOffset() == app.hMargin(); }),
-            0);
+                    [](Vorkell &app) {
+                      return expect("xOffset", app.xOffset(), app.hMargin());
+                    }),
+            "");
 }
 
 TEST(Application, AGeometryOfNoSizeStillGivesAWindow) {
@@ -103,7 +133,8 @@ TEST(Application, AGeometryOfNoSizeStillGivesAWindow) {
   EXPECT_EQ(inChild(with({"-geometry", "0x0"}),
                     [](Vorkell &app) {
                       XSync(app.display(), False);
-                      return app.winWidth() == 1 && app.winHeight() == 1;
+                      return expect("winWidth", app.winWidth(), 1) +
+                             expect("winHeight", app.winHeight(), 1);
                     }),
-            0);
+            "");
 }

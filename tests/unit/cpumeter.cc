@@ -2,6 +2,7 @@
 
 #include "app/vorkell.h"
 #include "linux/cpumeter.h"
+#include "linux/processorlines.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -67,6 +68,108 @@ TEST(FindLine, MatchesTheWholeLineName) {
     std::istringstream in(c.text);
     EXPECT_EQ(CPUMeter::findLine(in, c.name), c.index) << c.what;
   }
+}
+
+// One meter per processor line: an offline processor has none, so the
+// names skip its number; with every processor online they are the names
+// cpuStr gives, in its order.
+TEST(ProcessorNames, NameEveryProcessorLineThatExists) {
+  using Names = std::vector<std::string>;
+  Names twelve;
+  for (int i = 1; i <= 12; i++)
+    twelve.push_back(CPUMeter::cpuStr(i));
+  struct Case {
+    const char *what;
+    std::string text;
+    Names names;
+  } cases[] = {
+      {"two processors", fixture("twocpu.stat"), {"cpu0", "cpu1"}},
+      {"twelve processors", fixture("twelvecpu.stat"), twelve},
+      {"cpu1 and cpu3 offline", fixture("offline.stat"), {"cpu0", "cpu2", "cpu4", "cpu5"}},
+      {"summed line only", fixture("summedonly.stat"), {}},
+      {"only odd ones online", "cpu  1 2 3 4\ncpu1 1 2 3 4\ncpu3 1 2 3 4\n", {"cpu1", "cpu3"}},
+      {"last line without newline", "cpu  1 2 3 4\ncpu0 1 2 3 4", {}},
+      {"after a very long line", "cpu  1 2 3 4\n" + longIntr + "cpu7 1 2 3 4\n", {"cpu7"}},
+      {"name without counters", "cpu12\n", {"cpu12"}},
+      {"empty file", "", {}},
+  };
+  for (const Case &c : cases) {
+    std::istringstream in(c.text), again(c.text);
+    EXPECT_EQ(CPUMeter::processorNames(in), c.names) << c.what;
+    EXPECT_EQ(CPUMeter::countCPUs(again), (int)c.names.size()) << c.what;
+  }
+}
+
+// A current kernel prints ten counters, older ones fewer; those it does not
+// print read 0, and a column that is no counter ends the line's counters.
+TEST(ProcessorLinesTable, KeepsUpToTenCountersOfEachLine) {
+  struct Case {
+    const char *what;
+    std::string line;
+    int columns;
+    std::vector<double> counters;
+  } cases[] = {
+      {"ten columns", "cpu0 1 2 3 4 5 6 7 8 9 10", 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"more than ten", "cpu0 1 2 3 4 5 6 7 8 9 10 11 12", 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"four columns", "cpu0 1 2 3 4", 4, {1, 2, 3, 4, 0, 0, 0, 0, 0, 0}},
+      {"seven columns (2.6.0)", "cpu0 1 2 3 4 5 6 7", 7, {1, 2, 3, 4, 5, 6, 7, 0, 0, 0}},
+      {"letters in the sixth", "cpu0 1 2 3 4 5 x 7 8", 5, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0}},
+      {"negative in the fifth", "cpu0 1 2 3 4 -5 6", 4, {1, 2, 3, 4, 0, 0, 0, 0, 0, 0}},
+      {"above 64 bits in the eighth", "cpu0 1 2 3 4 5 6 7 1e25 9", 7,
+       {1, 2, 3, 4, 5, 6, 7, 0, 0, 0}},
+      {"three columns", "cpu0 1 2 3", 0, {}},
+  };
+  for (const Case &c : cases) {
+    ProcessorLines table;
+    std::string text = "cpu  9 9 9 9\n" + c.line + "\nintr 1\n";
+    table.parse(text);
+    ASSERT_EQ(table.size(), 2) << c.what;
+    const ProcessorLines::Line &line = table.line(1);
+    EXPECT_EQ(line.name, "cpu0") << c.what;
+    EXPECT_EQ(line.columns, c.columns) << c.what;
+    EXPECT_EQ(line.readable(), c.columns >= 4) << c.what;
+    for (size_t k = 0; k < c.counters.size(); k++)
+      EXPECT_EQ(line.counters[k], c.counters[k]) << c.what << ", counter " << k;
+  }
+  // Asked for four, as the plain meters need, it keeps four.
+  ProcessorLines four;
+  four.parse("cpu0 1 2 3 4 5 6 7 8 9 10\n", 4);
+  ASSERT_EQ(four.size(), 1);
+  EXPECT_EQ(four.line(0).columns, 4);
+  EXPECT_EQ(four.line(0).counters[3], 4);
+  EXPECT_EQ(four.line(0).counters[4], 0);
+}
+
+// Lines are found by name wherever they stand; a name the text lacks is
+// found nowhere, and an index left from a longer table does no harm.
+TEST(ProcessorLinesTable, FindsALineByName) {
+  ProcessorLines table;
+  std::string text = "cpu  1 1 1 1\ncpu0 2 2 2 2\ncpu4 3 3 3 3\nintr 7\n"
+                     "cpu9 5 5 5 5\ncpu10 6 6 6 6";
+  table.parse(text);
+  struct Case {
+    const char *name;
+    int hint;
+    double user; // 0: not found
+    int hintAfter;
+  } cases[] = {
+      {"cpu", 0, 1, 0},    {"cpu0", 1, 2, 1},  {"cpu4", 1, 3, 2},
+      {"cpu4", 99, 3, 2},  {"cpu4", -1, 3, 2}, {"cpu2", 2, 0, 2},
+      {"cpu9", 3, 5, 3},   {"cpu1", 0, 0, 0},
+      {"cpu10", 0, 0, 0}, // the last line has no newline
+  };
+  for (const Case &c : cases) {
+    int hint = c.hint;
+    const ProcessorLines::Line *line = table.find(c.name, hint);
+    if (c.user == 0) {
+      EXPECT_EQ(line, nullptr) << c.name;
+    } else {
+      ASSERT_NE(line, nullptr) << c.name;
+      EXPECT_EQ(line->counters[0], c.user) << c.name;
+    }
+    EXPECT_EQ(hint, c.hintAfter) << c.name << " from " << c.hint;
+  }
+  EXPECT_EQ(table.first().counters[0], 1);
 }
 
 TEST(CpuStr, NamesTheLineOfAMeterNumber) {
@@ -254,6 +357,94 @@ TEST_F(CPU, LargeCountersKeepSmallDifferences) {
   sample("cpu 1099511627786 7 1099511627781 1099511627861\n");
   expectFields(10, 0, 5, 85);
   EXPECT_FLOAT_EQ(meter_->usedvalue(), 15);
+}
+
+// The meter's line by name at every sample: cpu2 going offline neither
+// moves cpu4's reading nor gives cpu2 another processor's; back online,
+// cpu2 goes on from its last reading.
+TEST_F(CPU, FollowsItsLineWhenProcessorsGoOfflineAndOnline) {
+  const std::string all = fixture("offline.stat");
+  std::unique_ptr<CPUMeter> cpu2, cpu4;
+  {
+    std::istringstream a(all), b(all);
+    cpu2.reset(new CPUMeter(app_, "cpu2", a));
+    cpu4.reset(new CPUMeter(app_, "cpu4", b));
+  }
+  vk::placeMeter(*cpu2);
+  vk::placeMeter(*cpu4);
+  EXPECT_STREQ(cpu2->title(), "CPU2");
+  EXPECT_EQ(cpu4->statLine(), 3);
+  auto sample = [&](const std::string &text) {
+    std::istringstream a(text), b(text);
+    cpu2->getcputime(a);
+    cpu4->getcputime(b);
+  };
+  sample(all);
+  EXPECT_FLOAT_EQ(cpu2->usedvalue(), 60);
+  EXPECT_FLOAT_EQ(cpu4->usedvalue(), 40);
+
+  sample("cpu  2000 0 0 2000\ncpu0 800 0 0 200\n"
+         "cpu4 400 0 0 700\ncpu5 300 0 0 800\nintr 1\n");
+  EXPECT_FLOAT_EQ(cpu4->field(3), 100);
+  EXPECT_FLOAT_EQ(cpu4->usedvalue(), 0) << "cpu4 read cpu5's line";
+  EXPECT_FLOAT_EQ(cpu2->field(0), 600) << "an absent line changes nothing";
+  EXPECT_FLOAT_EQ(cpu2->usedvalue(), 60);
+
+  sample("cpu  2000 0 0 2000\ncpu0 800 0 0 200\ncpu2 650 0 0 450\n"
+         "cpu4 400 0 0 700\ncpu5 300 0 0 800\nintr 1\n");
+  EXPECT_FLOAT_EQ(cpu2->field(0), 50);
+  EXPECT_FLOAT_EQ(cpu2->field(3), 50);
+  EXPECT_FLOAT_EQ(cpu2->usedvalue(), 50);
+  EXPECT_FLOAT_EQ(cpu4->usedvalue(), 0) << "standing still";
+}
+
+TEST_F(CPU, FindsItsLineByNameBeyondTheProcessorLines) {
+  make("cpu0", "intr 5 6 7 8\ncpu0 1 2 3 4\n");
+  EXPECT_EQ(meter_->statLine(), 1);
+  sample("intr 5 6 7 8\ncpu0 10 20 30 40\n");
+  expectFields(10, 20, 30, 40);
+  sample("intr 5 6 7 8\nctxt 9\ncpu0 20 20 30 50\n");
+  expectFields(10, 0, 0, 10);
+}
+
+// With cpuAllTimes: USR/NICE/SYS/INT/WAIT/STEAL/FREE from user, nice,
+// system, irq + softirq, iowait, steal and idle; guest time is inside user
+// and nice already.  Busy is everything but idle and iowait.
+TEST_F(CPU, AllTimesShowsSevenFields) {
+  std::istringstream start(fixture("alltimes.stat"));
+  meter_.reset(new CPUMeter(app_, "cpu0", start, true));
+  vk::placeMeter(*meter_);
+  EXPECT_STREQ(meter_->legend(), "USR/NICE/SYS/INT/WAIT/STEAL/FREE");
+  ASSERT_EQ(meter_->numfields(), 7);
+  struct Case {
+    const char *what;
+    std::string line;
+    std::vector<float> fields;
+    float used;
+  } cases[] = {
+      {"ten columns, since boot", "cpu0 400 200 200 580 200 100 100 200 100 0\n",
+       {400, 200, 200, 200, 200, 200, 580}, 1200.0f / 1980 * 100},
+      {"guest time moves no field of its own", "cpu0 500 210 200 580 200 100 100 200 190 10\n",
+       {100, 10, 0, 0, 0, 0, 0}, 100},
+      {"iowait is not busy", "cpu0 500 210 200 620 260 100 100 200 190 10\n",
+       {0, 0, 0, 0, 60, 0, 40}, 0},
+      {"a line of four: no INT, WAIT, STEAL", "cpu0 530 210 210 680\n",
+       {30, 0, 10, 0, 0, 0, 60}, 40},
+      {"the columns back", "cpu0 530 210 210 680 270 105 110 210 190 10\n",
+       {0, 0, 0, 215, 270, 210, 0}, 425.0f / 695 * 100},
+      {"a counter going back counts 0", "cpu0 540 210 210 690 260 105 110 220 190 10\n",
+       {10, 0, 0, 0, 0, 10, 10}, 20.0f / 30 * 100},
+  };
+  for (const Case &c : cases) {
+    sample(c.line);
+    float total = 0;
+    for (int i = 0; i < 7; i++) {
+      EXPECT_FLOAT_EQ(meter_->field(i), c.fields[i]) << c.what << ", field " << i;
+      total += c.fields[i];
+    }
+    EXPECT_FLOAT_EQ(meter_->total(), total) << c.what;
+    EXPECT_FLOAT_EQ(meter_->usedvalue(), c.used) << c.what;
+  }
 }
 
 TEST_F(CPU, UnmatchedNameReadsTheFirstLine) {

@@ -6,189 +6,118 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
+#include "support/harness.h"
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
 
-struct Default {
-  const char *key;
-  const char *value;
-  bool boundToProgramName = false; // written "vorkell*key" rather than "*key"
+// ---- the keys the program reads, found in its sources ---------------------
+
+std::string readSource(const std::string &path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Sources {
+  std::map<std::string, std::string> text; // by path below the source dir
+  Sources() {
+    std::string root = VORKELL_SOURCE_DIR;
+    for (const char *dir : {"app", "x11", "meter", "linux"})
+      for (const auto &e : std::filesystem::directory_iterator(root + "/" + dir)) {
+        std::string name = e.path().filename().string();
+        if (e.path().extension() == ".cc" && name != "defaultstring.cc")
+          text[std::string(dir) + "/" + name] = readSource(e.path().string());
+      }
+  }
 };
 
-// Every key of the default text in its order, with its value.
-const Default kDefaults[] = {
-    {"geometry", "184x158"},
-    {"captions", "True"},
-    {"labels", "True"},
-    {"transparent", "False"},
-    {"meterLabelColor", "black"},
-    {"usedlabels", "True"},
-    {"usedLabelColor", "black"},
-    {"borderwidth", "1"},
-    {"font", "6x10"},
-    {"background", "grey77"},
-    {"foreground", "black"},
-    {"enableStipple", "False ! Change to true to try beta stipple support."},
-    {"samplesPerSec", "10    ! not yet supported"},
-    {"graphNumCols", "128   ! number of samples shown in a graph"},
-    {"load", "True"},
-    {"loadCritColor", "red"},
-    {"loadWarnColor", "orange"},
-    {"loadProcColor", "blue"},
-    {"loadIdleColor", "green2"},
-    {"loadPriority", "20"},
-    {"loadCritThreshold", "5"},
-    {"loadWarnThreshold", "2"},
-    {"loadDecay", "False"},
-    {"loadGraph", "False"},
-    {"loadUsedFormat", "float"},
-    {"gfx", "True"},
-    {"gfxCritColor", "red"},
-    {"gfxWarnColor", "orange"},
-    {"gfxSwapColor", "seagreen"},
-    {"gfxIdleColor", "aquamarine"},
-    {"gfxPriority", "1    ! dont change, until you know what you do"},
-    {"gfxCritThreshold", "120  ! swapbuffers/s per pipe"},
-    {"gfxWarnThreshold", "60   ! swapbuffers/s per pipe"},
-    {"gfxDecay", "False"},
-    {"gfxGraph", "False"},
-    {"gfxUsedFormat", "autoscale"},
-    {"cpu", "True"},
-    {"cpuUserColor", "blue"},
-    {"cpuNiceColor", "yellow"},
-    {"cpuSystemColor", "red"},
-    {"cpuInterruptColor", "red"},
-    {"cpuWaitColor", "lightblue"},
-    {"cpuFreeColor", "green2"},
-    {"cpuPriority", "1"},
-    {"cpuDecay", "True"},
-    {"cpuGraph", "False"},
-    {"cpuUsedFormat", "percent"},
-    {"cpuFormat", "auto   ! single, all, auto or both"},
-    {"mem", "True"},
-    {"memKernelColor", "SkyBlue"},
-    {"memUsedColor", "blue"},
-    {"memSharedColor", "yellow"},
-    {"memBufferColor", "DarkOrange"},
-    {"memCacheColor", "red"},
-    {"memFreeColor", "green2"},
-    {"memPriority", "10"},
-    {"memDecay", "False"},
-    {"memGraph", "False"},
-    {"memUsedFormat", "autoscale"},
-    {"swap", "True"},
-    {"swapUsedColor", "blue"},
-    {"swapFreeColor", "green2"},
-    {"swapReservedColor", "yellow"},
-    {"swapPriority", "10"},
-    {"swapDecay", "False"},
-    {"swapGraph", "False"},
-    {"swapUsedFormat", "autoscale"},
-    {"page", "True"},
-    {"pageBandwidth", "120"},
-    {"pageInColor", "blue"},
-    {"pageOutColor", "red"},
-    {"pageIdleColor", "green2"},
-    {"pagePriority", "5"},
-    {"pageDecay", "False"},
-    {"pageGraph", "False"},
-    {"pageUsedFormat", "autoscale"},
-    {"net", "False"},
-    {"netBandwidth", "1000000   ! for 10 Mbit/s Ethernet, could be 1250000"},
-    {"netInColor", "blue"},
-    {"netOutColor", "red"},
-    {"netBackground", "green2"},
-    {"netPriority", "2"},
-    {"netDecay", "True"},
-    {"netGraph", "False"},
-    {"netUsedFormat", "autoscale"},
-    {"serial0", "False"},
-    {"serial1", "False"},
-    {"serial2", "False"},
-    {"serial3", "False"},
-    {"serial4", "False"},
-    {"serial5", "False"},
-    {"serial6", "False"},
-    {"serial7", "False"},
-    {"serial8", "False"},
-    {"serial9", "False"},
-    {"serialOnColor", "red"},
-    {"serialOffColor", "blue"},
-    {"serialPriority", "1"},
-    {"interrupts", "True"},
-    {"intOnColor", "red"},
-    {"intOffColor", "blue"},
-    {"intPriority", "1"},
-    {"irqrate", "True"},
-    {"irqrateUsedColor", "red"},
-    {"irqrateIdleColor", "black"},
-    {"irqratePriority", "1"},
-    {"irqrateUsedFormat", "autoscale"},
-    {"irqrateDecay", "True"},
-    {"irqrateGraph", "False"},
-    {"battery", "False"},
-    {"batteryLeftColor", "blue"},
-    {"batteryUsedColor", "red"},
-    {"batteryChargeColor", "green"},
-    {"batteryPriority", "50"},
-    {"batteryUsedFormat", "percent"},
-    {"wireless", "True", true},
-    {"PoorQualityColor", "red", true},
-    {"FairQualityColor", "yellow", true},
-    {"GoodQualityColor", "green", true},
-    {"wirelessUsedColor", "blue", true},
-    {"wirelessPriority", "1", true},
-    {"wirelessUsedFormat", "autoscale", true},
-    {"wirelessDecay", "True", true},
-    {"disk", "False"},
-    {"diskUsedColor", "red"},
-    {"diskIdleColor", "green2"},
-    {"diskWriteColor", "yellow"},
-    {"diskReadColor", "blue"},
-    {"diskBandwidth", "10000000  ! bytes per second, all disks together"},
-    {"diskPriority", "10"},
-    {"diskDecay", "True"},
-    {"diskUsedFormat", "autoscale"},
-    {"diskGraph", "False"},
-    {"RAID", "False"},
-    {"RAIDdevicecount", "1"},
-    {"RAIDdiskOnlineColor", "green2"},
-    {"RAIDdiskFailureColor", "red"},
-    {"RAIDresyncdoneColor", "yellow"},
-    {"RAIDresynctodoColor", "red"},
-    {"RAIDresynccompleteColor", "green"},
-    {"RAIDPriority", "20"},
-    {"RAIDUsedFormat", "percent"},
-    {"horizontalMargin", "5"},
-    {"verticalMargin", "5"},
-    {"verticalSpacing", "5"},
-    {"lmstemp", "False"},
-    {"lmstempActColor", "blue"},
-    {"lmstempHighColor", "red"},
-    {"lmstempIdleColor", "aquamarine"},
-    {"lmstemp1", "temp"},
-    {"lmstemp2", "remote_temp"},
-    {"lmstempLabel2", "RTMP"},
-    {"lmstempPriority", "20"},
-    {"lmstempUsedFormat", "autoscale"},
-    {"pressure", "False"},
-    {"pressureCpuColor", "blue"},
-    {"pressureMemColor", "DarkOrange"},
-    {"pressureIoColor", "red"},
-    {"pressureIdleColor", "green2"},
-    {"pressurePriority", "10"},
-    {"pressureDecay", "False"},
-    {"pressureGraph", "False"},
-    {"pressureUsedFormat", "percent"},
-};
+// Every key that some source reads with getResource, so that a missing one
+// would stop the program, with the file that reads it.  Found as:
+// getResource("key"); a helper whose parameter goes to getResource, called
+// with "key"; the literals of a colour key table or of the serial meter's
+// table of resource names; and checkCommonResources("prefix", keys) with
+// the suffixes of the keys it names.
+std::multimap<std::string, std::string> mandatoryKeys() {
+  static const Sources sources;
+  std::multimap<std::string, std::string> keys; // key, file
+  std::set<std::string> helpers;
+  const std::regex header(R"re(^\S.*\b(\w+)\(([^)]*)\))re");
+  const std::regex passOn(R"re((\w*->)?getResource\((\w+)\))re");
+  for (const auto &[file, text] : sources.text) {
+    std::istringstream lines(text);
+    std::string line, function, params;
+    while (std::getline(lines, line)) {
+      std::smatch m;
+      if (std::regex_search(line, m, header)) {
+        function = m[1];
+        params = m[2];
+      }
+      // The database's own lookup is not a reader of one key.
+      if (std::regex_search(line, m, passOn) && m[1] != "xrm_->" &&
+          params.find("const char *" + m[2].str()) != std::string::npos)
+        helpers.insert(function);
+    }
+  }
+  std::string calls = "getResource";
+  for (const std::string &h : helpers)
+    calls += "|" + h;
+  const std::regex call("\\b(?:" + calls + R"re()\((?:\w+,\s*)?"(\w+)")re");
+  const std::regex table(
+      R"re((?:COLOR_KEYS|resourceNames)\[\w*\]\s*=\s*\{([^}]*)\})re");
+  const std::regex literal(R"re("(\w+)")re");
+  const std::regex common(R"re(checkCommonResources\("(\w+)",\s*([^)]*)\))re");
+  const std::pair<const char *, const char *> suffixes[] = {
+      {"PRIORITY", "Priority"},
+      {"DECAY", "Decay"},
+      {"GRAPH", "Graph"},
+      {"USEDFORMAT", "UsedFormat"}};
+  for (const auto &[file, text] : sources.text) {
+    auto each = [&](const std::regex &re, auto take) {
+      for (std::sregex_iterator i(text.begin(), text.end(), re), e; i != e; ++i)
+        take(*i);
+    };
+    each(call, [&](const std::smatch &m) { keys.emplace(m[1], file); });
+    each(table, [&](const std::smatch &m) {
+      std::string items = m[1];
+      for (std::sregex_iterator i(items.begin(), items.end(), literal), e;
+           i != e; ++i)
+        keys.emplace((*i)[1], file);
+    });
+    each(common, [&](const std::smatch &m) {
+      std::string named = m[2];
+      for (const auto &[flag, suffix] : suffixes)
+        if (named.find("ALLKEYS") != std::string::npos ||
+            named.find(flag) != std::string::npos)
+          keys.emplace(m[1].str() + suffix, file);
+    });
+  }
+  return keys;
+}
 
-const size_t kDefaultCount = sizeof(kDefaults) / sizeof(kDefaults[0]);
+std::set<std::string> keysOf(const std::multimap<std::string, std::string> &keys) {
+  std::set<std::string> names;
+  for (const auto &k : keys)
+    names.insert(k.first);
+  return names;
+}
+
+bool endsWith(const std::string &s, const char *suffix) {
+  size_t n = strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
 
 std::vector<std::string> textLines() {
   std::vector<std::string> lines;
@@ -246,16 +175,26 @@ protected:
   XrmDatabase db_ = nullptr;
 };
 
-TEST(DefaultText, HasOneCommentAndOneLinePerKeyInOrder) {
-  std::vector<std::string> lines = textLines();
-  ASSERT_EQ(lines.size(), 164u);
-  ASSERT_EQ(kDefaultCount, 163u);
+// All resource lines in the text's order.
+std::vector<ResourceLine> resourceLines() {
+  std::vector<ResourceLine> out;
+  for (const std::string &line : textLines()) {
+    ResourceLine r;
+    if (!isComment(line) && splitLine(line, r))
+      out.push_back(r);
+  }
+  return out;
+}
 
-  size_t next = 0;
+TEST(DefaultText, HasOneCommentAfterTheDiskLinesAndOnlyResourceLines) {
+  std::vector<std::string> lines = textLines();
+  ASSERT_EQ(lines.size(), 166u);
+  int comments = 0;
   std::string previousKey;
   for (size_t i = 0; i < lines.size(); i++) {
     const std::string &line = lines[i];
     if (isComment(line)) {
+      comments++;
       EXPECT_EQ(previousKey, "diskBandwidth") << "comment on line " << i + 1;
       EXPECT_NE(line.find_first_not_of(" \t"), 0u) << "starts with blanks";
       EXPECT_EQ(line.substr(line.find('!')), "! both IDE and SCSI");
@@ -263,16 +202,97 @@ TEST(DefaultText, HasOneCommentAndOneLinePerKeyInOrder) {
     }
     ResourceLine r;
     ASSERT_TRUE(splitLine(line, r)) << "line " << i + 1 << ": " << line;
-    ASSERT_LT(next, kDefaultCount) << "line " << i + 1;
-    const Default &d = kDefaults[next++];
-    EXPECT_EQ(r.key, d.key) << "line " << i + 1;
-    EXPECT_EQ(r.prefix, d.boundToProgramName ? "vorkell*" : "*") << "line " << i + 1;
-    EXPECT_EQ(r.value, d.value) << "line " << i + 1;
+    EXPECT_TRUE(r.prefix == "*" || r.prefix == "vorkell*") << "line " << i + 1;
     EXPECT_EQ(line.find_last_not_of(" \t"), line.size() - 1)
         << "trailing blanks would become part of the value, line " << i + 1;
     previousKey = r.key;
   }
-  EXPECT_EQ(next, kDefaultCount);
+  EXPECT_EQ(comments, 1);
+}
+
+TEST(DefaultText, HasALineForEveryKeyTheProgramCannotDoWithout) {
+  const auto read = mandatoryKeys();
+  std::set<std::string> inText;
+  for (const ResourceLine &r : resourceLines())
+    inText.insert(r.key);
+  // The search itself must find what it looks for: one key of each kind.
+  const std::set<std::string> names = keysOf(read);
+  for (const char *k : {"font", "horizontalMargin", "background", "cpu",
+                        "pageBandwidth", "cpuUserColor", "serial9",
+                        "pressurePriority", "lmstempUsedFormat",
+                        "batteryChargeColor", "RAIDdevicecount"})
+    EXPECT_EQ(names.count(k), 1u) << k << " was not found in the sources";
+  EXPECT_GE(names.size(), 100u);
+  for (const auto &[key, file] : read)
+    EXPECT_EQ(inText.count(key), 1u) << key << ", read in " << file;
+}
+
+// The eight lines written "vorkell*" are the wireless meter's own keys and
+// the switch that enables it.
+TEST(DefaultText, OnlyTheWirelessKeysAreBoundToTheProgramName) {
+  std::set<std::string> wireless = {"wireless"};
+  for (const auto &[key, file] : mandatoryKeys())
+    if (file == "linux/wirelessmeter.cc")
+      wireless.insert(key);
+  std::set<std::string> bound;
+  for (const ResourceLine &r : resourceLines())
+    if (r.prefix == "vorkell*")
+      bound.insert(r.key);
+  EXPECT_EQ(bound, wireless);
+  EXPECT_EQ(bound.size(), 8u);
+}
+
+// Each value as its reader takes it.
+TEST(DefaultText, ValuesParseAsTheirReadersExpect) {
+  const std::set<std::string> read = keysOf(mandatoryKeys());
+  std::set<std::string> switches = {"captions", "labels", "usedlabels",
+                                    "transparent", "enableStipple"};
+  for (const char *meter : {"load", "cpu", "mem", "swap", "page", "net", "disk",
+                            "interrupts", "battery", "wireless", "RAID",
+                            "lmstemp", "pressure"})
+    switches.insert(meter);
+  for (const ResourceLine &r : resourceLines()) {
+    if (!read.count(r.key))
+      continue;
+    const char *v = r.value.c_str();
+    std::string word = r.value.substr(0, r.value.find_first_of(" \t"));
+    if (switches.count(r.key) || endsWith(r.key, "Decay") ||
+        endsWith(r.key, "Graph")) {
+      EXPECT_TRUE(strcasecmp(word.c_str(), "True") == 0 ||
+                  strcasecmp(word.c_str(), "False") == 0)
+          << r.key << ": " << r.value;
+    } else if (endsWith(r.key, "Priority")) {
+      EXPECT_GE(strtol(v, nullptr, 10), 1) << r.key << ": " << r.value;
+    } else if (endsWith(r.key, "UsedFormat")) {
+      EXPECT_TRUE(strcasecmp(v, "percent") == 0 || strcasecmp(v, "autoscale") == 0 ||
+                  strcasecmp(v, "float") == 0)
+          << r.key << ": " << r.value;
+    } else if (endsWith(r.key, "Bandwidth") || endsWith(r.key, "Threshold") ||
+               endsWith(r.key, "Margin") || endsWith(r.key, "Spacing") ||
+               r.key == "samplesPerSec" || r.key == "graphNumCols" ||
+               r.key == "RAIDdevicecount") {
+      EXPECT_GT(strtod(v, nullptr), 0) << r.key << ": " << r.value;
+    }
+  }
+}
+
+TEST(DefaultText, ColoursAreNamesTheServerKnows) {
+  Display *dpy = vk::openTestDisplay();
+  Colormap map = DefaultColormap(dpy, DefaultScreen(dpy));
+  const auto read = mandatoryKeys();
+  std::set<std::string> colours;
+  for (const auto &[key, file] : read)
+    if (endsWith(key, "Color"))
+      colours.insert(key);
+  for (const char *k : {"background", "foreground", "netBackground"})
+    colours.insert(k);
+  for (const ResourceLine &r : resourceLines()) {
+    if (!colours.count(r.key))
+      continue;
+    XColor c;
+    EXPECT_TRUE(XParseColor(dpy, map, r.value.c_str(), &c)) << r.key << ": " << r.value;
+  }
+  XCloseDisplay(dpy);
 }
 
 TEST(DefaultText, KeysAreDistinct) {
@@ -283,7 +303,7 @@ TEST(DefaultText, KeysAreDistinct) {
       EXPECT_TRUE(seen.insert(r.key).second) << "duplicate key " << r.key;
     }
   }
-  EXPECT_EQ(seen.size(), 163u);
+  EXPECT_EQ(seen.size(), 165u);
 }
 
 Bool countEntry(XrmDatabase *, XrmBindingList, XrmQuarkList, XrmRepresentation *, XrmValue *,
@@ -296,24 +316,24 @@ TEST_F(DefaultDatabase, HoldsExactlyTheResourceLines) {
   int entries = 0;
   XrmQuark empty[] = {NULLQUARK};
   XrmEnumerateDatabase(db_, empty, empty, XrmEnumAllLevels, countEntry, (XPointer)&entries);
-  EXPECT_EQ(entries, 163) << "the comment line must not become a resource";
+  EXPECT_EQ(entries, 165) << "the comment line must not become a resource";
 }
 
-TEST_F(DefaultDatabase, EveryKeyHasItsDefaultUnderTheProgramName) {
-  for (const Default &d : kDefaults) {
-    const char *value = lookup("vorkell", d.key);
-    ASSERT_NE(value, nullptr) << d.key;
-    EXPECT_STREQ(value, d.value) << d.key;
+TEST_F(DefaultDatabase, EveryLineGivesItsValueUnderTheProgramName) {
+  for (const ResourceLine &r : resourceLines()) {
+    const char *value = lookup("vorkell", r.key.c_str());
+    ASSERT_NE(value, nullptr) << r.key;
+    EXPECT_EQ(value, r.value) << r.key;
   }
 }
 
 TEST_F(DefaultDatabase, WirelessKeysApplyOnlyToTheProgramName) {
-  for (const Default &d : kDefaults) {
-    const char *value = lookup("othername", d.key);
-    if (d.boundToProgramName)
-      EXPECT_EQ(value, nullptr) << d.key;
+  for (const ResourceLine &r : resourceLines()) {
+    const char *value = lookup("othername", r.key.c_str());
+    if (r.prefix == "vorkell*")
+      EXPECT_EQ(value, nullptr) << r.key;
     else
-      EXPECT_NE(value, nullptr) << d.key;
+      EXPECT_NE(value, nullptr) << r.key;
   }
 }
 

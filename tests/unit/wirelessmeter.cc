@@ -179,6 +179,23 @@ TEST_F(Wireless, ColourIsSetOnlyWhenTheClassChanges) {
   EXPECT_EQ(m->color0(), pixel("yellow"));
 }
 
+TEST_F(Wireless, BarTakesTheNewClassColourEvenAtTheSameWidth) {
+  auto m = make(1);
+  // On a bar 10 pixels wide, 14 and 15 of 30 both fill 5 pixels of the
+  // upper half; 14 is fair, 15 is good.
+  m->resize(66, 17, 10, 20);
+  take(*m, wireless({{"wlan0", 14}}));
+  m->draw();
+  XSync(app_->display(), False);
+  ASSERT_EQ(vk::pixelAt(app_->display(), app_->window(), 66 + 2, 17 + 2),
+            pixel("yellow"));
+  take(*m, wireless({{"wlan0", 15}}));
+  m->drawfields(0);
+  XSync(app_->display(), False);
+  EXPECT_EQ(vk::pixelAt(app_->display(), app_->window(), 66 + 2, 17 + 2),
+            pixel("green"));
+}
+
 TEST_F(Wireless, FirstSampleTakesTheNthLiveInterfaceAndKeepsItsName) {
   struct {
     const char *file;

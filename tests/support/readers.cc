@@ -1,0 +1,591 @@
+#include "support/readers.h"
+
+#include "app/vorkell.h"
+#include "linux/btrymeter.h"
+#include "linux/cpumeter.h"
+#include "linux/diskmeter.h"
+#include "linux/intmeter.h"
+#include "linux/kernelpaths.h"
+#include "linux/lmstemp.h"
+#include "linux/loadmeter.h"
+#include "linux/memmeter.h"
+#include "linux/netmeter.h"
+#include "linux/pagemeter.h"
+#include "linux/raidmeter.h"
+#include "linux/wirelessmeter.h"
+#include "linux/hwmon.h"
+#include "linux/mdstat.h"
+#include "linux/powersupply.h"
+#include "linux/pressuremeter.h"
+#include "linux/processorlines.h"
+#include "linux/snapshot.h"
+#include "util/kernelfile.h"
+#include "support/harness.h"
+#include "support/inprocess.h"
+
+#include <memory>
+#include <sstream>
+
+namespace vk {
+namespace {
+
+std::string fixture(const std::string &name) {
+  return vk::readFile(std::string(VORKELL_FIXTURES) + "/" + name);
+}
+
+// ---- copies of a running kernel's files ------------------------------------
+
+const char kLiveStat[] =
+    "cpu  10132153 290696 3084719 46828483 16683 0 25195 0 0 0\n"
+    "cpu0 1393280 32966 572056 13343292 6130 0 17875 0 0 0\n"
+    "cpu1 1335085 32959 572478 13415212 5041 0 2931 0 0 0\n"
+    "intr 199292632 34 9 0 0 0 0 3 0 1 0 0 0 136 0 0 0 0 0 0 0 0 0 0\n"
+    "ctxt 412377654\n"
+    "btime 1700000000\n"
+    "processes 1049581\n"
+    "procs_running 2\n"
+    "procs_blocked 0\n"
+    "softirq 53937063 2 16349016 44 1167587 258834 0 78117 12949735 0 23133728\n";
+
+const char kLiveMeminfo[] =
+    "MemTotal:       16318412 kB\n"
+    "MemFree:         1043472 kB\n"
+    "MemAvailable:   10349760 kB\n"
+    "Buffers:          593968 kB\n"
+    "Cached:          8530160 kB\n"
+    "SwapCached:        10728 kB\n"
+    "Active:          7563172 kB\n"
+    "Shmem:            488372 kB\n"
+    "SwapTotal:       2097148 kB\n"
+    "HugePages_Total:       0\n"
+    "Hugepagesize:       2048 kB\n";
+
+const char kLiveVmstat[] =
+    "nr_free_pages 260868\n"
+    "nr_zone_inactive_anon 126335\n"
+    "pgpgin 24301724\n"
+    "pgpgout 96372632\n"
+    "pswpin 2103\n"
+    "pswpout 17260\n"
+    "pgalloc_dma 0\n"
+    "pgfault 1523467123\n";
+
+const char kLiveNetDev[] =
+    "Inter-|   Receive                                                |  Transmit\n"
+    " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop fifo colls carrier compressed\n"
+    "    lo: 2776770   25616    0    0    0     0          0         0  2776770   25616    0    0    0     0       0          0\n"
+    "  eth0: 9442835521 7134912    0 1163    0     0          0    193710 612093853 3296391    0    0    0     0       0          0\n";
+
+const char kLiveInterrupts[] =
+    "           CPU0       CPU1\n"
+    "  0:         44          0   IO-APIC   2-edge      timer\n"
+    "  1:          0          9   IO-APIC   1-edge      i8042\n"
+    "  8:          0          0   IO-APIC   8-edge      rtc0\n"
+    " 12:          0        136   IO-APIC  12-edge      i8042\n"
+    " 24:    2613480     221811   PCI-MSI 512000-edge      ahci[0000:00:1f.2]\n"
+    "NMI:        431        402   Non-maskable interrupts\n"
+    "LOC:   49582291   48118745   Local timer interrupts\n"
+    "ERR:          0\n";
+
+const char kLiveVersion[] =
+    "Linux version 6.1.0-13-amd64 (debian-kernel@lists.debian.org) (gcc-12 "
+    "(Debian 12.2.0-14) 12.2.0, GNU ld (GNU Binutils for Debian) 2.40) #1 SMP "
+    "PREEMPT_DYNAMIC Debian 6.1.55-1 (2023-09-29)\n";
+
+const char kLiveWireless[] =
+    "Inter-| sta-|   Quality        |   Discarded packets               | Missed | WE\n"
+    " face | tus | link level noise |  nwid  crypt   frag  retry   misc | beacon | 22\n"
+    "wlp2s0: 0000   62.  -48.  -256        0      0      0      6    121        0\n";
+
+} // namespace
+
+Vorkell *readerApplication() {
+  static Vorkell *app = [] {
+    vk::isolateEnvironment();
+    return vk::newInProcessApp(
+        {"-load", "-cpu", "-mem", "-page", "-int", "-wireless", "+swap"});
+  }();
+  return app;
+}
+
+namespace {
+
+template <class M> std::shared_ptr<M> placed(M *meter) {
+  std::shared_ptr<M> m(meter);
+  vk::placeMeter(*m);
+  return m;
+}
+
+const double kMaxCounter = 18446744073709551615.0;
+
+// The text's lines, each without its newline; a last line without one is
+// left out, as the line readers leave it out.
+std::vector<std::string> wholeLines(const std::string &text) {
+  std::vector<std::string> lines;
+  for (size_t from = 0, nl; (nl = text.find('\n', from)) != std::string::npos;
+       from = nl + 1)
+    lines.push_back(text.substr(from, nl - from));
+  return lines;
+}
+
+int wordCount(const std::string &text) {
+  std::istringstream in(text);
+  std::string word;
+  int n = 0;
+  while (in >> word)
+    n++;
+  return n;
+}
+
+Feed cpuReader() {
+  std::istringstream start(fixture("cpu/twocpu.stat"));
+  auto meter = placed(new CPUMeter(readerApplication(), "cpu1", start));
+  return [meter](const std::string &text, Verdict &v) {
+    std::istringstream a(text), b(text), c(text), d(text);
+    const std::vector<std::string> lines = wholeLines(text);
+    v.within("processor count", CPUMeter::countCPUs(a), 0, (double)lines.size());
+    int index = CPUMeter::findLine(b, "cpu0");
+    v.holds(index == -1 || (index >= 0 && (size_t)index < lines.size() &&
+                            lines[index].compare(0, 5, "cpu0 ") == 0),
+            "line index " + std::to_string(index) + " is no cpu0 line");
+    double times[4] = {1, 2, 3, 4};
+    if (CPUMeter::readCounters(c, -1, times))
+      for (double t : times)
+        v.within("counter", t, 0, kMaxCounter);
+    meter->getcputime(d);
+    v.drawable(*meter);
+    v.fieldsAtLeastZero(*meter, 0, 3);
+    v.fieldsFillTotal(*meter);
+    meter->drawfields(0);
+  };
+}
+
+Feed memReader() {
+  std::istringstream info(fixture("mem/meminfo")), stat(fixture("mem/memstat"));
+  auto five = placed(new MemMeter(readerApplication(), info, &stat));
+  return [five](const std::string &text, Verdict &v) {
+    double values[2] = {-1, -1};
+    const MemMeter::LineInfo wanted[2] = {{-1, "MemTotal", 8, &values[0]},
+                                          {-1, "Cached", 6, &values[1]}};
+    std::istringstream a(text), b(text);
+    auto lines = MemMeter::findLines(wanted, 2, a);
+    const std::vector<std::string> all = wholeLines(text);
+    for (auto &l : lines)
+      // A found key stands at the start of its line; a file whose last line
+      // has no newline still has that line read.
+      v.holds(l.lineNumber_ == -1 ||
+                  (l.lineNumber_ >= 1 && (size_t)l.lineNumber_ <= all.size() + 1 &&
+                   ((size_t)l.lineNumber_ > all.size() ||
+                    all[l.lineNumber_ - 1].compare(0, l.keyLength_, l.key_) == 0)),
+              "line " + std::to_string(l.lineNumber_) + " does not begin with its key");
+    MemMeter::getmemstat(b, lines.data(), (int)lines.size());
+    for (double x : values)
+      v.within("value", x, -1, kMaxCounter * 1024);
+
+    // As meminfo and as memstat of the meter taking samples.
+    std::istringstream info(text), cleanStat(fixture("mem/memstat"));
+    five->getmeminfo(info, &cleanStat);
+    v.drawable(*five);
+    std::istringstream cleanInfo(fixture("mem/meminfo")), stat(text);
+    five->getmeminfo(cleanInfo, &stat);
+    v.drawable(*five);
+    five->drawfields(0);
+
+    // Found afresh in this copy.
+    std::istringstream first(text), again(text);
+    MemMeter four(readerApplication(), first, nullptr);
+    vk::placeMeter(four);
+    four.getmeminfo(again, nullptr);
+    v.drawable(four);
+  };
+}
+
+Feed pageReader() {
+  auto meter = placed(new PageMeter(readerApplication(), 120));
+  return [meter](const std::string &text, Verdict &v) {
+    for (int way = 0; way < 2; way++) {
+      std::istringstream in(text);
+      double counts[2] = {7, 7};
+      bool found[2] = {false, false};
+      if (way == 0)
+        PageMeter::readVmstat(in, counts, found);
+      else
+        PageMeter::readStatSwap(in, counts, found);
+      for (int i = 0; i < 2; i++)
+        if (found[i])
+          v.within("page count", counts[i], 0, kMaxCounter);
+        else
+          v.holds(counts[i] == 7, "a count not found was changed");
+      std::istringstream sample(text);
+      meter->takeSample(way == 0 ? &sample : nullptr, way == 1 ? &sample : nullptr);
+      v.drawable(*meter);
+      v.fieldsAtLeastZero(*meter, 2, 2);
+      meter->drawfields(0);
+    }
+  };
+}
+
+Feed diskReader() {
+  auto meter = placed(new DiskMeter(readerApplication(), 10000000));
+  return [meter](const std::string &text, Verdict &v) {
+    std::istringstream a(text), b(text);
+    DiskCounters counters[2] = {readVmstatPages(a), readStatPages(b)};
+    for (const DiskCounters &c : counters) {
+      meter->record(c, 100000);
+      v.drawable(*meter);
+      v.fieldsAtLeastZero(*meter, 0, 2);
+      v.fieldsFillTotal(*meter);
+      v.within("total", meter->total(), 10000000, HUGE_VAL);
+      meter->drawfields(0);
+    }
+  };
+}
+
+Feed loadReader() {
+  auto meter = placed(new LoadMeter(readerApplication()));
+  return [meter](const std::string &text, Verdict &v) {
+    std::istringstream a(text), b(text);
+    float load = 42;
+    bool read = LoadMeter::readLoad(a, load);
+    if (!read)
+      v.holds(load == 42, "a failed read changed the load");
+    meter->takeSample(&b);
+    if (read)
+      v.holds(meter->field(0) == load, "the meter shows another load than it read");
+    v.drawable(*meter);
+    v.within("total", meter->total(), 1, HUGE_VAL);
+    v.holds(meter->field(0) <= meter->total(), "load beyond the scale");
+    v.within("load state", meter->loadState(), 0, 2);
+    meter->drawfields(0);
+  };
+}
+
+Feed netReader() {
+  auto meter = placed(new NetMeter(readerApplication(), 1000000));
+  return [meter](const std::string &text, Verdict &v) {
+    std::istringstream dev(text), chains(text), acct(text), found(text), choose(text);
+    bool haveIn = false, haveOut = false;
+    findAccountingChains(found, &haveIn, &haveOut);
+    // A current release never takes the old accounting file; the chains
+    // file only when both chains are there.
+    NetSource source = chooseNetSource("2.6.32", choose);
+    v.holds(std::string(source.path) ==
+                (haveIn && haveOut ? NETCHAINSFILE : NETDEVFILE),
+            std::string("source ") + source.path);
+    // The same text as a release: the old file exactly for old releases.
+    std::istringstream none("");
+    NetSource byRelease = chooseNetSource(text.c_str(), none);
+    v.holds((std::string(byRelease.path) == NETACCTFILE) ==
+                isOldStyleRelease(text.c_str()),
+            std::string("release source ") + byRelease.path);
+    NetTotals totals[3] = {readNetDev(dev), readChains(chains),
+                           readIpAcct(acct, {0x7F000001u, 0xC0A80001u})};
+    for (const NetTotals &t : totals) {
+      meter->update(t, 100000);
+      v.drawable(*meter);
+      v.fieldsAtLeastZero(*meter, 0, 2);
+      v.fieldsFillTotal(*meter);
+      v.within("total", meter->total(), 1000000, HUGE_VAL);
+      meter->drawfields(0);
+    }
+  };
+}
+
+Feed versionReader() {
+  return [](const std::string &text, Verdict &v) {
+    std::istringstream in(text);
+    float version = IntMeter::readLinuxVersion(in);
+    // The version is the third word: without one it is 0.
+    if (wordCount(text) < 3)
+      v.holds(version == 0, "a version without a third word");
+  };
+}
+
+Feed intReader() {
+  std::istringstream version(kLiveVersion), start(kLiveInterrupts);
+  std::shared_ptr<IntMeter> meter(new IntMeter(readerApplication(), 1, version, start));
+  return [meter](const std::string &text, Verdict &v) {
+    for (bool oldFormat : {false, true}) {
+      std::istringstream a(text);
+      v.within("highest IRQ", IntMeter::readHighestIrq(a, oldFormat), -1,
+               IntMeter::MAX_IRQ);
+      for (int cpu : {0, 1}) {
+        std::istringstream b(text);
+        for (const IntMeter::IrqCount &c : IntMeter::readIrqCounts(b, oldFormat, cpu))
+          v.within("IRQ", c.irq, 0, IntMeter::MAX_IRQ);
+      }
+    }
+    std::istringstream sample(text);
+    meter->getirqs(sample);
+    meter->updateBits();
+    v.within("row", meter->numbits(), 1, IntMeter::MAX_IRQ + 1);
+
+    // Sized from this copy.
+    std::istringstream oldVersion("Linux version 2.0.36\n"), first(text), again(text);
+    IntMeter fresh(readerApplication(), 0, oldVersion, first);
+    v.within("fresh row", fresh.numbits(), 1, IntMeter::MAX_IRQ + 1);
+    fresh.getirqs(again);
+    fresh.updateBits();
+    v.within("fresh row after a sample", fresh.numbits(), 1, IntMeter::MAX_IRQ + 1);
+  };
+}
+
+Feed batteryReader() {
+  auto meter = placed(new BtryMeter(readerApplication()));
+  return [meter](const std::string &text, Verdict &v) {
+    std::istringstream a(text), b(text);
+    float charge = 42;
+    bool read = BtryMeter::readCharge(a, charge);
+    if (!read)
+      v.holds(charge == 42, "a failed read changed the charge");
+    meter->takeReading(b);
+    if (read)
+      v.holds(meter->field(0) == charge, "the meter shows another charge than it read");
+    v.drawable(*meter);
+    v.fieldsFillTotal(*meter);
+    meter->drawfields(0);
+  };
+}
+
+Feed wirelessReader() {
+  auto first = placed(new WirelessMeter(readerApplication(), 1, "WL"));
+  auto second = placed(new WirelessMeter(readerApplication(), 2, "WL2"));
+  return [first, second](const std::string &text, Verdict &v) {
+    std::istringstream a(text), b(text);
+    // One interface a line, after the two header lines.
+    v.within("interfaces", WirelessMeter::countdevices(a), 0,
+             (double)wholeLines(text).size() + 1);
+    std::string token;
+    int quality = 0;
+    b.ignore(1 << 20, '\n');
+    while (WirelessMeter::nextInterface(b, token, quality))
+      v.holds(!token.empty() && token.size() <= 255, "interface name length");
+    for (auto &meter : {first, second}) {
+      std::istringstream in(text);
+      meter->takeReading(in);
+      v.drawable(*meter);
+      v.holds(meter->field(0) < 250, "a quality of 250 or more is shown");
+      v.within("scale", meter->total(), 30, 240);
+      v.within("quality class", meter->qualityClass(), 0, 2);
+      meter->drawfields(0);
+    }
+  };
+}
+
+Feed raidReader() {
+  std::string dir = vk::makeTempDir("garbage-raid");
+  std::string path = dir + "/mdstat";
+  vk::writeFile(path, fixture("raid/resync"));
+  auto working = placed(new RAIDMeter(readerApplication(), 0, path.c_str()));
+  vk::writeFile(path, fixture("raid/nocount"));
+  auto disabled = placed(new RAIDMeter(readerApplication(), 0, path.c_str()));
+  return [working, disabled, path](const std::string &text, Verdict &v) {
+    vk::writeFile(path, text);
+    for (auto &meter : {working, disabled}) {
+      meter->checkevent();
+      v.drawable(*meter);
+      v.holds(meter->diskCount() <= 1024, "disk count beyond what md takes");
+      v.holds(meter->workingMap().size() <= 19, "working map kept whole");
+      v.holds(meter->resyncStatus().size() <= 19, "resync status kept whole");
+    }
+    RAIDMeter fresh(readerApplication(), 0, path.c_str());
+    v.within("fresh row", fresh.numbits(), 0, 1024);
+    std::istringstream in(text);
+    fresh.readRAIDstate(in);
+    v.holds(fresh.diskCount() <= 1024, "read disk count beyond what md takes");
+  };
+}
+
+Feed sensorReader() {
+  std::string root = std::string(VORKELL_FIXTURES) + "/sensors/two";
+  auto meter = placed(new LmsTemp(readerApplication(), "temp", "TMP", "ACT/HIGH/100",
+                                  root.c_str()));
+  return [meter](const std::string &text, Verdict &v) {
+    std::istringstream in(text);
+    meter->readlmstemp(in);
+    v.drawable(*meter);
+    v.fieldsAtLeastZero(*meter, 1, 2);
+    meter->drawfields(0);
+  };
+}
+
+// ---- the newer kernel sources ---------------------------------------------
+
+Feed supplyReader() {
+  auto meter = placed(new BtryMeter(readerApplication()));
+  return [meter](const std::string &text, Verdict &v) {
+    PowerSupply s;
+    s.battery = true;
+    for (const char *a : {"type", "present", "scope", "status", "energy_now",
+                          "energy_full", "charge_now", "charge_full", "capacity"})
+      takeSupplyAttribute(s, a, text);
+    PowerSupply other = s;
+    takeSupplyAttribute(other, "capacity", "50\n");
+    for (const auto &set : {std::vector<PowerSupply>{s}, std::vector<PowerSupply>{s, other}}) {
+      BatteryState state = combineBatteries(set);
+      v.within("charge", state.percent, 0, 100);
+      meter->takeBatteries(state);
+      v.drawable(*meter);
+      v.fieldsFillTotal(*meter);
+      meter->drawfields(0);
+    }
+  };
+}
+
+Feed sysfsSensorReader() {
+  std::string none = vk::makeTempDir("garbage-nosensors");
+  std::string sys = std::string(VORKELL_FIXTURES) + "/sys/temps/class";
+  auto meter = placed(new LmsTemp(readerApplication(), "coretemp/temp1", nullptr,
+                                  "ACT/HIGH/100", none.c_str(), sys.c_str()));
+  return [meter](const std::string &text, Verdict &v) {
+    // Millidegrees are a decimal integer in thousandths.
+    float degrees = 7;
+    double number = 7;
+    bool isInteger = readDecimalInteger(text, number);
+    v.holds(readMillidegrees(text, degrees) == isInteger,
+            "millidegrees and integer readers disagree");
+    v.holds(isInteger ? degrees == (float)(number / 1000) : degrees == 7,
+            "degrees are not the integer in thousandths");
+    std::string limit = "80000\n";
+    meter->readSysfsTemp(text, &limit, &text);
+    meter->readSysfsTemp(limit, &text, &text);
+    meter->readSysfsTemp(text, nullptr, nullptr);
+    v.drawable(*meter);
+    v.fieldsAtLeastZero(*meter, 1, 2);
+    meter->drawfields(0);
+  };
+}
+
+Feed mainlineRaidReader() {
+  std::string dir = vk::makeTempDir("garbage-mdstat");
+  std::string path = dir + "/mdstat";
+  vk::writeFile(path, fixture("raid/mdrecovery"));
+  auto meter = placed(new RAIDMeter(readerApplication(), 1, path.c_str()));
+  return [meter, path](const std::string &text, Verdict &v) {
+    for (const char *name : {"md0", "md1"}) {
+      MdArray a = readMdArray(text, name);
+      v.within("disks", a.disks, 0, 1024);
+      v.holds(a.map.size() <= 1024, "map longer than md takes");
+      v.within("done", a.done, 0, 100);
+    }
+    vk::writeFile(path, text);
+    meter->checkevent();
+    v.drawable(*meter);
+    v.holds(meter->diskCount() <= 1024, "disk count beyond what md takes");
+    RAIDMeter fresh(readerApplication(), 0, path.c_str());
+    v.within("fresh row", fresh.numbits(), 0, 1024);
+    fresh.checkevent();
+    v.drawable(fresh);
+  };
+}
+
+Feed pressureReader() {
+  auto meter = placed(new PressureMeter(readerApplication()));
+  return [meter](const std::string &text, Verdict &v) {
+    float avg10 = 7;
+    if (PressureMeter::readSomeAvg10(text, avg10))
+      v.within("avg10", avg10, 0, 100);
+    std::string texts[3] = {text, text, fixture("pressure/full/io")};
+    meter->takeSample(texts);
+    v.drawable(*meter);
+    v.fieldsAtLeastZero(*meter, 0, 3);
+    v.fieldsFillTotal(*meter);
+    meter->drawfields(0);
+  };
+}
+
+// The table of processor lines and a seven-field meter on it, with a
+// second meter whose line goes missing whenever the mangling takes it.
+Feed cpuAllTimesReader() {
+  std::istringstream a(fixture("cpu/alltimes.stat")), b(fixture("cpu/offline.stat"));
+  auto meter = placed(new CPUMeter(readerApplication(), "cpu0", a, true));
+  auto offline = placed(new CPUMeter(readerApplication(), "cpu4", b, true));
+  auto table = std::make_shared<ProcessorLines>();
+  return [meter, offline, table](const std::string &text, Verdict &v) {
+    std::istringstream a(text), b(text), c(text);
+    for (const std::string &name : CPUMeter::processorNames(a))
+      v.holds(name.compare(0, 3, "cpu") == 0 && name.find(' ') == std::string::npos,
+              "processor name '" + name + "'");
+    table->parse(text);
+    for (int i = 0; i < table->size(); i++) {
+      const ProcessorLines::Line &line = table->line(i);
+      v.holds(line.columns == 0 || (line.columns >= 4 && line.columns <= 10),
+              "columns " + std::to_string(line.columns));
+      for (int k = 0; k < ProcessorLines::MAX_COUNTERS; k++)
+        v.within("counter", line.counters[k], 0, k < line.columns ? kMaxCounter : 0);
+    }
+    for (const auto &m : {meter, offline}) {
+      std::istringstream &in = m == meter ? b : c;
+      m->getcputime(in);
+      v.drawable(*m);
+      v.fieldsAtLeastZero(*m, 0, 6);
+      v.fieldsFillTotal(*m);
+      v.within("used value", m->usedvalue(), 0, 100);
+      m->drawfields(0);
+    }
+  };
+}
+
+} // namespace
+
+const std::vector<Reader> &kernelReaders() {
+  static const std::vector<Reader> table = {
+      {"CPU", {fixture("cpu/twocpu.stat"), fixture("cpu/summedonly.stat"),
+               fixture("cpu/twelvecpu.stat"), kLiveStat},
+       cpuReader},
+      {"CPUAllTimes", {fixture("cpu/alltimes.stat"), fixture("cpu/offline.stat"), kLiveStat},
+       cpuAllTimesReader},
+      {"Memory", {fixture("mem/meminfo"), fixture("mem/meminfo.reordered"),
+                  fixture("mem/memstat"), kLiveMeminfo},
+       memReader},
+      {"Paging", {fixture("page/vmstat"), fixture("page/vmstat-reordered"),
+                  fixture("page/stat-2.4"), kLiveVmstat, kLiveStat},
+       pageReader},
+      {"Disk", {fixture("disk/vmstat-a"), fixture("disk/vmstat-64bit"),
+                fixture("disk/stat-page"), kLiveVmstat},
+       diskReader},
+      {"Load", {fixture("proc/loadint/loadavg"), "1.07 0.86 0.71 3/1247 283746\n"},
+       loadReader},
+      {"Network", {fixture("net/dev-a"), fixture("net/dev-64bit"),
+                   fixture("net/chains-both"), fixture("net/acct-a"), kLiveNetDev},
+       netReader},
+      {"KernelVersion", {fixture("int/version-2.4"), fixture("int/version-2.6"),
+                         kLiveVersion},
+       versionReader},
+      {"Interrupts", {fixture("int/interrupts-smp"), fixture("int/interrupts-2.0"),
+                      fixture("int/interrupts-up24"), kLiveInterrupts},
+       intReader},
+      {"Battery", {fixture("apm/charge87"), fixture("apm/unknown"),
+                   "1.16ac 1.2 0x03 0x01 0x03 0x09 64% 147 min\n"},
+       batteryReader},
+      {"Wireless", {fixture("wireless/three"), fixture("wireless/q0-40"), kLiveWireless},
+       wirelessReader},
+      {"RAID", {fixture("raid/resync"), fixture("raid/idle"), fixture("raid/two"),
+                fixture("raid/oddspacing")},
+       raidReader},
+      {"Sensor", {fixture("sensors/two/lm75-i2c-0-48/temp"),
+                  fixture("sensors/decimal/lm75-i2c-0-48/temp"),
+                  fixture("sensors/hot/lm75-i2c-0-48/temp")},
+       sensorReader},
+      {"PowerSupply", {"Battery\n", "Charging\n", "11810000\n", "0\n", "Device\n"},
+       supplyReader},
+      {"SysfsSensor", {fixture("sys/temps/class/hwmon/hwmon1/temp1_input"),
+                       fixture("sys/temps/class/hwmon/hwmon2/temp2_input"), "100000\n"},
+       sysfsSensorReader},
+      {"MainlineRAID", {fixture("raid/mdtwo"), fixture("raid/mdrecovery"),
+                        fixture("raid/mddelayed"), fixture("raid/mdraid0")},
+       mainlineRaidReader},
+      {"Pressure", {fixture("pressure/full/cpu"), fixture("pressure/someonly/cpu")},
+       pressureReader},
+  };
+  return table;
+}
+
+const Reader *kernelReader(const std::string &name) {
+  for (const Reader &r : kernelReaders())
+    if (name == r.name)
+      return &r;
+  return nullptr;
+}
+
+} // namespace vk
