@@ -15,21 +15,9 @@ binary=${1:-build/vorkell}
 seconds=${2:-20}
 rounds=${3:-3}
 
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+. scripts/private-xvfb.sh
 cc -O2 -o "$work/floor" tests/bench/floor.c
 cc -O2 -o "$work/runfor" tests/bench/runfor.c
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=":$(head -n1 "$work/display")"
 
 # Runs a command for the given time; prints "cpu-seconds peak-rss-KiB".
 measure() {

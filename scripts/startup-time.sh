@@ -9,20 +9,8 @@ cd "$(dirname "$0")/.."
 binary=${1:-build/vorkell}
 rounds=${2:-10}
 
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+. scripts/private-xvfb.sh
 cc -O2 -o "$work/firstdraw" tests/bench/firstdraw.c -lX11
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=":$(head -n1 "$work/display")"
 
 for r in $(seq "$rounds"); do
   read -r mapped drawn colours < <(HOME="$work" DISPLAY="$display" \
