@@ -171,8 +171,45 @@ bool CPUMeter::readCounters(std::istream &stat, int statLine,
   return parseCounters(line, words, name, times);
 }
 
-bool CPUMeter::parseCounters(const std::string &line, TextStream &words,
-                             std::string &name, double times[4]) {
+static bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The usual line, read as the stream reads it without the stream: a name,
+// then counts of at most 19 digits (below any limit) each ended by a blank
+// or the line's end.  How many counts up to most were read before the line
+// ended, at least 4; -1 for anything else, which the stream then reads.
+static const int MOST_PLAIN = 16;
+static int plainCounters(std::string_view line, int most,
+                         std::string_view &name, double times[]) {
+  size_t p = 0, n = line.size();
+  while (p < n && isSpaceChar(line[p]))
+    p++;
+  size_t start = p;
+  while (p < n && !isSpaceChar(line[p]))
+    p++;
+  if (p == start || most > MOST_PLAIN)
+    return -1;
+  name = line.substr(start, p - start);
+  int count = 0;
+  while (count < most) {
+    while (p < n && isSpaceChar(line[p]))
+      p++;
+    if (p == n)
+      break;
+    size_t first = p;
+    unsigned long long value = 0;
+    while (p < n && line[p] >= '0' && line[p] <= '9')
+      value = value * 10 + (unsigned)(line[p++] - '0');
+    if (p == first || p - first > 19 || (p < n && !isSpaceChar(line[p])))
+      return -1;
+    times[count++] = (double)value;
+  }
+  return count >= 4 ? count : -1;
+}
+
+// The name and first four counters through the stream, which it leaves
+// after them.
+static bool streamCounters(std::string_view line, TextStream &words,
+                           std::string &name, double times[4]) {
   words.reset(line);
   double read[4];
   if (!(words >> name))
@@ -185,13 +222,34 @@ bool CPUMeter::parseCounters(const std::string &line, TextStream &words,
   return true;
 }
 
+bool CPUMeter::parseCounters(std::string_view line, TextStream &words,
+                             std::string &name, double times[4]) {
+  double plain[4];
+  std::string_view plainName;
+  if (plainCounters(line, 4, plainName, plain) == 4) {
+    name.assign(plainName);
+    for (int i = 0; i < 4; i++)
+      times[i] = plain[i];
+    return true;
+  }
+  return streamCounters(line, words, name, times);
+}
+
 // Older kernels print fewer columns, and a column that is no counter ends
 // the line's reading as its end would.
-int CPUMeter::parseCounters(const std::string &line, TextStream &words,
+int CPUMeter::parseCounters(std::string_view line, TextStream &words,
                             int most, double times[]) {
+  double plain[MOST_PLAIN];
+  std::string_view plainName;
+  int plainCount = plainCounters(line, most, plainName, plain);
+  if (plainCount >= 4) {
+    for (int i = 0; i < plainCount; i++)
+      times[i] = plain[i];
+    return plainCount;
+  }
   std::string name;
   double first[4];
-  if (!parseCounters(line, words, name, first))
+  if (!streamCounters(line, words, name, first))
     return 0;
   for (int i = 0; i < 4; i++)
     times[i] = first[i];

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ProcessorLines;
@@ -44,12 +45,12 @@ public:
   static bool readCounters(std::istream &stat, int statLine, double times[4]);
   // The name and first four counters of one line, read through words
   // (reset to the line).  False when they are not all there.
-  static bool parseCounters(const std::string &line, TextStream &words,
+  static bool parseCounters(std::string_view line, TextStream &words,
                             std::string &name, double times[4]);
   // The counters of one line after its name, at most most of them: how many
   // were read up to the first that is not a counter, or 0, with times
   // untouched, when the first four are not all there.
-  static int parseCounters(const std::string &line, TextStream &words,
+  static int parseCounters(std::string_view line, TextStream &words,
                            int most, double times[]);
 
   // A line is kept up to this many characters; the rest of it is skipped.

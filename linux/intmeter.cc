@@ -23,7 +23,8 @@ static const char *const COLOR_KEYS[] = {"intOnColor", "intOffColor"};
 
 IntMeter::IntMeter(Vorkell *parent, int cpu)
     : BitMeter(parent, "INTS", "", 1, 0, 0, 0), irqs_(nullptr),
-      lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false) {
+      lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false),
+      takenSerial_(0), lit_(false) {
   IrqTable::needColumns(cpu_ + 1);
   setFormat(getLinuxVersion());
   initirqcount();
@@ -32,7 +33,8 @@ IntMeter::IntMeter(Vorkell *parent, int cpu)
 IntMeter::IntMeter(Vorkell *parent, int cpu, std::istream &version,
                    std::istream &interrupts)
     : BitMeter(parent, "INTS", "", 1, 0, 0, 0), irqs_(nullptr),
-      lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false) {
+      lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false),
+      takenSerial_(0), lit_(false) {
   IrqTable::needColumns(cpu_ + 1);
   setFormat(readLinuxVersion(version));
   initirqcount(interrupts);
@@ -146,6 +148,7 @@ void IntMeter::getirqs(std::istream &interrupts) {
 }
 
 void IntMeter::takeCounts(const IrqTable &table) {
+  takenSerial_ = table.columnSerial(cpu_);
   for (const IrqTable::Row &row : table.rows()) {
     if (row.irq >= bitcount_) {
       updateirqcount(row.irq, false);
@@ -158,14 +161,22 @@ void IntMeter::takeCounts(const IrqTable &table) {
 }
 
 void IntMeter::updateBits() {
+  lit_ = false;
   for (int i = 0; i < bitcount_; i++) {
     bitvalues_[i] = irqs_[i] != lastirqs_[i];
+    lit_ = lit_ || bitvalues_[i];
     lastirqs_[i] = irqs_[i];
   }
 }
 
 void IntMeter::checkevent() {
-  getirqs();
+  const IrqTable *table = IrqTable::shared(oldFormat_);
+  if (!table)
+    exitCannotOpen(INTFILE);
+  // Most columns of a large machine's file stand still from tick to tick.
+  if (table->columnSerial(cpu_) == takenSerial_ && !lit_)
+    return;
+  takeCounts(*table);
   showChanges();
 }
 

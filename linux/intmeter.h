@@ -73,6 +73,11 @@ private:
   int cpu_;
   bool oldFormat_;
   bool grown_;
+  // The table's number for this column when its counts were last taken,
+  // and whether any cell has been lit since: with both unchanged the row
+  // already shows what the table holds.
+  unsigned long takenSerial_;
+  bool lit_;
 
   void setFormat(float version);
   void showChanges();

@@ -37,12 +37,36 @@ public:
   // The count of column in row, when the line held one there.
   bool count(const Row &row, int column, unsigned long long &value) const;
 
+  // A number for the parse, of any table, at which the counts of column or
+  // the rows themselves last changed: while it stays the same, so does
+  // everything this table holds for that column.
+  unsigned long columnSerial(int column) const;
+
 private:
+  // Where a row's line lay in the text last parsed, and whether its parse
+  // ended at its newline (rather than at the end of the text).
+  struct Span {
+    size_t at, length;
+    bool whole;
+  };
+
   std::vector<Row> rows_;
-  std::vector<unsigned long long> counts_;
+  std::vector<unsigned long long> counts_; // columns_ slots per row
+  std::vector<unsigned long> columnSerials_;
   unsigned long generation_ = 0;
   bool oldFormat_ = false;
   int columns_ = 0;
+  bool parsed_ = false;
+  unsigned long serial_ = 0; // this table's last parse
+  // The text last parsed and its rows' spans: a line whose bytes are the
+  // same as last time holds the same counts and is not parsed again (the
+  // kernel prints most of them unchanged from tick to tick).
+  std::vector<char> lines_;
+  std::vector<Span> spans_, newSpans_;
+
+  struct Cursor;
+  bool parseRow(Cursor &in, size_t r, unsigned long serial,
+                bool &layoutChanged, bool &whole);
 };
 
 #endif

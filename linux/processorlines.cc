@@ -4,6 +4,8 @@
 #include "linux/kernelpaths.h"
 #include "util/textread.h"
 
+#include <algorithm>
+
 int ProcessorLines::wanted_ = 4;
 
 void ProcessorLines::wantCounters(int counters) {
@@ -24,10 +26,10 @@ const ProcessorLines *ProcessorLines::shared() {
   return opened ? &table : nullptr;
 }
 
-void ProcessorLines::split(const std::string &text, TextStream &words,
+void ProcessorLines::split(std::string_view text, TextStream &words,
                            int counters, Line &entry) {
   size_t blank = text.find(' ');
-  entry.name.assign(text, 0, blank == std::string::npos ? 0 : blank);
+  entry.name.assign(text.substr(0, blank == std::string_view::npos ? 0 : blank));
   entry.columns = CPUMeter::parseCounters(text, words, counters,
                                           entry.counters);
   for (int k = entry.columns; k < MAX_COUNTERS; k++)
@@ -35,7 +37,8 @@ void ProcessorLines::split(const std::string &text, TextStream &words,
 }
 
 // Only the processor lines at the top are split; the rest of the text waits
-// until a meter looks for a line the top does not have.
+// until a meter looks for a line the top does not have.  The lines are cut
+// from the text itself, as readBoundedLine would cut them, without a copy.
 void ProcessorLines::parse(std::string_view text, int counters) {
   text_ = text;
   counters_ = counters;
@@ -43,21 +46,27 @@ void ProcessorLines::parse(std::string_view text, int counters) {
   rest_.clear();
   restSplit_ = false;
   firstLine_.columns = 0;
-  TextStream in(text);
+  const size_t maxLine = CPUMeter::MAX_LINE;
   bool any = false;
-  while (readBoundedLine(in, scratch_, CPUMeter::MAX_LINE)) {
-    if (scratch_.compare(0, 3, "cpu") != 0) {
+  size_t p = 0;
+  while (p < text.size()) {
+    size_t newline = text.find('\n', p);
+    bool last = newline == std::string_view::npos;
+    size_t end = last ? text.size() : newline;
+    std::string_view line = text.substr(p, std::min(end - p, maxLine));
+    if (line.compare(0, 3, "cpu") != 0) {
       if (!any)
-        split(scratch_, words_, counters_, firstLine_);
+        split(line, words_, counters_, firstLine_);
       break;
     }
     any = true;
     if ((size_t)count_ == lines_.size())
       lines_.emplace_back();
-    split(scratch_, words_, counters_, lines_[count_++]);
+    split(line, words_, counters_, lines_[count_++]);
     // A line without its newline is the last one.
-    if (in.eof())
+    if (last)
       break;
+    p = newline + 1;
   }
 }
 

@@ -48,7 +48,7 @@ public:
   const Line &line(int i) const { return lines_[i]; }
 
   // Splits one line of text into entry.
-  static void split(const std::string &text, TextStream &words, int counters,
+  static void split(std::string_view text, TextStream &words, int counters,
                     Line &entry);
 
 private:
@@ -58,7 +58,6 @@ private:
   static int wanted_;
   std::string_view text_;
   unsigned long generation_ = 0;
-  std::string scratch_;
   TextStream words_;
 
   // Lines beyond the processor lines at the top, split only when a meter

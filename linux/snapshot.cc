@@ -57,8 +57,7 @@ bool Snapshot::open(const char *path, TextStream &in) {
   return true;
 }
 
-bool Snapshot::readFile(const char *path, std::vector<char> &buffer,
-                        size_t &length) {
+bool Snapshot::readFile(const char *path, ReadBuffer &buffer, size_t &length) {
   length = 0;
   int fd;
   do

@@ -15,20 +15,9 @@ binary=${1:-build/vorkell}
 seconds=${2:-20}
 rounds=${3:-3}
 
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+. scripts/private-xvfb.sh
 cc -O2 -o "$work/floor" tests/bench/floor.c
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=":$(head -n1 "$work/display")"
+cc -O2 -o "$work/runfor" tests/bench/runfor.c
 
 # Runs a command for the given time; prints "cpu-seconds peak-rss-KiB".
 measure() {
@@ -37,9 +26,7 @@ measure() {
     prefix=(unshare -m --propagation private -- sh -c \
       'mkdir -p "$0/realproc"; mount -t proc proc "$0/realproc"; ln -sfn realproc/self "$0/self"; mount --rbind "$0" /proc; exec "$@"' "$PROC_TREE")
   fi
-  /usr/bin/time -f "%U %S %M" -o "$work/time" \
-    timeout -s TERM "$seconds" "${prefix[@]}" "$@" >/dev/null 2>&1 || true
-  tail -n1 "$work/time" | awk '{ printf "%.2f %d\n", $1 + $2, $3 }'
+  "$work/runfor" "$seconds" "${prefix[@]}" "$@" 2>/dev/null
 }
 
 v_cpu=0 f_cpu=0 v_rss=0 f_rss=0
@@ -52,6 +39,6 @@ for r in $(seq "$rounds"); do
   [ "$fr" -gt "$f_rss" ] && f_rss=$fr
 done
 ratio=$(echo "if ($f_cpu > 0) $v_cpu / $f_cpu else 0" | bc -l)
-printf 'total over %d x %d s: vorkell %.2f CPU s, floor %.2f CPU s, ratio %.2f\n' \
+printf 'total over %d x %d s: vorkell %.3f CPU s, floor %.3f CPU s, ratio %.2f\n' \
   "$rounds" "$seconds" "$v_cpu" "$f_cpu" "$ratio"
 printf 'peak RSS: vorkell %d KiB, floor %d KiB\n' "$v_rss" "$f_rss"

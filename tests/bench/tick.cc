@@ -12,6 +12,7 @@
 #include "support/harness.h" // first: it orders gtest before Xlib
 
 #include "app/vorkell.h"
+#include "linux/intmeter.h"
 #include "meter/meter.h"
 #include "support/inprocess.h"
 #include "support/processortree.h"
@@ -68,33 +69,60 @@ static void readOnce(const char *path) {
   close(fd);
 }
 
-// The files the meters due at the given tick number need, each read once.
-static void floorTick(Vorkell *app, long tick) {
-  std::vector<const char *> done;
-  bool calledSysinfo = false;
+// What the meters due at one tick number need: each file once, and the
+// system call at most once.
+struct FloorTick {
+  std::vector<const char *> files;
+  bool sysinfo = false;
+};
+
+// The interrupt meter keeps the base class's name, which its warnings show.
+static const char *kindOf(Meter *m) {
+  return dynamic_cast<IntMeter *>(m) ? "IntMeter" : m->name();
+}
+
+static long gcd(long a, long b) { return b ? gcd(b, a % b) : a; }
+
+// The floor's work for every tick number in one period of the priorities,
+// worked out before timing, so that only the reads themselves are timed.
+static std::vector<FloorTick> floorSchedule(Vorkell *app) {
+  long period = 1;
   for (int i = 1; i <= app->meterCount(); i++) {
-    Meter *m = app->meter(i);
-    if (m->priority() <= 0 || tick % m->priority() != 0)
-      continue;
-    for (const Need &n : NEEDS) {
-      if (std::strcmp(n.meter, m->name()) != 0)
+    long p = app->meter(i)->priority();
+    if (p > 0)
+      period = period / gcd(period, p) * p;
+  }
+  std::vector<FloorTick> schedule((size_t)period);
+  for (long tick = 0; tick < period; tick++) {
+    FloorTick &due = schedule[(size_t)tick];
+    for (int i = 1; i <= app->meterCount(); i++) {
+      Meter *m = app->meter(i);
+      if (m->priority() <= 0 || tick % m->priority() != 0)
         continue;
-      if (!n.file) {
-        if (!calledSysinfo) {
-          struct sysinfo info;
-          sysinfo(&info);
-          calledSysinfo = true;
+      for (const Need &n : NEEDS) {
+        if (std::strcmp(n.meter, kindOf(m)) != 0)
+          continue;
+        if (!n.file) {
+          due.sysinfo = true;
+          continue;
         }
-        continue;
-      }
-      bool seen = false;
-      for (const char *d : done)
-        seen = seen || std::strcmp(d, n.file) == 0;
-      if (!seen) {
-        readOnce(n.file);
-        done.push_back(n.file);
+        bool seen = false;
+        for (const char *d : due.files)
+          seen = seen || std::strcmp(d, n.file) == 0;
+        if (!seen)
+          due.files.push_back(n.file);
       }
     }
+  }
+  return schedule;
+}
+
+static void floorTick(const FloorTick &due) {
+  for (const char *file : due.files)
+    readOnce(file);
+  if (due.sysinfo) {
+    struct sysinfo info;
+    sysinfo(&info);
   }
 }
 
@@ -103,23 +131,34 @@ static void floorTick(Vorkell *app, long tick) {
 using Clock = std::chrono::steady_clock;
 
 // Every meter sampled and redrawn incrementally, as on each visible tick,
-// each tick followed by the floor of the same tick: the two interleave, so
-// a change in the machine's load falls on both alike.
+// beside the floor of the same tick: the two interleave, so a change in the
+// machine's load falls on both alike, and they take turns to go first, so
+// that neither always finds the file's pages warm from the other's read.
 static void BM_DefaultTick(benchmark::State &state) {
   Vorkell *app = application();
+  std::vector<FloorTick> schedule = floorSchedule(app);
   double vorkellSec = 0, floorSec = 0;
-  long tick = 0;
+  // The meters count ticks from their first; so does this, across runs.
+  static long tick = 0;
   for (auto _ : state) {
-    // The tick numbers each meter is due at repeat with the priorities.
     long t = tick++;
+    const FloorTick &due = schedule[(size_t)(t % (long)schedule.size())];
     auto a = Clock::now();
-    app->tick();
+    if (t % 2)
+      floorTick(due);
+    else
+      app->tick();
     auto b = Clock::now();
-    floorTick(app, t);
+    if (t % 2)
+      app->tick();
+    else
+      floorTick(due);
     auto c = Clock::now();
-    double one = std::chrono::duration<double>(b - a).count();
+    double first = std::chrono::duration<double>(b - a).count();
+    double second = std::chrono::duration<double>(c - b).count();
+    double one = t % 2 ? second : first;
     vorkellSec += one;
-    floorSec += std::chrono::duration<double>(c - b).count();
+    floorSec += t % 2 ? first : second;
     state.SetIterationTime(one);
   }
   struct rusage usage;

@@ -205,6 +205,32 @@ TEST(ReadCounters, TakesTheFirstFourNumbersOfItsLine) {
   EXPECT_EQ(t[0], 18446744073709551615.0);
 }
 
+// Plain counts take a short way past the stream; every form reads as the
+// stream reads it either way.
+TEST(ReadCounters, EveryFormOfNumberReadsAsTheStreamReadsIt) {
+  struct Case {
+    const char *line;
+    double first;
+  } cases[] = {
+      {"cpu0 7 2 3 4\n", 7},
+      {"cpu0\t007\t2 3 4\n", 7},
+      {"  cpu0 7 2 3 4 5 6 7\n", 7},
+      {"cpu0 9999999999999999999 2 3 4\n", 9999999999999999999.0},
+      {"cpu0 18446744073709551615 2 3 4\n", 18446744073709551615.0},
+      {"cpu0 1.5 2 3 4\n", 1.5},
+      {"cpu0 +5 2 3 4\n", 5},
+      {"cpu0 1e3 2 3 4\n", 1000},
+      {"cpu0 7 2 3 4x\n", 7},
+  };
+  for (const Case &c : cases) {
+    double t[4] = {};
+    std::istringstream in(c.line);
+    ASSERT_TRUE(CPUMeter::readCounters(in, 0, t)) << c.line;
+    EXPECT_EQ(t[0], c.first) << c.line;
+    EXPECT_EQ(t[3], 4) << c.line;
+  }
+}
+
 TEST(ReadCounters, BadLinesLeaveTheCountersAlone) {
   struct Case {
     const char *what;
