@@ -26,7 +26,7 @@ trap cleanup EXIT
 
 # Xvfb writes its display number to fd 3 once it takes connections.
 numfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" 2>/dev/null &
 xvfb_pid=$!
 number=""
 for _ in $(seq 1 300); do
