@@ -307,9 +307,14 @@ const char *XWin::getResourceOrUseDefault(const char *name, const char *def) con
 }
 
 unsigned long XWin::allocColor(const char *name) {
+  for (const auto &named : namedColours_)
+    if (named.first == name)
+      return named.second;
   XColor screenColour, exactColour;
-  if (XAllocNamedColor(display_, colormap_, name, &screenColour, &exactColour))
+  if (XAllocNamedColor(display_, colormap_, name, &screenColour, &exactColour)) {
+    namedColours_.emplace_back(name, screenColour.pixel);
     return screenColour.pixel;
+  }
   warn("XWin::allocColor() : failed to alloc : %s\n", name);
   // Callers draw with whatever comes back: make it the screen's black.
   return BlackPixel(display_, DefaultScreen(display_));

@@ -4,6 +4,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class Xrm;
 
 // One top-level window, its resources and the drawing operations every
@@ -112,6 +116,9 @@ protected:
   // The last wait's poll found the connection not readable with nothing
   // queued, and nothing has read from it since.
   bool nothingToRead_ = false;
+  // The colours allocated by name: each meter asks for the same few, and
+  // every allocation is a round trip to the server.
+  std::vector<std::pair<std::string, unsigned long>> namedColours_;
 
   void getGeometry();
   bool getPixmap(Pixmap *pixmap);
