@@ -60,8 +60,6 @@ void PageMeter::readVmstat(std::istream &in, double counts[2], bool found[2]) {
   }
 }
 
-static bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // A word of the text as readBoundedWord keeps it and strcasecmp sees it:
 // cut at MAX_WORD characters, then at a nul.
 static bool sameWord(std::string_view word, const char *name) {
@@ -73,18 +71,13 @@ static bool sameWord(std::string_view word, const char *name) {
   return word.size() == length && strncasecmp(word.data(), name, length) == 0;
 }
 
-// The number after a word, when it is plain: blanks, then at most 19 digits
-// (below any counter's limit) ended by a blank or the end of the text.  p
-// is left after it.
+// The number after a word, when it is plain (see readPlainCount).
 static bool plainNumber(std::string_view text, size_t &p, double &value) {
-  size_t q = p, n = text.size();
-  while (q < n && isSpaceChar(text[q]))
+  size_t q = p;
+  while (q < text.size() && isSpaceChar(text[q]))
     q++;
-  size_t first = q;
-  unsigned long long v = 0;
-  while (q < n && text[q] >= '0' && text[q] <= '9')
-    v = v * 10 + (unsigned)(text[q++] - '0');
-  if (q == first || q - first > 19 || (q < n && !isSpaceChar(text[q])))
+  unsigned long long v;
+  if (!readPlainCount(text, q, v))
     return false;
   value = (double)v;
   p = q;
