@@ -167,22 +167,30 @@ void Vorkell::run() {
     checkevent();
     long long now = monotonicMicros();
     if (visible_ && now >= deadline) {
-      tick();
+      sample();
       deadline = nextDeadline(deadline, period, now);
     }
     // Every request of this pass, drawn or asked for by a handler (a title,
-    // a redraw while hidden), reaches the server now.
-    flush();
-    if (!done_)
+    // a redraw while hidden), reaches the server now: the wait flushes
+    // before it looks at the queue.  Each flush also reads the connection.
+    if (done_)
+      flush();
+    else
       waitForEvents(visible_ ? std::max(0LL, deadline - monotonicMicros()) : -1);
   }
 }
 
 void Vorkell::tick() {
+  sample();
+  flush();
+}
+
+void Vorkell::sample() {
   checkevent();
+  // Drawing may wait for a reply, and the events read with it.
+  mayHaveRead();
   if (visible_)
     sampleMeters();
-  flush();
 }
 
 void Vorkell::sampleMeters() {

@@ -82,6 +82,8 @@ private:
   int margin(const char *resource) const;
   void fullRedraw();
   void sampleMeters();
+  // tick without its flush: the loop's wait flushes next.
+  void sample();
 
   void resizeEvent(XEvent &event);
   void exposeEvent(XEvent &event);

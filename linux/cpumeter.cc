@@ -171,8 +171,6 @@ bool CPUMeter::readCounters(std::istream &stat, int statLine,
   return parseCounters(line, words, name, times);
 }
 
-static bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // The usual line, read as the stream reads it without the stream: a name,
 // then counts of at most 19 digits (below any limit) each ended by a blank
 // or the line's end.  How many counts up to most were read before the line
@@ -195,11 +193,8 @@ static int plainCounters(std::string_view line, int most,
       p++;
     if (p == n)
       break;
-    size_t first = p;
-    unsigned long long value = 0;
-    while (p < n && line[p] >= '0' && line[p] <= '9')
-      value = value * 10 + (unsigned)(line[p++] - '0');
-    if (p == first || p - first > 19 || (p < n && !isSpaceChar(line[p])))
+    unsigned long long value;
+    if (!readPlainCount(line, p, value))
       return -1;
     times[count++] = (double)value;
   }

@@ -99,11 +99,23 @@ IntMeter::readIrqCounts(std::istream &in, bool oldFormat, int cpu) {
   return lines;
 }
 
+// Every interrupt meter built in one tick finds the same highest IRQ in the
+// same text: one scan of it serves them all.
 void IntMeter::initirqcount() {
-  std::string_view text;
-  if (!Snapshot::shared().read(INTFILE, text))
-    exitCannotOpen(INTFILE);
-  initirqcount(IrqTable::highestIrq(text, oldFormat_));
+  static unsigned long scannedAt = 0;
+  static bool scannedOldFormat = false;
+  static int highest = -1;
+  Snapshot &snapshot = Snapshot::shared();
+  if (!snapshot.inTick() || scannedAt != snapshot.generation() ||
+      scannedOldFormat != oldFormat_) {
+    std::string_view text;
+    if (!snapshot.read(INTFILE, text))
+      exitCannotOpen(INTFILE);
+    highest = IrqTable::highestIrq(text, oldFormat_);
+    scannedAt = snapshot.generation();
+    scannedOldFormat = oldFormat_;
+  }
+  initirqcount(highest);
 }
 
 void IntMeter::initirqcount(std::istream &interrupts) {

@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
+#include <iterator>
 #include <string>
 #include <strings.h>
 
@@ -58,6 +60,60 @@ void PageMeter::readVmstat(std::istream &in, double counts[2], bool found[2]) {
   }
 }
 
+// A word of the text as readBoundedWord keeps it and strcasecmp sees it:
+// cut at MAX_WORD characters, then at a nul.
+static bool sameWord(std::string_view word, const char *name) {
+  word = word.substr(0, MAX_WORD);
+  size_t nul = word.find('\0');
+  if (nul != std::string_view::npos)
+    word = word.substr(0, nul);
+  size_t length = std::strlen(name);
+  return word.size() == length && strncasecmp(word.data(), name, length) == 0;
+}
+
+// The number after a word, when it is plain (see readPlainCount).
+static bool plainNumber(std::string_view text, size_t &p, double &value) {
+  size_t q = p;
+  while (q < text.size() && isSpaceChar(text[q]))
+    q++;
+  unsigned long long v;
+  if (!readPlainCount(text, q, v))
+    return false;
+  value = (double)v;
+  p = q;
+  return true;
+}
+
+// /proc/vmstat is read every few ticks and its swap counters stand some
+// way down it: a stream's call per character was most of the meter's cost.
+void PageMeter::readVmstat(std::string_view text, double counts[2],
+                           bool found[2]) {
+  size_t p = 0, n = text.size();
+  while (!(found[0] && found[1])) {
+    while (p < n && isSpaceChar(text[p]))
+      p++;
+    if (p == n)
+      return;
+    size_t start = p;
+    while (p < n && !isSpaceChar(text[p]))
+      p++;
+    std::string_view word = text.substr(start, p - start);
+    int k = !found[0] && sameWord(word, "pswpin")    ? 0
+            : !found[1] && sameWord(word, "pswpout") ? 1
+                                                     : -1;
+    if (k < 0)
+      continue;
+    if (plainNumber(text, p, counts[k])) {
+      found[k] = true;
+      continue;
+    }
+    // Any other form reads as the stream reads it, from this word on.
+    TextStream in(text.substr(start));
+    readVmstat(in, counts, found);
+    return;
+  }
+}
+
 void PageMeter::readStatSwap(std::istream &in, double counts[2], bool found[2]) {
   std::string word;
   while (readBoundedWord(in, word, MAX_WORD)) {
@@ -73,14 +129,24 @@ void PageMeter::readStatSwap(std::istream &in, double counts[2], bool found[2]) 
 // /proc/stat is only read on kernels without /proc/vmstat.
 void PageMeter::getpageinfo() {
   Snapshot &snapshot = Snapshot::shared();
-  TextStream vmstat, stat;
-  if (snapshot.open(VMSTATFILE, vmstat))
-    takeSample(&vmstat, nullptr);
+  std::string_view vmstat;
+  TextStream stat;
+  if (snapshot.read(VMSTATFILE, vmstat))
+    sampleFrom(&vmstat, nullptr);
   else
-    takeSample(nullptr, snapshot.open(STATFILE, stat) ? &stat : nullptr);
+    sampleFrom(nullptr, snapshot.open(STATFILE, stat) ? &stat : nullptr);
 }
 
 void PageMeter::takeSample(std::istream *vmstat, std::istream *stat) {
+  std::string text;
+  if (vmstat)
+    text.assign(std::istreambuf_iterator<char>(*vmstat),
+                std::istreambuf_iterator<char>());
+  std::string_view view(text);
+  sampleFrom(vmstat ? &view : nullptr, stat);
+}
+
+void PageMeter::sampleFrom(const std::string_view *vmstat, std::istream *stat) {
   total_ = 0;
   double *counts = pageCounts_[slot_];
   const double *previous = pageCounts_[(slot_ + 1) % 2];

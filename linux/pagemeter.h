@@ -4,6 +4,7 @@
 #include "meter/fieldmetergraph.h"
 
 #include <iosfwd>
+#include <string_view>
 
 // Swap traffic: pages swapped in and out since the previous sample, against
 // a configured full scale in pages per sample.
@@ -20,6 +21,10 @@ public:
   // order.  found[i] tells whether counts[i] was read; the others are
   // left as they were.
   static void readVmstat(std::istream &in, double counts[2], bool found[2]);
+  // The same from the text itself, as the stream reads it: plain numbers
+  // are read in place, any other form through the stream.
+  static void readVmstat(std::string_view text, double counts[2],
+                         bool found[2]);
   // The two numbers after the word "swap" of a copy of /proc/stat.
   static void readStatSwap(std::istream &in, double counts[2], bool found[2]);
 
@@ -38,6 +43,7 @@ private:
   float maxPages_;
 
   void updateFields();
+  void sampleFrom(const std::string_view *vmstat, std::istream *stat);
 };
 
 #endif

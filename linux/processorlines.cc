@@ -29,7 +29,10 @@ const ProcessorLines *ProcessorLines::shared() {
 void ProcessorLines::split(std::string_view text, TextStream &words,
                            int counters, Line &entry) {
   size_t blank = text.find(' ');
-  entry.name.assign(text.substr(0, blank == std::string_view::npos ? 0 : blank));
+  std::string_view name = text.substr(0, blank == std::string_view::npos ? 0 : blank);
+  // The entry mostly holds this line's name from the tick before.
+  if (entry.name != name)
+    entry.name.assign(name);
   entry.columns = CPUMeter::parseCounters(text, words, counters,
                                           entry.counters);
   for (int k = entry.columns; k < MAX_COUNTERS; k++)

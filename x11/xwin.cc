@@ -307,9 +307,14 @@ const char *XWin::getResourceOrUseDefault(const char *name, const char *def) con
 }
 
 unsigned long XWin::allocColor(const char *name) {
+  for (const auto &named : namedColours_)
+    if (named.first == name)
+      return named.second;
   XColor screenColour, exactColour;
-  if (XAllocNamedColor(display_, colormap_, name, &screenColour, &exactColour))
+  if (XAllocNamedColor(display_, colormap_, name, &screenColour, &exactColour)) {
+    namedColours_.emplace_back(name, screenColour.pixel);
     return screenColour.pixel;
+  }
   warn("XWin::allocColor() : failed to alloc : %s\n", name);
   // Callers draw with whatever comes back: make it the screen's black.
   return BlackPixel(display_, DefaultScreen(display_));
@@ -332,6 +337,11 @@ void XWin::selectEvents(long mask) {
 }
 
 void XWin::checkevent() {
+  // A read attempt would find nothing: the poll said so, and a reply read
+  // since (which can bring events with it) would have cleared the flag.
+  if (nothingToRead_ && XEventsQueued(display_, QueuedAlready) == 0)
+    return;
+  nothingToRead_ = false;
   XEvent event;
   while (XEventsQueued(display_, QueuedAfterReading)) {
     XNextEvent(display_, &event);
@@ -345,13 +355,15 @@ void XWin::waitForEvents(long long timeoutUsec) {
   // Events Xlib has already read would never wake the poll; asking for the
   // count flushes the output first, so the server sees the requests that
   // its answer may depend on.
+  nothingToRead_ = false;
   if (XEventsQueued(display_, QueuedAfterFlush))
     return;
   pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
   timespec limit = {(time_t)(timeoutUsec / 1000000), (long)(timeoutUsec % 1000000) * 1000};
   // An interruption or a broken connection just ends the wait: the next
   // read of the queue reports a broken one.
-  ppoll(&connection, 1, timeoutUsec < 0 ? nullptr : &limit, nullptr);
+  int ready = ppoll(&connection, 1, timeoutUsec < 0 ? nullptr : &limit, nullptr);
+  nothingToRead_ = ready == 0;
 }
 
 void XWin::configureEvent(XEvent &event) {

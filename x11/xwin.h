@@ -4,6 +4,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class Xrm;
 
 // One top-level window, its resources and the drawing operations every
@@ -30,12 +34,17 @@ public:
   virtual ~XWin();
 
   void XWinInit(int argc, char **argv, const char *geometry, Xrm *xrm);
+  // Handles every event queued or waiting on the connection.  Right after
+  // a wait whose poll found nothing to read, only those already queued.
   virtual void checkevent();
   // Sends what Xlib holds back in its output buffer.
   void flush() { XFlush(display_); }
   // Returns when an event is queued or arrives, or after timeoutUsec
   // microseconds (never, when negative).
   void waitForEvents(long long timeoutUsec);
+  // Says that something other than checkevent may have talked to the
+  // server since the last wait, so that the next check reads again.
+  void mayHaveRead() { nothingToRead_ = false; }
 
   void openDisplay();
   void setFont();
@@ -104,6 +113,12 @@ protected:
   Xrm *xrm_;
   int stippleEnabled_;
   Pixmap stipples_[4];
+  // The last wait's poll found the connection not readable with nothing
+  // queued, and nothing has read from it since.
+  bool nothingToRead_ = false;
+  // The colours allocated by name: each meter asks for the same few, and
+  // every allocation is a round trip to the server.
+  std::vector<std::pair<std::string, unsigned long>> namedColours_;
 
   void getGeometry();
   bool getPixmap(Pixmap *pixmap);

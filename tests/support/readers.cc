@@ -207,10 +207,18 @@ Feed pageReader() {
       std::istringstream in(text);
       double counts[2] = {7, 7};
       bool found[2] = {false, false};
-      if (way == 0)
+      if (way == 0) {
         PageMeter::readVmstat(in, counts, found);
-      else
+        double direct[2] = {7, 7};
+        bool directFound[2] = {false, false};
+        PageMeter::readVmstat(std::string_view(text), direct, directFound);
+        for (int i = 0; i < 2; i++)
+          v.holds(directFound[i] == found[i] &&
+                      direct[i] == counts[i],
+                  "the text and the stream read vmstat differently");
+      } else {
         PageMeter::readStatSwap(in, counts, found);
+      }
       for (int i = 0; i < 2; i++)
         if (found[i])
           v.within("page count", counts[i], 0, kMaxCounter);

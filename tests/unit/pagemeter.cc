@@ -68,6 +68,51 @@ TEST(ReadVmstat, FindsBothCountersWhereverTheyStand) {
   }
 }
 
+// Plain numbers take a short way past the stream; every form of number and
+// word reads as the stream reads it either way.
+TEST(ReadVmstat, EveryFormOfNumberReadsAsTheStreamReadsIt) {
+  const CounterCase cases[] = {
+      {"plain", "pswpin 7\npswpout 8\n", true, true, 7, 8},
+      {"tabs and a blank line", "pswpin\t\n\n 007\npswpout\v8", true, true, 7, 8},
+      {"19 digits", "pswpin 9999999999999999999\npswpout 1\n", true, true,
+       9999999999999999999.0, 1},
+      {"largest counter", "pswpin 18446744073709551615\npswpout 1\n", true,
+       true, 18446744073709551615.0, 1},
+      {"above 64 bits", "pswpin 18446744073709551616000\npswpout 1\n", false,
+       true, -1, 1},
+      {"fraction", "pswpin 1.5\npswpout 1\n", true, true, 1.5, 1},
+      {"plus sign", "pswpin +5\npswpout 1\n", true, true, 5, 1},
+      {"exponent", "pswpin 1e3\npswpout 1\n", true, true, 1000, 1},
+      {"letters after the digits", "pswpin 7x\npswpout 1\n", true, true, 7, 1},
+      {"number as the next key", "pswpin pswpout 4\n", false, true, -1, 4},
+      {"letters", "pswpin abc\npswpout 5\n", false, true, -1, 5},
+      {"sign alone", "pswpin - 3\npswpout 5\n", false, true, -1, 5},
+      {"negative", "pswpin -5\npswpout 2\n", false, true, -1, 2},
+      {"beyond a double", "pswpin 1e999\npswpout 2\n", false, true, -1, 2},
+      {"number longer than a word", "pswpin " + std::string(5000, '9') +
+       "\npswpout 2\n", false, true, -1, 2},
+      {"blanks at the end", "pswpout 2\npswpin  \n", false, true, -1, 2},
+      {"digits at the end", "pswpout 2\npswpin 12", true, true, 12, 2},
+      {"nul ends the word", std::string("pswpin\0x 3\npswpout 2\n", 21), true,
+       true, 3, 2},
+      {"nul after the digits", std::string("pswpin 3\0 4\npswpout 2\n", 21),
+       true, true, 3, 2},
+      {"upper case", "PSWPIN 3\nPswpOut 4\n", true, true, 3, 4},
+      {"repeated key", "pswpin 3\npswpin 9\npswpout 4\n", true, true, 3, 4},
+      {"word longer than the buffer",
+       std::string(5000, 'p') + " 1\npswpin 7\npswpout 8\n", true, true, 7, 8},
+  };
+  for (const CounterCase &c : cases) {
+    std::istringstream in(c.text);
+    double counts[2] = {-1, -1}, streamCounts[2] = {-1, -1};
+    bool found[2] = {false, false}, streamFound[2] = {false, false};
+    PageMeter::readVmstat(std::string_view(c.text), counts, found);
+    PageMeter::readVmstat(in, streamCounts, streamFound);
+    expectCounters(c, counts, found);
+    expectCounters(c, streamCounts, streamFound);
+  }
+}
+
 TEST(ReadStatSwap, TakesTheTwoNumbersAfterSwap) {
   const CounterCase cases[] = {
       {"2.4 kernel", file("stat-2.4"), true, true, 17, 214},
