@@ -96,12 +96,7 @@ static bool isProcessorLine(const std::string &line) {
 }
 
 int CPUMeter::countCPUs(std::istream &stat) {
-  int count = 0;
-  std::string line;
-  while (readWholeLine(stat, line))
-    if (isProcessorLine(line))
-      count++;
-  return count;
+  return (int)processorNames(stat).size();
 }
 
 std::vector<std::string> CPUMeter::processorNames() {
@@ -167,8 +162,7 @@ bool CPUMeter::readCounters(std::istream &stat, int statLine,
       return false;
   readWholeLine(stat, line);
   TextStream words;
-  std::string name;
-  return parseCounters(line, words, name, times);
+  return parseCounters(line, words, 4, times) == 4;
 }
 
 // The usual line, read as the stream reads it without the stream: a name,
@@ -215,19 +209,6 @@ static bool streamCounters(std::string_view line, TextStream &words,
   for (int i = 0; i < 4; i++)
     times[i] = read[i];
   return true;
-}
-
-bool CPUMeter::parseCounters(std::string_view line, TextStream &words,
-                             std::string &name, double times[4]) {
-  double plain[4];
-  std::string_view plainName;
-  if (plainCounters(line, 4, plainName, plain) == 4) {
-    name.assign(plainName);
-    for (int i = 0; i < 4; i++)
-      times[i] = plain[i];
-    return true;
-  }
-  return streamCounters(line, words, name, times);
 }
 
 // Older kernels print fewer columns, and a column that is no counter ends

@@ -43,11 +43,8 @@ public:
   // The first four counters of the line statLine (the first line when it is
   // -1).  False, with times untouched, when the line cannot be read whole.
   static bool readCounters(std::istream &stat, int statLine, double times[4]);
-  // The name and first four counters of one line, read through words
-  // (reset to the line).  False when they are not all there.
-  static bool parseCounters(std::string_view line, TextStream &words,
-                            std::string &name, double times[4]);
-  // The counters of one line after its name, at most most of them: how many
+  // The counters of one line after its name, at most most of them, read
+  // through words (reset to the line) when the line is not plain: how many
   // were read up to the first that is not a counter, or 0, with times
   // untouched, when the first four are not all there.
   static int parseCounters(std::string_view line, TextStream &words,

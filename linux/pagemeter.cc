@@ -18,8 +18,15 @@
 // A word is kept up to this many characters; the rest of it is skipped.
 static const size_t MAX_WORD = 4095;
 
-static bool sameWord(const std::string &word, const char *name) {
-  return strcasecmp(word.c_str(), name) == 0;
+// A word as readBoundedWord keeps it, compared as strcasecmp compares:
+// cut at MAX_WORD characters, then at a nul.
+static bool sameWord(std::string_view word, const char *name) {
+  word = word.substr(0, MAX_WORD);
+  size_t nul = word.find('\0');
+  if (nul != std::string_view::npos)
+    word = word.substr(0, nul);
+  size_t length = std::strlen(name);
+  return word.size() == length && strncasecmp(word.data(), name, length) == 0;
 }
 
 // The colour of each field of the legend, in its order.
@@ -60,16 +67,6 @@ void PageMeter::readVmstat(std::istream &in, double counts[2], bool found[2]) {
   }
 }
 
-// A word of the text as readBoundedWord keeps it and strcasecmp sees it:
-// cut at MAX_WORD characters, then at a nul.
-static bool sameWord(std::string_view word, const char *name) {
-  word = word.substr(0, MAX_WORD);
-  size_t nul = word.find('\0');
-  if (nul != std::string_view::npos)
-    word = word.substr(0, nul);
-  size_t length = std::strlen(name);
-  return word.size() == length && strncasecmp(word.data(), name, length) == 0;
-}
 
 // The number after a word, when it is plain (see readPlainCount).
 static bool plainNumber(std::string_view text, size_t &p, double &value) {

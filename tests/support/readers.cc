@@ -20,6 +20,7 @@
 #include "linux/processorlines.h"
 #include "linux/snapshot.h"
 #include "util/kernelfile.h"
+#include "util/keyread.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -116,7 +117,7 @@ template <class M> std::shared_ptr<M> placed(M *meter) {
   return m;
 }
 
-const double kMaxCounter = 18446744073709551615.0;
+const double kMaxCounter = MAX_COUNTER;
 
 // The text's lines, each without its newline; a last line without one is
 // left out, as the line readers leave it out.
