@@ -1,5 +1,7 @@
 #include "linux/mdstat.h"
 
+#include "linux/snapshot.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -86,9 +88,9 @@ static bool readProgress(const std::string &line, float &done) {
   return false;
 }
 
-MdArray readMdArray(const std::string &text, const std::string &name) {
+MdArray readMdArray(std::string_view text, const std::string &name) {
   MdArray array;
-  std::istringstream in(text);
+  TextStream in(text);
   std::string line;
   bool inBlock = false, haveSlots = false;
   int members = 0;

@@ -2,6 +2,7 @@
 #define VORKELL_MDSTAT_H
 
 #include <string>
+#include <string_view>
 
 // One array as the mainline md driver shows it in /proc/mdstat:
 //   md0 : active raid1 sdb1[1] sda1[0]
@@ -18,6 +19,6 @@ struct MdArray {
 // block ends with a line of blanks, so the search goes on past such lines
 // to the next array.  An array without [n/m] (linear, raid0) counts its
 // listed members, spares aside, a faulty one as not working.
-MdArray readMdArray(const std::string &text, const std::string &name);
+MdArray readMdArray(std::string_view text, const std::string &name);
 
 #endif

@@ -101,7 +101,7 @@ void RAIDMeter::readRAIDtext(std::string_view text) {
   if (sawCount_)
     mainline_ = false;
   else
-    takeMainline(readMdArray(std::string(text.substr(0, MAX_TEXT)),
+    takeMainline(readMdArray(text.substr(0, MAX_TEXT),
                              "md" + std::to_string(device_)));
 }
 
