@@ -10,23 +10,29 @@ FieldMeterDecay<T>::FieldMeterDecay(Vorkell *parent, int numfields,
                                     int dousedlegends)
     : FieldMeter<T>(parent, numfields, title, legend, docaptions, dolegends,
                     dousedlegends),
-      dodecay_(1), seeddecay_(1), decay_(nullptr), drawndecay_(nullptr),
+      dodecay_(1), seeddecay_(1), decay_(nullptr), drawndecayx_(nullptr),
+      drawndecaywidth_(nullptr),
       decaysize_(0) {
   allocDecay(numfields);
 }
 
 template <class T> FieldMeterDecay<T>::~FieldMeterDecay() {
   delete[] decay_;
-  delete[] drawndecay_;
+  delete[] drawndecayx_;
+  delete[] drawndecaywidth_;
 }
 
 template <class T> void FieldMeterDecay<T>::allocDecay(int n) {
   if (n < 0)
     n = 0;
   delete[] decay_;
-  delete[] drawndecay_;
+  delete[] drawndecayx_;
+  delete[] drawndecaywidth_;
   decay_ = new T[n]();
-  drawndecay_ = new T[n]();
+  drawndecayx_ = new int[n];
+  drawndecaywidth_ = new int[n];
+  for (int i = 0; i < n; i++)
+    drawndecayx_[i] = drawndecaywidth_[i] = -1;
   decaysize_ = n;
   if (n > 0)
     decay_[n - 1] = 1;
@@ -59,6 +65,9 @@ template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
 
   int x = this->x_;
   int dx = this->x_;
+  // Each span is drawn a pixel wide into the next field's: once one lower
+  // half is drawn, so are all after it.
+  bool lowerDrawn = false;
   for (int i = 0; i < this->numfields_; i++) {
     decay_[i] = (T)(0.97 * decay_[i] + (1.0 - 0.97) * fields[i] / total);
 
@@ -86,7 +95,10 @@ template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
         warn("fieldmeterdecay:165\n");
       fillSpan(this->parent_, x, this->y_, w + 1, half + 1);
     }
-    if (mandatory || decay_[i] != drawndecay_[i]) {
+    // A lost upper half (a new colour, a reset) takes the lower with it.
+    if (mandatory || lowerDrawn || this->drawnwidth_[i] < 0 ||
+        drawndecaywidth_[i] != dw || drawndecayx_[i] != dx) {
+      lowerDrawn = true;
       if (!this->checkX(dx, dw))
         warn("fieldmeterdecay:171\n");
       fillSpan(this->parent_, dx, this->y_ + half + 1, dw + 1,
@@ -95,7 +107,8 @@ template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
 
     this->drawnwidth_[i] = w;
     this->drawnx_[i] = x;
-    drawndecay_[i] = decay_[i];
+    drawndecaywidth_[i] = dw;
+    drawndecayx_[i] = dx;
     this->parent_->setStipple(0);
     if (this->dousedlegends_)
       this->drawused(mandatory);

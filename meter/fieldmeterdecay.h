@@ -22,7 +22,9 @@ protected:
   int dodecay_;
   int seeddecay_;
   T *decay_;
-  T *drawndecay_;
+  // Where each field's lower half was last drawn: it changes by a little at
+  // every sample, its pixels seldom.
+  int *drawndecayx_, *drawndecaywidth_;
   int decaysize_;
 
 private:

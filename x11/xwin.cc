@@ -194,6 +194,14 @@ void XWin::init(int argc, char **argv) {
   if (!XGetWindowAttributes(display_, window_, &attributes_))
     die(2, "Error getting attributes of Main.\n");
 
+  stippleEnabled_ = isTrue("enableStipple") ? 1 : 0;
+  // Xlib loads the cursor library at the first bitmap made, which costs a
+  // start-up a millisecond of linking: only stippling needs them.
+  if (stippleEnabled_)
+    makeStipples();
+}
+
+void XWin::makeStipples() {
   // A set bit is not drawn, a clear bit is.
   static const unsigned char solid[] = {0x00, 0x00};
   static const unsigned char mostly[] = {0x02, 0x00, 0x01, 0x00};
@@ -206,8 +214,6 @@ void XWin::init(int argc, char **argv) {
     stipples_[i] = XCreatePixmapFromBitmapData(
         display_, window_, (char *)patterns[i].data, patterns[i].w,
         patterns[i].h, 0, 1, 1);
-
-  stippleEnabled_ = isTrue("enableStipple") ? 1 : 0;
 }
 
 void XWin::getGeometry() {

@@ -92,6 +92,8 @@ public:
   Window window() const { return window_; }
 
 protected:
+  void makeStipples();
+
   int winX_, winY_, winWidth_, winHeight_;
   Display *display_;
   Window window_;
@@ -112,7 +114,7 @@ protected:
   const char *defaultGeometry_;
   Xrm *xrm_;
   int stippleEnabled_;
-  Pixmap stipples_[4];
+  Pixmap stipples_[4]; // made only when stippling is enabled
   // The last wait's poll found the connection not readable with nothing
   // queued, and nothing has read from it since.
   bool nothingToRead_ = false;

@@ -117,3 +117,24 @@ TEST(Decay, SpansOutsideTheBarAreReportedWithTheirLocation) {
       << err;
   EXPECT_NE(err.find("fieldmeterdecay:171\n"), std::string::npos) << err;
 }
+
+// The history is drawn again only where its pixels move; a new colour
+// repaints both halves of its field, and the field after it keeps the
+// column the new colour's span reaches into.
+TEST(Decay, AStandingHistoryIsNotRedrawnButANewColourIs) {
+  DecayApp d(20);
+  ASSERT_TRUE(d.t.waitExposed());
+  d.sample(50, 50);
+  d.t.paint("yellow", X, Y + 11, W + 1, 10);
+  d.sample(50, 50);
+  {
+    Snapshot s(d.t);
+    EXPECT_EQ(runs(s.row(Y + 15, X, X + W)), "y101");
+    EXPECT_EQ(runs(s.row(Y + 2, X, X + W)), "r50 g51");
+  }
+  d.m->setfieldcolor(0, "blue");
+  d.sample(50, 50);
+  Snapshot s(d.t);
+  EXPECT_EQ(runs(s.row(Y + 2, X, X + W)), "b50 g51");
+  EXPECT_EQ(runs(s.row(Y + 15, X, X + W)), "b50 g51");
+}
