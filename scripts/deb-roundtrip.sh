@@ -17,7 +17,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "deb-roundtrip: skipped: installing a package needs root" >&2
   exit 0
 fi
-for tool in dpkg dpkg-deb dpkg-shlibdeps cpack man desktop-file-validate; do
+for tool in dpkg dpkg-deb dpkg-shlibdeps cpack man desktop-file-validate readelf; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "deb-roundtrip: $tool is missing (scripts/install-deps.sh installs it)" >&2
     exit 1
@@ -81,7 +81,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "version: $(field Version)"
 [ "$(field Section)" = x11 ] || fail "section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
-for lib in libc6 libx11-6 libxpm4 libstdc++6; do
+# The C++ runtime is a dependency only where it is not linked in.
+libs="libc6 libx11-6 libxpm4"
+if readelf -d "$dir/vorkell" | grep -q 'NEEDED.*libstdc++'; then
+  libs="$libs libstdc++6"
+elif field Depends | grep -q libstdc++; then
+  fail "Depends names libstdc++6, which the program does not load: $(field Depends)"
+fi
+for lib in $libs; do
   field Depends | grep -q "$lib" || fail "Depends lacks $lib (shlibdeps?): $(field Depends)"
 done
 [ "$(field Description | wc -l)" -ge 3 ] || fail "description: $(field Description)"
