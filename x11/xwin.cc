@@ -195,8 +195,8 @@ void XWin::init(int argc, char **argv) {
     die(2, "Error getting attributes of Main.\n");
 
   stippleEnabled_ = isTrue("enableStipple") ? 1 : 0;
-  // Xlib loads the cursor library at the first bitmap made, which costs a
-  // start-up a millisecond of linking: only stippling needs them.
+  // Making the first bitmap has Xlib load its cursor libraries, about a
+  // millisecond of start-up: only stippling needs the bitmaps.
   if (stippleEnabled_)
     makeStipples();
 }
