@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 double MAX_SAMPLES_PER_SECOND = 10.0;
@@ -30,8 +29,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
     : XWin(), resources_("vorkell", instanceName), meterHead_(nullptr),
       showCaptions_(0), showLabels_(0), xOffset_(0), yOffset_(0),
       meterCount_(0), showUsedLabels_(0), hMargin_(0), vMargin_(0),
-      vSpacing_(0), sleepSec_(0), sleepUsec_(0), exposeCount_(1),
-      exposedOnce_(0), visible_(false), partlyObscured_(false) {
+      vSpacing_(0), sleepSec_(0), sleepUsec_(0), windowState_() {
   const char *displayName = resources_.getDisplayName(argc, argv);
   strncpy(displayName_, displayName, sizeof displayName_ - 1);
   displayName_[sizeof displayName_ - 1] = '\0';
@@ -166,7 +164,7 @@ void Vorkell::run() {
   while (!done_) {
     checkevent();
     long long now = monotonicMicros();
-    if (visible_ && now >= deadline) {
+    if (windowState_.visible && now >= deadline) {
       sample();
       deadline = nextDeadline(deadline, period, now);
     }
@@ -176,7 +174,7 @@ void Vorkell::run() {
     if (done_)
       flush();
     else
-      waitForEvents(visible_ ? std::max(0LL, deadline - monotonicMicros()) : -1);
+      waitForEvents(windowState_.visible ? std::max(0LL, deadline - monotonicMicros()) : -1);
   }
 }
 
@@ -189,7 +187,7 @@ void Vorkell::sample() {
   checkevent();
   // Drawing may wait for a reply, and the events read with it.
   mayHaveRead();
-  if (visible_)
+  if (windowState_.visible)
     sampleMeters();
 }
 
@@ -197,19 +195,8 @@ void Vorkell::sampleMeters() {
   Snapshot::Tick files; // meters due in this tick share each file's text
   for (MeterLink *link = meterHead_; link; link = link->next) {
     Meter *m = link->meter;
-    if (m->priority_ != 0) {
-      int c = m->counter_;
-      m->counter_ = (c + 1) % m->priority_;
-      if (c % m->priority_ == 0)
-        m->checkevent();
-    } else {
-      warn("Warning:  meter %s had an invalid priority of 0.  Resetting to "
-           "1...\n",
-           m->name());
-      m->priority_ = 1;
-      m->counter_ = 0;
+    if (m->due())
       m->checkevent();
-    }
   }
 }
 
@@ -218,40 +205,33 @@ void Vorkell::fullRedraw() {
   for (MeterLink *link = meterHead_; link; link = link->next)
     link->meter->draw();
   XFlush(display_);
-  exposeCount_ = 0;
+  windowState_.exposeCount = 0;
 }
 
 void Vorkell::draw() {
-  if (exposedOnce_ && visible_)
+  if (windowState_.exposedOnce && windowState_.visible)
     fullRedraw();
 }
 
 void Vorkell::reallydraw() { fullRedraw(); }
-
-void Vorkell::usleep_via_select(unsigned long microseconds) {
-  struct timeval tv;
-  tv.tv_sec = microseconds / 1000000;
-  tv.tv_usec = microseconds % 1000000;
-  select(0, nullptr, nullptr, nullptr, &tv);
-}
 
 // ---- event handlers --------------------------------------------------------
 
 void Vorkell::resizeEvent(XEvent &) {
   // configureEvent, registered earlier, has already taken the new size.
   resize();
-  exposeCount_++;
+  windowState_.exposeCount++;
   draw();
 }
 
 void Vorkell::exposeEvent(XEvent &event) {
-  visible_ = true;
+  windowState_.visible = true;
   if (event.xexpose.count == 0) {
-    exposeCount_++;
+    windowState_.exposeCount++;
     draw();
   }
-  if (!exposedOnce_) {
-    exposedOnce_ = 1;
+  if (!windowState_.exposedOnce) {
+    windowState_.exposedOnce = 1;
     draw();
   }
 }
@@ -265,11 +245,11 @@ void Vorkell::keyPressEvent(XEvent &event) {
 }
 
 void Vorkell::visibilityEvent(XEvent &event) {
-  partlyObscured_ = event.xvisibility.state == VisibilityPartiallyObscured;
-  visible_ = event.xvisibility.state != VisibilityFullyObscured;
+  windowState_.partlyObscured = event.xvisibility.state == VisibilityPartiallyObscured;
+  windowState_.visible = event.xvisibility.state != VisibilityFullyObscured;
 }
 
-void Vorkell::unmapEvent(XEvent &) { visible_ = false; }
+void Vorkell::unmapEvent(XEvent &) { windowState_.visible = false; }
 
 // ---- layout ----------------------------------------------------------------
 
@@ -322,6 +302,7 @@ void Vorkell::resize() {
 
 void Vorkell::addmeter(Meter *meter) {
   MeterLink *link = new MeterLink{meter, nullptr};
+  meter->watch(&windowState_);
   MeterLink **tail = &meterHead_;
   while (*tail)
     tail = &(*tail)->next;
