@@ -63,11 +63,6 @@ void BitFieldMeter::setfieldlegend(const char *text) {
   fieldlegend_ = copy;
 }
 
-bool BitFieldMeter::checkX(int x, int width) const {
-  return checkSpan("BitFieldMeter", *this, x, width, total_, fields_,
-                   numfields_);
-}
-
 void BitFieldMeter::drawfields(int mandatory) {
   if (total_ == 0)
     return;

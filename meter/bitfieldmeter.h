@@ -28,7 +28,6 @@ public:
   void setNumBits(int n);
   void setBits(int startbit, unsigned char value);
   void setfieldlegend(const char *text);
-  bool checkX(int x, int width) const;
   void disableMeter();
 
   void drawBits(int mandatory = 0);

@@ -75,7 +75,8 @@ protected:
 
 // Shared by the field meters and the bit-field meter.
 
-// The keyword of a UsedFormat resource, or the three error lines and exit status 1.
+// The keyword of a UsedFormat resource, or the three error lines and exit
+// status 1.
 UsedType parseUsedFormat(const char *keyword);
 
 // The used label's text for value in format (any value but percent and
