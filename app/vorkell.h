@@ -5,6 +5,7 @@
 #include "x11/Xrm.h"
 #include "x11/xwin.h"
 
+class Meter;
 
 // The sampling rate in effect after construction.
 extern double MAX_SAMPLES_PER_SECOND;
