@@ -41,12 +41,6 @@ bool FieldPainter::paint(XWin *win, int width, unsigned long color) {
   return true;
 }
 
-int FieldPainter::drawnWidth(int i) const {
-  return i >= 0 && i < (int)spans_.size() && spans_[i].painted
-             ? spans_[i].width
-             : -1;
-}
-
 bool FieldPainter::lost() const {
   for (const Span &s : spans_)
     if (!s.painted)

@@ -32,8 +32,6 @@ public:
   // True when some span is to be painted whatever its width: forgotten, or
   // never painted.
   bool lost() const;
-  // Span i's width when last painted, or -1.
-  int drawnWidth(int i) const;
 
 private:
   struct Span {
