@@ -123,8 +123,12 @@ echo "deb-roundtrip: /usr/bin/vorkell is $(stat -c %s "$shipped") bytes as shipp
 #   spelling-error-in-binary dont: a remark of the built-in default text,
 #     kept as it stands until that text is reworked.
 accepted='^I: vorkell: spelling-error-in-binary dont don.t \[usr/bin/vorkell\]$'
-lintian -I -E --pedantic --color never "$deb" >"$work/lintian" 2>"$work/lintian.err" || true
+status=0
+lintian -I -E --pedantic --color never "$deb" >"$work/lintian" 2>"$work/lintian.err" || status=$?
 grep -v 'running with root privileges' "$work/lintian.err" >&2 || true
+# 1 means tags were found, which the lines below judge; more is lintian's
+# own failure.
+[ "$status" -le 1 ] || fail "lintian failed (status $status)"
 tags=$(grep -E '^[EWIPX]: ' "$work/lintian" | grep -Ev "$accepted" || true)
 [ -z "$tags" ] || fail "lintian -I -E --pedantic:
 $tags"
