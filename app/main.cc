@@ -36,10 +36,13 @@
 // meter/meter.h and meter/fieldpainter.h.
 
 #include "app/usage.h"
+#include "app/version.h"
 #include "app/vorkell.h"
 #include "util/die.h"
 #include "util/privilege.h"
+#include "util/stopsignals.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -56,11 +59,18 @@ int main(int argc, char **argv) {
   // server with the user's own rights.
   dropPrivileges();
 
-  // Before the display is opened: help must work without one.
+  // Before the display is opened: help and the version must work without
+  // one.  Help that cannot be written is a failure like any other.
   if (wantsUsage(argv)) {
-    fputs(usageText, stdout);
+    if (fputs(usageText, stdout) == EOF || fflush(stdout) != 0) {
+      warn("Error:  cannot write the help: %s\n", strerror(errno));
+      return 1;
+    }
     return 0;
   }
+  answerVersionRequest(argc, argv);
+  // From here on SIGTERM and SIGINT end the program as q does.
+  catchStopSignals();
 
   const char *instanceName = "vorkell";
   // The last "-name" wins; its value is itself looked at, too.

@@ -1,11 +1,14 @@
 #include "app/vorkell.h"
 
 #include "app/MeterMaker.h"
+#include "app/version.h"
 #include "linux/snapshot.h"
 #include "meter/meter.h"
 #include "util/die.h"
 #include "util/number.h"
 #include "util/privilege.h"
+#include "util/stopsignals.h"
+#include "x11/wmhints.h"
 
 #include <X11/Xutil.h>
 #include <algorithm>
@@ -16,8 +19,6 @@
 #include <unistd.h>
 
 double MAX_SAMPLES_PER_SECOND = 10.0;
-
-static const char VERSION_TEXT[] = "vorkell version: 1.8.1";
 
 // A margin in pixels: never negative, and no wider than X coordinates
 // reach, so the row arithmetic cannot overflow.
@@ -86,6 +87,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   const char *title = winname();
   XStoreName(display_, window_, title);
   XSetIconName(display_, window_, title);
+  setDesktopTitle(display_, window_, title);
   dolegends();
   resize();
 }
@@ -99,31 +101,7 @@ Vorkell::~Vorkell() {
   }
 }
 
-void Vorkell::checkArgs(int argc, char **argv) const {
-  for (int i = 1; i < argc && argv[i]; i++) {
-    const char *arg = argv[i];
-    // "-name" in any case is main's, and so is the word after it.
-    if (strcasecmp(arg, "-name") == 0) {
-      if (i + 1 < argc)
-        i++;
-      continue;
-    }
-    char second = arg[0] ? arg[1] : '\0';
-    switch (second) {
-    case 'n':
-      break;
-    case 'v':
-      die(0, "%s\n", VERSION_TEXT);
-    case '-':
-      if (strcasecmp(arg, "--version") == 0)
-        die(0, "%s\n", VERSION_TEXT);
-      // fall through
-    default:
-      warn("Ignoring unknown option '%s'.\n", arg);
-      break;
-    }
-  }
-}
+void Vorkell::checkArgs(int argc, char **argv) const { checkLeftoverArgs(argc, argv); }
 
 const char *Vorkell::winname() {
   static char name[100];
@@ -161,7 +139,13 @@ static long long nextDeadline(long long deadline, long long period, long long no
 void Vorkell::run() {
   const long long period = (long long)sleepSec_ * 1000000 + sleepUsec_;
   long long deadline = monotonicMicros();
+  // SIGTERM and SIGINT wake the wait and end the loop as q does.
+  wakeOn(stopSignalDescriptor());
   while (!done_) {
+    if (stopRequested()) {
+      done_ = 1;
+      break;
+    }
     checkevent();
     long long now = monotonicMicros();
     if (windowState_.visible && now >= deadline) {
