@@ -2,6 +2,7 @@
 
 #include "app/defaultstring.h"
 #include "util/die.h"
+#include "util/userfile.h"
 
 #include <X11/Xutil.h>
 #include <cctype>
@@ -115,8 +116,20 @@ const char *Xrm::getDisplayName(int, char **argv) {
   return displayArg_;
 }
 
+// Read here rather than by Xlib, whose open would wait forever on a FIFO.
+// A missing or unreadable file, or one that is no regular file, adds
+// nothing, as Xlib does for a missing one.
 void Xrm::mergeFile(const std::string &path) {
-  XrmCombineFileDatabase(path.c_str(), &database_, True);
+  UserFile file;
+  if (!file.read(path.c_str()))
+    return;
+  // Xlib finds a relative #include beside the including file only when it
+  // reads that file by name: such a file, checked above, is handed over.
+  if (file.includesFiles()) {
+    XrmCombineFileDatabase(path.c_str(), &database_, True);
+    return;
+  }
+  XrmCombineDatabase(XrmGetStringDatabase(file.text()), &database_, True);
 }
 
 void Xrm::mergeString(const char *text) {
