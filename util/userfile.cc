@@ -59,15 +59,50 @@ bool UserFile::read(const char *path) {
   return true;
 }
 
-bool UserFile::includesFiles() const {
-  // Lines of the form  #include "file", blanks allowed before the #.
-  for (const char *line = text_; line && *line;) {
-    const char *c = line + strspn(line, " \t");
-    if (strncmp(c, "#include", 8) == 0)
-      return true;
-    line = strchr(line, '\n');
-    if (line)
-      line++;
+// As deep as Xlib follows includes.
+static const int MAX_INCLUDE_DEPTH = 100;
+
+// The name in  #include "name", blanks allowed before the # and the quote.
+static bool includedName(const char *line, const char *end, std::string &name) {
+  const char *c = line + strspn(line, " \t");
+  if (end - c < 8 || strncmp(c, "#include", 8) != 0)
+    return false;
+  c += 8;
+  c += strspn(c, " \t");
+  if (c >= end || *c != '"')
+    return false;
+  const char *close = static_cast<const char *>(memchr(c + 1, '"', end - c - 1));
+  if (!close)
+    return false;
+  name.assign(c + 1, close);
+  return !name.empty();
+}
+
+static bool appendResourceFile(const std::string &path, std::string &text, int depth) {
+  UserFile file;
+  if (!file.read(path.c_str()))
+    return false;
+  std::string::size_type slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const char *line = file.text(), *stop = line + strlen(line);
+  while (line < stop) {
+    const char *end = static_cast<const char *>(memchr(line, '\n', stop - line));
+    end = end ? end : stop;
+    std::string name;
+    if (includedName(line, end, name) && depth < MAX_INCLUDE_DEPTH &&
+        text.size() < UserFile::MAX) {
+      appendResourceFile(name[0] == '/' ? name : dir + name, text, depth + 1);
+      text += '\n';
+    } else {
+      text.append(line, end);
+      text += '\n';
+    }
+    line = end + 1;
   }
-  return false;
+  return true;
+}
+
+bool readResourceFile(const std::string &path, std::string &text) {
+  text.clear();
+  return appendResourceFile(path, text, 0);
 }

@@ -2,6 +2,7 @@
 #define VORKELL_USERFILE_H
 
 #include <cstddef>
+#include <string>
 
 // The text of a file that a resource or the environment names (a resource
 // file, a background picture), read the way kernel files are: opened
@@ -19,8 +20,6 @@ public:
   // The text read, ended by a NUL; valid until the next read.
   char *text() { return text_; }
   size_t length() const { return length_; }
-  // True when the text has a line that includes another file.
-  bool includesFiles() const;
 
 private:
   char *text_ = nullptr;
@@ -28,5 +27,12 @@ private:
   UserFile(const UserFile &) = delete;
   UserFile &operator=(const UserFile &) = delete;
 };
+
+// The text of a resource file with each line  #include "name"  replaced by
+// the text of that file (a relative name beside the including file), every
+// file read as UserFile reads it, so that Xlib never opens one itself.  A
+// file that cannot be read adds nothing, as with Xlib; false when path
+// itself cannot be read.
+bool readResourceFile(const std::string &path, std::string &text);
 
 #endif

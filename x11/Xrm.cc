@@ -117,19 +117,12 @@ const char *Xrm::getDisplayName(int, char **argv) {
 }
 
 // Read here rather than by Xlib, whose open would wait forever on a FIFO.
-// A missing or unreadable file, or one that is no regular file, adds
-// nothing, as Xlib does for a missing one.
+// A missing file, or one that is no regular file, adds nothing, as Xlib
+// does for a missing one.
 void Xrm::mergeFile(const std::string &path) {
-  UserFile file;
-  if (!file.read(path.c_str()))
-    return;
-  // Xlib finds a relative #include beside the including file only when it
-  // reads that file by name: such a file, checked above, is handed over.
-  if (file.includesFiles()) {
-    XrmCombineFileDatabase(path.c_str(), &database_, True);
-    return;
-  }
-  XrmCombineDatabase(XrmGetStringDatabase(file.text()), &database_, True);
+  std::string text;
+  if (readResourceFile(path, text))
+    XrmCombineDatabase(XrmGetStringDatabase(text.c_str()), &database_, True);
 }
 
 void Xrm::mergeString(const char *text) {

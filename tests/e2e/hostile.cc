@@ -10,6 +10,7 @@
 #include "support/conduct.h"
 #include "support/harness.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,23 @@ TEST_F(Hostile, FilesNamedByResourcesNeverBlock) {
   }
 }
 
+// A resource file may include others, relative to itself: those are read
+// the same way, so a FIFO included two levels down is skipped too, while
+// the rest of the included text still applies (here the window's title).
+TEST_F(Hostile, FilesIncludedByResourceFilesNeverBlock) {
+  std::string dir = vk::makeTempDir("hostile-include");
+  std::filesystem::create_directories(dir + "/sub");
+  ASSERT_EQ(mkfifo((dir + "/sub/fifo").c_str(), 0644), 0);
+  vk::writeFile(dir + "/env", "#include \"sub/titled\"\n*load: True\n");
+  vk::writeFile(dir + "/sub/titled", "*title: vk-included\n#include \"fifo\"\n");
+  std::vector<std::string> args = {"-geometry", "184x158", "-font", "6x10"};
+  for (const char *m : {"cpu", "mem", "swap", "page", "int"})
+    args.push_back(std::string("-") + m);
+  vk::Process p(vk::vorkellArgv(args), vk::cleanEnv({"XENVIRONMENT=" + dir + "/env"}));
+  vk::Conduct c = vk::watchConduct(dpy_, p, "vk-included", 1);
+  vk::expectSound(c, "an included FIFO", kModestKiB, 0);
+}
+
 // Rates no loop can keep are brought down to 1000 a second with a warning,
 // instead of a pause of zero and a spinning core.
 TEST_F(Hostile, AbsurdRatesAreClamped) {
@@ -162,10 +180,22 @@ TEST_F(Hostile, AbsurdRatesAreClamped) {
   }
 }
 
-// With every descriptor taken the message names the reason too.
+// The lowest descriptor a child of this process finds free: the ones below
+// it come down to the child open (a test runner may hand down a few more
+// than standard input, output and error).
+int lowestFreeInChild() {
+  int fd = 3;
+  for (int flags; (flags = fcntl(fd, F_GETFD)) >= 0 && !(flags & FD_CLOEXEC);)
+    fd++;
+  return fd;
+}
+
+// With every descriptor taken but the one the X connection needs (the
+// limit of ulimit -n 4 in a plain shell), the message names the reason too.
 TEST_F(Hostile, TooFewDescriptorsAreNamed) {
   vk::ProcFixture fx("loadint");
-  std::vector<std::string> argv = {"prlimit", "--nofile=4"};
+  std::vector<std::string> argv = {"prlimit",
+                                   "--nofile=" + std::to_string(lowestFreeInChild() + 1)};
   for (const std::string &a :
        vk::vorkellArgv(vk::pinnedWindowArgs("vk-nofile", {"+cpu"})))
     argv.push_back(a);
