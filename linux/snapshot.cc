@@ -118,7 +118,7 @@ bool Snapshot::open(const char *path, TextStream &in) {
 
 static bool failed(int *error, int reason) {
   if (error)
-    *error = reason == ENOENT ? 0 : reason;
+    *error = reason == ENOENT || reason == ENOTDIR ? 0 : reason;
   return false;
 }
 

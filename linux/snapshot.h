@@ -69,14 +69,16 @@ public:
   unsigned long generation() const { return generation_; }
 
   // The file's text for this tick in text; false when it cannot be opened.
-  // The text stays valid until the file is read again.
+  // The text stays valid until the file is read again, or forgotten in a
+  // later tick.
   bool read(const char *path, std::string_view &text);
   // The same, with in pointed at the text.
   bool open(const char *path, class TextStream &in);
 
   // Why the last read of path failed: the errno of its open (EMFILE,
   // EACCES, ENOMEM for a buffer that could not be had, ...), 0 when it was
-  // read, was missing (ENOENT) or was no regular file, or is not known.
+  // read, was missing (ENOENT, ENOTDIR) or was no regular file, or is not
+  // known.
   int lastError(const char *path) const;
   // After a "Can not open file" message: one more line with the reason
   // lastError gives, as "vorkell: /proc/stat: Too many open files"; nothing
