@@ -45,6 +45,9 @@ void battery(const std::string &dir, const std::string &capacity) {
   vk::writeFile(dir + "/capacity", capacity + "\n");
 }
 
+// Files and rates named by resources need no fixture tree.
+class HostileResources : public vk::DisplayTest {};
+
 class Hostile : public vk::DisplayTest {
 protected:
   void SetUp() override {
@@ -120,7 +123,7 @@ TEST_F(Hostile, AMemoryLimitCutsAFileShort) {
 // FIFOs and a device named by the resource environment or by pixmapName:
 // refused like a missing file, instead of a start blocked before any
 // window.
-TEST_F(Hostile, FilesNamedByResourcesNeverBlock) {
+TEST_F(HostileResources, FilesNamedByResourcesNeverBlock) {
   std::string dir = vk::makeTempDir("hostile-fifo");
   std::string fifo = dir + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -149,7 +152,7 @@ TEST_F(Hostile, FilesNamedByResourcesNeverBlock) {
 // A resource file may include others, relative to itself: those are read
 // the same way, so a FIFO included two levels down is skipped too, while
 // the rest of the included text still applies (here the window's title).
-TEST_F(Hostile, FilesIncludedByResourceFilesNeverBlock) {
+TEST_F(HostileResources, FilesIncludedByResourceFilesNeverBlock) {
   std::string dir = vk::makeTempDir("hostile-include");
   std::filesystem::create_directories(dir + "/sub");
   ASSERT_EQ(mkfifo((dir + "/sub/fifo").c_str(), 0644), 0);
@@ -165,7 +168,7 @@ TEST_F(Hostile, FilesIncludedByResourceFilesNeverBlock) {
 
 // Rates no loop can keep are brought down to 1000 a second with a warning,
 // instead of a pause of zero and a spinning core.
-TEST_F(Hostile, AbsurdRatesAreClamped) {
+TEST_F(HostileResources, AbsurdRatesAreClamped) {
   const struct {
     const char *rate, *shown;
   } cases[] = {{"inf", "inf"}, {"1e9", "1e+09"}};
