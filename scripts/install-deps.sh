@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   cmake g++ make
   libx11-dev libxpm-dev
+  libcurl4-openssl-dev      # reading another host's node exporter over HTTP
+  prometheus-node-exporter  # the real exporter the tests read from
   xvfb x11-apps x11-utils xdotool xfonts-base
   imagemagick
   libgtest-dev
