@@ -7,6 +7,9 @@
 #include "support/exporter.h"
 #include "support/harness.h"
 
+#include <unistd.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,6 +230,68 @@ TEST(Fetcher, ExporterKilledAndBack) {
   ASSERT_TRUE(exporter.restart()) << exporter.why();
   FetchResult back = f.fetchNow();
   EXPECT_TRUE(back.ok) << back.reason;
+}
+
+} // namespace
+
+namespace {
+
+// An exporter that speaks TLS with a certificate made for the test, and
+// asks for a password (the bcrypt hash of "s@cret").
+class SecureExporter : public testing::Test {
+protected:
+  void SetUp() override {
+    VK_REQUIRE_EXPORTER();
+    if (access("/usr/bin/openssl", X_OK) != 0)
+      GTEST_SKIP() << "needs /usr/bin/openssl to make a certificate";
+    dir_ = vk::makeTempDir("tls");
+    cert_ = dir_ + "/cert.pem";
+    vk::RunResult made = vk::runToEnd(
+        {"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+         "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+         "-keyout", dir_ + "/key.pem", "-out", cert_});
+    ASSERT_EQ(made.status, 0) << made.err;
+    vk::writeFile(dir_ + "/web.yml",
+                  "tls_server_config:\n"
+                  "  cert_file: " + cert_ + "\n"
+                  "  key_file: " + dir_ + "/key.pem\n"
+                  "basic_auth_users:\n"
+                  "  alice: $2b$04$4qPSjyY.3XaIzk9NEqjFeua.5zZMEbPLS9Pg.9Fn44kiGxCM1..Pi\n");
+    exporter_ = std::make_unique<Exporter>(fixtureTree("proc"), fixtureTree("sys"),
+                                           std::vector<std::string>{"--web.config.file=" + dir_ +
+                                                                    "/web.yml"});
+    ASSERT_TRUE(exporter_->ok()) << exporter_->why();
+  }
+
+  FetchResult fetch(const std::string &userinfo, const std::string &caFile) {
+    FetchOptions o;
+    o.caFile = caFile;
+    Fetcher f(addressOf("https://" + userinfo + exporter_->address() + "/metrics"), o);
+    return f.fetchNow();
+  }
+
+  std::string dir_, cert_;
+  std::unique_ptr<Exporter> exporter_;
+};
+
+TEST_F(SecureExporter, VerifiesTheCertificateAndSendsThePassword) {
+  FetchResult r = fetch("alice:s%40cret@", cert_);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_TRUE(vk::parseExposition(r.body).anyWithPrefix("node_"));
+
+  // Against the system's certificates the test's own is unknown.
+  r = fetch("alice:s%40cret@", "");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.reason.find("certificate"), std::string::npos) << r.reason;
+
+  r = fetch("alice:wrong@", cert_);
+  EXPECT_EQ(r.reason, "HTTP status 401");
+  r = fetch("", cert_);
+  EXPECT_EQ(r.reason, "HTTP status 401");
+
+  r = fetch("alice:s%40cret@", dir_ + "/missing.pem");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.reason.find("missing.pem"), std::string::npos) << r.reason;
 }
 
 } // namespace
