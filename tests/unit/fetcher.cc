@@ -6,6 +6,7 @@
 #include "source/fetcher.h"
 #include "support/exporter.h"
 #include "support/harness.h"
+#include "support/processortree.h"
 
 #include <unistd.h>
 
@@ -292,6 +293,36 @@ TEST_F(SecureExporter, VerifiesTheCertificateAndSendsThePassword) {
   r = fetch("alice:s%40cret@", dir_ + "/missing.pem");
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.reason.find("missing.pem"), std::string::npos) << r.reason;
+}
+
+} // namespace
+
+namespace {
+
+// The exporter over a tree the end-to-end tests make for /proc: every
+// processor, interrupt line and the memory figures come through.
+TEST(Fetcher, ExporterOverAGeneratedProcessorTree) {
+  VK_REQUIRE_EXPORTER();
+  vk::ProcFixture fx;
+  vk::writeProcessorTree(fx, 12, 5);
+  fx.write("pressure/cpu", "some avg10=1.00 avg60=0.50 avg300=0.10 total=2500000\n"
+                           "full avg10=0.00 avg60=0.00 avg300=0.00 total=0\n");
+  Exporter exporter(fx);
+  ASSERT_TRUE(exporter.ok()) << exporter.why();
+  FetchResult r = fetchOnce(addressOf(exporter.address()));
+  ASSERT_TRUE(r.ok) << r.reason;
+  vk::Exposition e = vk::parseExposition(r.body);
+  int idle = 0;
+  for (const auto &s : e.find("node_cpu_seconds_total"))
+    if (*s.label("mode") == "idle")
+      idle++;
+  EXPECT_EQ(idle, 12);
+  // Five IRQ lines and NMI (ERR and MIS are no per-processor lines).
+  EXPECT_EQ(e.find("node_interrupts_total").size(), 6u * 12);
+  EXPECT_EQ(e.first("node_memory_SwapFree_bytes")->value, 768000.0 * 1024);
+  EXPECT_EQ(e.first("node_load5")->value, 0.41);
+  EXPECT_EQ(e.first("node_pressure_cpu_waiting_seconds_total")->value, 2.5);
+  ASSERT_NE(e.first("node_time_seconds"), nullptr);
 }
 
 } // namespace
