@@ -1,6 +1,6 @@
 #include "support/expositioncheck.h"
 
-#include "source/exposition.h"
+#include "source/exportermetrics.h"
 
 #include <cctype>
 
@@ -36,6 +36,28 @@ void checkExposition(const std::string &text, Verdict &v) {
     v.holds(r.begin() <= &s && &s < r.end(), "sample " + s.name + " not found by its name");
     if (!v.text().empty())
       return;
+  }
+  // The figures gathered from the samples: finite, at least 0, bounded.
+  double x = 0;
+  if (hostClock(e, x))
+    v.within("host clock", x, 0, 1e300);
+  for (const ProcessorSeconds &p : processorSeconds(e))
+    for (double s : p.seconds)
+      v.within("processor seconds", s, 0, 1e300);
+  for (const ExporterMemoryValue &m : memoryValues(e))
+    v.within("memory " + m.key.substr(0, 40), m.bytes, 0, 1e300);
+  if (sumOverNetworkDevices(e, "node_network_receive_bytes_total", x))
+    v.within("network sum", x, 0, HUGE_VAL);
+  if (sumOverDisks(e, "node_disk_read_bytes_total", x))
+    v.within("disk sum", x, 0, HUGE_VAL);
+  ExporterInterrupts irqs = interruptCounts(e);
+  v.holds(irqs.rows.size() * (size_t)irqs.processors <= (1u << 20), "interrupt table too big");
+  for (const ExporterInterruptRow &r : irqs.rows)
+    v.holds(r.counts.size() == (size_t)irqs.processors, "interrupt row of another width");
+  PressureTotals p = pressureTotals(e);
+  for (const PressureTotals::Resource *r : {&p.cpu, &p.memory, &p.io}) {
+    v.within("waiting", r->waiting, 0, 1e300);
+    v.within("stalled", r->stalled, 0, 1e300);
   }
 }
 
