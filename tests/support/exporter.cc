@@ -163,6 +163,11 @@ std::string FaultServer::url(const std::string &path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+void FaultServer::setReply(const std::string &reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reply_ = reply;
+}
+
 std::string FaultServer::lastRequest() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return lastRequest_;
@@ -206,14 +211,16 @@ void FaultServer::serve() {
     }
     std::string head;
     if (readHead(fd, head)) {
+      std::string reply;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         lastRequest_ = head.substr(0, head.find("\r\n\r\n"));
+        reply = reply_;
       }
       // A client that gives up mid-way ends the writing.
       size_t at = 0;
-      while (at < reply_.size()) {
-        ssize_t n = send(fd, reply_.data() + at, reply_.size() - at, MSG_NOSIGNAL);
+      while (at < reply.size()) {
+        ssize_t n = send(fd, reply.data() + at, reply.size() - at, MSG_NOSIGNAL);
         if (n <= 0)
           break;
         at += (size_t)n;

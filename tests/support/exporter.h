@@ -80,6 +80,8 @@ public:
 
   int port() const { return port_; }
   std::string url(const std::string &path = "/metrics") const;
+  // What the requests from now on are answered with.
+  void setReply(const std::string &reply);
   // The head of the last request read (request line and headers).
   std::string lastRequest() const;
   int connections() const { return connections_; }

@@ -149,3 +149,42 @@ TEST(HostPoller, OneRequestInFlight) {
 }
 
 } // namespace
+
+namespace {
+
+// A host whose answers turn bad while it runs: each bad answer leaves the
+// last good reading, and a good one after them is taken again.
+TEST(HostPoller, BadAnswersWhileRunning) {
+  std::string good = "node_time_seconds 100\nnode_load1 1.5\n";
+  FaultServer server(vk::httpResponse("200 OK", good));
+  HostPoller p(addressOf(server.url()), within(2000), 50);
+  std::string message;
+  ASSERT_TRUE(p.first(message)) << message;
+  EXPECT_EQ(p.latest().clock, 100);
+  struct {
+    std::string reply, reason;
+  } bad[] = {
+      {vk::httpResponse("500 Internal Server Error", "x"), "HTTP status 500"},
+      {vk::httpResponse("200 OK", "garbage\n\x01\x02"), HostPoller::NO_METRICS},
+      {vk::httpResponse("302 Found", "", true, "Location: http://127.0.0.1:1/\r\n"),
+       "HTTP status 302"},
+      {vk::httpResponse("200 OK", std::string((16 << 20) + 1, '#')), "body too long"},
+  };
+  for (auto &b : bad) {
+    SCOPED_TRACE(b.reason);
+    server.setReply(b.reply);
+    ASSERT_TRUE(vk::waitUntil([&] {
+      pass(p, 100);
+      return !p.answering();
+    }));
+    EXPECT_EQ(p.reason(), b.reason);
+    EXPECT_EQ(p.latest().metrics.first("node_load1")->value, 1.5);
+    server.setReply(vk::httpResponse("200 OK", good));
+    ASSERT_TRUE(vk::waitUntil([&] {
+      pass(p, 100);
+      return p.answering();
+    }));
+  }
+}
+
+} // namespace
