@@ -16,7 +16,7 @@ const double MAX_USABLE = 1e300;
 bool usable(double v) { return std::isfinite(v) && v >= 0 && v <= MAX_USABLE; }
 
 // A label of plain decimal digits below limit.
-bool smallNumber(const std::string *text, int limit, int &n) {
+bool smallNumber(const std::string_view *text, int limit, int &n) {
   if (!text || text->empty() || text->size() > 6)
     return false;
   n = 0;
@@ -31,7 +31,7 @@ bool smallNumber(const std::string *text, int limit, int &n) {
 const char *const CPU_MODES[] = {"user", "nice", "system", "idle", "iowait", "irq", "softirq",
                                  "steal"};
 
-int modeColumn(const std::string *mode, bool guest) {
+int modeColumn(const std::string_view *mode, bool guest) {
   if (!mode)
     return -1;
   if (guest)
@@ -83,14 +83,15 @@ std::vector<ExporterMemoryValue> memoryValues(const Exposition &e) {
   const size_t pre = sizeof PREFIX - 1, suf = sizeof SUFFIX - 1;
   std::vector<ExporterMemoryValue> out;
   const auto &all = e.samples();
-  auto it = std::lower_bound(all.begin(), all.end(), PREFIX,
-                             [](const ExpositionSample &s, const char *p) { return s.name < p; });
+  auto it = std::lower_bound(
+      all.begin(), all.end(), std::string_view(PREFIX),
+      [](const ExpositionSample &s, std::string_view p) { return s.name < p; });
   for (; it != all.end() && it->name.compare(0, pre, PREFIX) == 0; ++it) {
-    const std::string &n = it->name;
+    std::string_view n = it->name;
     if (n.size() <= pre + suf || n.compare(n.size() - suf, suf, SUFFIX) != 0 ||
         !usable(it->value))
       continue;
-    std::string key = n.substr(pre, n.size() - pre - suf);
+    std::string key(n.substr(pre, n.size() - pre - suf));
     if (!out.empty() && out.back().key == key)
       continue; // a repeated sample: the first counts
     out.push_back({key, it->value});
@@ -102,7 +103,7 @@ bool sumOverNetworkDevices(const Exposition &e, const char *name, double &sum) {
   bool any = false;
   sum = 0;
   for (const ExpositionSample &s : e.find(name)) {
-    const std::string *device = s.label("device");
+    const std::string_view *device = s.label("device");
     if (!device || *device == "lo" || !usable(s.value))
       continue;
     sum += s.value;
@@ -132,8 +133,8 @@ bool sumOverDisks(const Exposition &e, const char *name, double &sum) {
   Exposition::Range r = e.find(name);
   std::vector<std::string> devices;
   for (const ExpositionSample &s : r)
-    if (const std::string *d = s.label("device"))
-      devices.push_back(*d);
+    if (const std::string_view *d = s.label("device"))
+      devices.push_back(std::string(*d));
   std::sort(devices.begin(), devices.end());
   auto listed = [&](const std::string &d) {
     return std::binary_search(devices.begin(), devices.end(), d);
@@ -155,8 +156,8 @@ bool sumOverDisks(const Exposition &e, const char *name, double &sum) {
   bool any = false;
   sum = 0;
   for (const ExpositionSample &s : r) {
-    const std::string *device = s.label("device");
-    if (!device || !usable(s.value) || partition(*device))
+    const std::string_view *device = s.label("device");
+    if (!device || !usable(s.value) || partition(std::string(*device)))
       continue;
     sum += s.value;
     any = true;

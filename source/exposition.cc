@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vk {
@@ -30,7 +31,8 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 // One line read from left to right; every step says whether it matched.
 class Line {
 public:
-  explicit Line(std::string_view text) : t_(text) {}
+  // The text is written over where a label value's escapes are undone.
+  Line(char *text, size_t size) : t_(text, size), w_(text) {}
 
   bool atEnd() const { return p_ >= t_.size(); }
   char peek() const { return atEnd() ? '\0' : t_[p_]; }
@@ -48,7 +50,7 @@ public:
     return p_ > from;
   }
   // A metric name (colons allowed) or a label name (not).
-  bool name(std::string &out, bool colons) {
+  bool name(std::string_view &out, bool colons) {
     size_t from = p_;
     auto ok = [colons](char c, bool first) {
       return isLetter(c) || (colons && c == ':') || (!first && isDigit(c));
@@ -59,18 +61,21 @@ public:
       p_++;
     if (p_ - from > Exposition::MAX_NAME)
       return false;
-    out.assign(t_.substr(from, p_ - from));
+    out = t_.substr(from, p_ - from);
     return true;
   }
-  // A double-quoted label value with its escapes undone.
-  bool quoted(std::string &out) {
+  // A double-quoted label value with its escapes undone, in place: the
+  // value never grows, so it is written over its own quoted form.
+  bool quoted(std::string_view &out) {
     if (!take('"'))
       return false;
-    out.clear();
+    char *start = w_ + p_, *w = start;
     while (!atEnd()) {
       char c = t_[p_++];
-      if (c == '"')
+      if (c == '"') {
+        out = std::string_view(start, (size_t)(w - start));
         return true;
+      }
       if (c == '\\') {
         if (atEnd())
           return false;
@@ -82,9 +87,9 @@ public:
         else
           return false;
       }
-      if (out.size() >= Exposition::MAX_LABEL_VALUE)
+      if ((size_t)(w - start) >= Exposition::MAX_LABEL_VALUE)
         return false;
-      out += c;
+      *w++ = c;
     }
     return false;
   }
@@ -98,6 +103,7 @@ public:
 
 private:
   std::string_view t_;
+  char *w_;
   size_t p_ = 0;
 };
 
@@ -142,17 +148,18 @@ bool readTime(std::string_view w, int64_t &ms) {
   return r.ec == std::errc() && r.ptr == end;
 }
 
-bool readLabels(Line &in, std::vector<ExpositionLabel> &labels) {
-  // The opening brace is taken.
+// Appends the line's labels to labels, from the one after the opening
+// brace; from is where this line's begin.
+bool readLabels(Line &in, std::vector<ExpositionLabel> &labels, size_t from) {
   for (;;) {
     in.blanks();
     if (in.take('}'))
       return true;
     ExpositionLabel l;
-    if (labels.size() >= Exposition::MAX_LABELS || !in.name(l.name, false))
+    if (labels.size() - from >= Exposition::MAX_LABELS || !in.name(l.name, false))
       return false;
-    for (const ExpositionLabel &seen : labels)
-      if (seen.name == l.name)
+    for (size_t i = from; i < labels.size(); i++)
+      if (labels[i].name == l.name)
         return false;
     in.blanks();
     if (!in.take('='))
@@ -160,7 +167,7 @@ bool readLabels(Line &in, std::vector<ExpositionLabel> &labels) {
     in.blanks();
     if (!in.quoted(l.value))
       return false;
-    labels.push_back(std::move(l));
+    labels.push_back(l);
     in.blanks();
     if (in.take('}'))
       return true;
@@ -169,17 +176,20 @@ bool readLabels(Line &in, std::vector<ExpositionLabel> &labels) {
   }
 }
 
-bool readSample(std::string_view text, ExpositionSample &s) {
-  Line in(text);
+bool readSample(char *text, size_t size, ExpositionSample &s,
+                std::vector<ExpositionLabel> &labels, size_t &labelCount) {
+  Line in(text, size);
   in.blanks();
   if (!in.name(s.name, true))
     return false;
   bool gap = in.blanks();
+  size_t from = labels.size();
   if (in.take('{')) {
-    if (!readLabels(in, s.labels))
+    if (!readLabels(in, labels, from))
       return false;
     gap = in.blanks();
   }
+  labelCount = labels.size() - from;
   if (!gap)
     return false;
   if (!readValue(in.word(), s.value))
@@ -209,8 +219,8 @@ MetricType typeNamed(std::string_view w) {
 }
 
 // "# TYPE name kind": the name and kind, or false for any other comment.
-bool readType(std::string_view text, std::string &name, MetricType &type) {
-  Line in(text);
+bool readType(char *text, size_t size, std::string_view &name, MetricType &type) {
+  Line in(text, size);
   in.blanks();
   if (!in.take('#'))
     return false;
@@ -229,12 +239,35 @@ bool isComment(std::string_view line) {
   return i == line.size() || line[i] == '#';
 }
 
-bool byName(const ExpositionSample &a, const ExpositionSample &b) { return a.name < b.name; }
+// Sorted by name, the text's order kept among samples of one name.  The
+// samples of a metric come in runs, so the runs are sorted rather than
+// every sample: a few hundred of them in an exporter's body.
+void sortByName(std::vector<ExpositionSample> &samples) {
+  struct Run {
+    std::string_view name;
+    size_t begin, end;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < samples.size(); i++)
+    if (runs.empty() || runs.back().name != samples[i].name)
+      runs.push_back({samples[i].name, i, i + 1});
+    else
+      runs.back().end = i + 1;
+  auto byName = [](const Run &a, const Run &b) { return a.name < b.name; };
+  if (std::is_sorted(runs.begin(), runs.end(), byName))
+    return;
+  std::stable_sort(runs.begin(), runs.end(), byName);
+  std::vector<ExpositionSample> sorted;
+  sorted.reserve(samples.size());
+  for (const Run &r : runs)
+    sorted.insert(sorted.end(), samples.begin() + r.begin, samples.begin() + r.end);
+  samples.swap(sorted);
+}
 
 } // namespace
 
-const std::string *ExpositionSample::label(std::string_view labelName) const {
-  for (const ExpositionLabel &l : labels)
+const std::string_view *ExpositionSample::label(std::string_view labelName) const {
+  for (const ExpositionLabel &l : labels())
     if (l.name == labelName)
       return &l.value;
   return nullptr;
@@ -258,35 +291,39 @@ const ExpositionSample *Exposition::first(std::string_view name) const {
 bool Exposition::anyWithPrefix(std::string_view prefix) const {
   auto it = std::lower_bound(samples_.begin(), samples_.end(), prefix,
                              [](const ExpositionSample &s, std::string_view n) { return s.name < n; });
-  return it != samples_.end() && std::string_view(it->name).substr(0, prefix.size()) == prefix;
+  return it != samples_.end() && it->name.substr(0, prefix.size()) == prefix;
 }
 
 MetricType Exposition::type(std::string_view name) const {
   auto it = std::lower_bound(
       types_.begin(), types_.end(), name,
-      [](const std::pair<std::string, MetricType> &t, std::string_view n) { return t.first < n; });
+      [](const std::pair<std::string_view, MetricType> &t, std::string_view n) { return t.first < n; });
   return it != types_.end() && it->first == name ? it->second : MetricType::Unknown;
 }
 
-Exposition parseExposition(std::string_view text) {
+Exposition parseExposition(std::string text) {
   Exposition out;
+  out.text_ = std::make_unique<std::string>(std::move(text));
+  char *base = out.text_->data();
+  const size_t size = out.text_->size();
   size_t at = 0;
-  while (at < text.size()) {
-    size_t nl = text.find('\n', at);
-    size_t end = nl == std::string_view::npos ? text.size() : nl;
-    std::string_view line = text.substr(at, end - at);
-    at = nl == std::string_view::npos ? text.size() : nl + 1;
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    if (line.size() > Exposition::MAX_LINE) {
+  while (at < size) {
+    char *nl = (char *)std::memchr(base + at, '\n', size - at);
+    size_t end = nl ? (size_t)(nl - base) : size;
+    char *line = base + at;
+    size_t length = end - at;
+    at = nl ? end + 1 : size;
+    if (length > 0 && line[length - 1] == '\r')
+      length--;
+    if (length > Exposition::MAX_LINE) {
       out.skipped_++;
       continue;
     }
-    if (isComment(line)) {
-      std::string name;
+    if (isComment(std::string_view(line, length))) {
+      std::string_view name;
       MetricType type;
-      if (readType(line, name, type) && out.types_.size() < Exposition::MAX_TYPES)
-        out.types_.emplace_back(std::move(name), type);
+      if (out.types_.size() < Exposition::MAX_TYPES && readType(line, length, name, type))
+        out.types_.emplace_back(name, type);
       continue;
     }
     if (out.samples_.size() >= Exposition::MAX_SAMPLES) {
@@ -294,12 +331,18 @@ Exposition parseExposition(std::string_view text) {
       break;
     }
     ExpositionSample s;
-    if (readSample(line, s))
-      out.samples_.push_back(std::move(s));
-    else
+    size_t labelsBefore = out.labels_.size();
+    s.firstLabel_ = labelsBefore;
+    if (readSample(line, length, s, out.labels_, s.labelCount_)) {
+      out.samples_.push_back(s);
+    } else {
+      out.labels_.resize(labelsBefore);
       out.skipped_++;
+    }
   }
-  std::stable_sort(out.samples_.begin(), out.samples_.end(), byName);
+  sortByName(out.samples_);
+  for (ExpositionSample &s : out.samples_)
+    s.labels_ = out.labels_.data() + s.firstLabel_;
   // The first TYPE line of a name counts.
   std::stable_sort(out.types_.begin(), out.types_.end(),
                    [](const auto &a, const auto &b) { return a.first < b.first; });

@@ -29,26 +29,54 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vk {
 
+// Names and label values are views into the text the Exposition keeps,
+// valid as long as it lives (moving it keeps them).
 struct ExpositionLabel {
-  std::string name;
-  std::string value; // unescaped
+  std::string_view name;
+  std::string_view value; // unescaped
+};
+
+class Exposition;
+Exposition parseExposition(std::string text);
+
+template <class T> class ExpositionRange {
+public:
+  ExpositionRange(const T *b, const T *e) : b_(b), e_(e) {}
+  const T *begin() const { return b_; }
+  const T *end() const { return e_; }
+  size_t size() const { return (size_t)(e_ - b_); }
+  bool empty() const { return b_ == e_; }
+  const T &operator[](size_t i) const { return b_[i]; }
+
+private:
+  const T *b_, *e_;
 };
 
 struct ExpositionSample {
-  std::string name;
-  std::vector<ExpositionLabel> labels; // in the order of the text
+  std::string_view name;
   double value = 0;
   bool hasTime = false;
   int64_t timeMs = 0;
 
+  // In the order of the text.
+  ExpositionRange<ExpositionLabel> labels() const {
+    return {labels_, labels_ + labelCount_};
+  }
   // The value of the label, or null when the sample has none of that name.
-  const std::string *label(std::string_view labelName) const;
+  const std::string_view *label(std::string_view labelName) const;
+
+private:
+  friend class Exposition;
+  friend Exposition parseExposition(std::string text);
+  const ExpositionLabel *labels_ = nullptr;
+  size_t firstLabel_ = 0, labelCount_ = 0;
 };
 
 enum class MetricType { Unknown, Counter, Gauge, Histogram, Summary, Untyped };
@@ -62,19 +90,13 @@ public:
   static constexpr size_t MAX_SAMPLES = 200000;
   static constexpr size_t MAX_TYPES = 20000;
 
+  using Range = ExpositionRange<ExpositionSample>;
+
+  Exposition() = default;
+  Exposition(Exposition &&) = default;
+  Exposition &operator=(Exposition &&) = default;
+
   // The samples of one name, in the order of the text.
-  class Range {
-  public:
-    Range(const ExpositionSample *b, const ExpositionSample *e) : b_(b), e_(e) {}
-    const ExpositionSample *begin() const { return b_; }
-    const ExpositionSample *end() const { return e_; }
-    size_t size() const { return (size_t)(e_ - b_); }
-    bool empty() const { return b_ == e_; }
-
-  private:
-    const ExpositionSample *b_, *e_;
-  };
-
   Range find(std::string_view name) const;
   // The first sample of the name, or null.
   const ExpositionSample *first(std::string_view name) const;
@@ -87,16 +109,23 @@ public:
   size_t skippedLines() const { return skipped_; }
   bool truncated() const { return truncated_; }
 
-  friend Exposition parseExposition(std::string_view text);
+  friend Exposition parseExposition(std::string text);
 
 private:
+  // On the heap, so that the views into it survive a move.
+  std::unique_ptr<std::string> text_;
   std::vector<ExpositionSample> samples_;
-  std::vector<std::pair<std::string, MetricType>> types_; // sorted by name
+  std::vector<ExpositionLabel> labels_;
+  std::vector<std::pair<std::string_view, MetricType>> types_; // sorted by name
   size_t skipped_ = 0;
   bool truncated_ = false;
+
+  Exposition(const Exposition &) = delete;
+  Exposition &operator=(const Exposition &) = delete;
 };
 
-Exposition parseExposition(std::string_view text);
+// Reads text, which the result keeps.
+Exposition parseExposition(std::string text);
 
 } // namespace vk
 

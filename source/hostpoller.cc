@@ -63,7 +63,7 @@ void HostPoller::take(FetchResult r) {
     reason_ = r.reason;
     return;
   }
-  Exposition metrics = parseExposition(r.body);
+  Exposition metrics = parseExposition(std::move(r.body));
   if (!metrics.anyWithPrefix("node_")) {
     answering_ = false;
     reason_ = NO_METRICS;

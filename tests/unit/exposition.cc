@@ -28,8 +28,8 @@ struct LineCase {
 
 std::string labelsOf(const vk::ExpositionSample &s) {
   std::string out;
-  for (const auto &l : s.labels)
-    out += l.name + "=" + l.value + ";";
+  for (const auto &l : s.labels())
+    out += std::string(l.name) + "=" + std::string(l.value) + ";";
   return out;
 }
 
