@@ -8,6 +8,7 @@
 #include "source/exposition.h"
 #include "source/fetcher.h"
 #include "support/exporter.h"
+#include "support/processortree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,26 @@ BENCHMARK(BM_ParseFixtureBody);
 
 void BM_ParseLiveBody(benchmark::State &state) { parse(state, liveBody()); }
 BENCHMARK(BM_ParseLiveBody);
+
+// A large host: 256 processors and 200 interrupt lines, as a real
+// exporter over a generated tree reports them.
+std::string bigHostBody() {
+  static std::string body = [] {
+    vk::ProcFixture fx;
+    vk::writeProcessorTree(fx, 256, 200);
+    vk::Exporter exporter(fx);
+    if (!exporter.ok())
+      return std::string();
+    vk::HostAddress a;
+    std::string shown;
+    vk::parseHostAddress(exporter.address(), a, shown);
+    return vk::Fetcher(a, vk::FetchOptions()).fetchNow().body;
+  }();
+  return body;
+}
+
+void BM_ParseBigHostBody(benchmark::State &state) { parse(state, bigHostBody()); }
+BENCHMARK(BM_ParseBigHostBody)->Unit(benchmark::kMillisecond);
 
 void BM_GatherFigures(benchmark::State &state) {
   vk::Exposition e = vk::parseExposition(liveBody());
