@@ -75,6 +75,10 @@ if readelf -d "$dir/vorkell" | grep -q 'NEEDED.*libstdc++'; then
 elif field Depends | grep -q libstdc++; then
   fail "Depends names libstdc++6, which the program does not load: $(field Depends)"
 fi
+# libcurl reads other hosts' exporters; a dependency once the program loads it.
+if readelf -d "$dir/vorkell" | grep -q 'NEEDED.*libcurl'; then
+  libs="$libs libcurl4"
+fi
 for lib in $libs; do
   field Depends | grep -q "$lib" || fail "Depends lacks $lib (shlibdeps?): $(field Depends)"
 done
