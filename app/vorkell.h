@@ -1,6 +1,7 @@
 #ifndef VORKELL_VORKELL_H
 #define VORKELL_VORKELL_H
 
+#include "app/naturalsize.h"
 #include "x11/Xrm.h"
 #include "x11/xwin.h"
 
@@ -30,6 +31,8 @@ public:
   void resize();
   int findx() const;
   int findy() const;
+  // What the natural height is computed from: the font and spacing now.
+  RowMetrics rowMetrics() const;
   int newypos() const { return 25 * meterCount_ + 15; }
   void addmeter(Meter *meter);
   void checkOverallResources();
@@ -80,6 +83,7 @@ private:
   bool partlyObscured_;
 
   int margin(const char *resource) const;
+  void scaleMargins();
   void fullRedraw();
   void sampleMeters();
   // tick without its flush: the loop's wait flushes next.

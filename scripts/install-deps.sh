@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make
   libx11-dev libxpm-dev
+  libxft-dev pkgconf fonts-dejavu-core  # scalable text: Xft, fontconfig, a face to find
   xvfb x11-apps x11-utils xdotool xfonts-base
   imagemagick
   libgtest-dev
