@@ -8,6 +8,7 @@ packages=(
   libx11-dev libxpm-dev
   libxft-dev pkgconf fonts-dejavu-core  # scalable text: Xft, fontconfig, a face to find
   xvfb x11-apps x11-utils xdotool xfonts-base
+  x11-xserver-utils  # xrdb: the tests set the server's resources with it
   imagemagick
   libgtest-dev
   clang libclang-rt-dev
