@@ -131,7 +131,8 @@ static const double DEFAULT_FACE_POINTS = 7.5;
 void XWin::setFont() {
   if (font_.loaded())
     return;
-  if (const char *face = getResourceOrUseDefault("faceName", nullptr)) {
+  const char *face = getResourceOrUseDefault("faceName", nullptr);
+  if (face && *face) { // an empty name is no name
     loadFace(face);
     return;
   }
