@@ -50,9 +50,18 @@ bool TextFont::loadCore(Display *display, const char *name) {
   return true;
 }
 
+static bool facesAsked = false;
+
+void TextFont::finishFaces() {
+  if (facesAsked)
+    FcFini();
+  facesAsked = false;
+}
+
 bool TextFont::loadFace(Display *display, int screen, const char *name,
                         double points) {
   display_ = display;
+  facesAsked = true;
   FcPattern *pattern = FcNameParse((const FcChar8 *)name);
   if (!pattern)
     return false;

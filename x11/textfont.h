@@ -29,6 +29,12 @@ public:
   // Frees the font; needs the display still open.
   void unload();
 
+  // Fontconfig holds on to what it worked out for a match until it is
+  // finished; the program ends it once no face is left open (after the
+  // display that held the faces is closed), or before it ends on a face it
+  // cannot load.  Nothing when no face was asked for.
+  static void finishFaces();
+
   bool loaded() const { return core_ || face_; }
   bool isFace() const { return face_ != nullptr; }
   // The core font's id for the graphics context; 0 for a face.

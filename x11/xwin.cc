@@ -102,6 +102,7 @@ XWin::~XWin() {
   if (window_)
     XDestroyWindow(display_, window_);
   XCloseDisplay(display_);
+  TextFont::finishFaces();
 }
 
 void XWin::XWinInit(int, char **, const char *geometry, Xrm *xrm) {
@@ -157,8 +158,10 @@ void XWin::loadFace(const char *name) {
   double points = sizeText ? strtod(sizeText, nullptr) : 0;
   if (!(points > 0 && points < 1000)) // nothing parsable, negative, NaN, absurd
     points = DEFAULT_FACE_POINTS;
-  if (!font_.loadFace(display_, DefaultScreen(display_), name, points))
+  if (!font_.loadFace(display_, DefaultScreen(display_), name, points)) {
+    TextFont::finishFaces();
     die(1, "%s: cannot load font face %s\n", name_, name);
+  }
 }
 
 unsigned long XWin::colorOrDefault(const char *resource, unsigned long fallback) {
