@@ -177,7 +177,7 @@ void Xrm::loadAndMergeResources(int &argc, char **argv, Display *display) {
   XrmName none[] = {NULLQUARK};
   if (userDatabase_)
     XrmEnumerateDatabase(userDatabase_, none, none, XrmEnumAllLevels, copyEntry,
-                       (XPointer)&database_);
+                         (XPointer)&database_);
 }
 
 // Puts one entry of a database into the one closure points at, replacing
