@@ -141,9 +141,10 @@ void XWin::setFont() {
   // a font, a scalable one of the same physical size takes its place.
   const char *dpiText = xrm_->getFullName("Xft.dpi", "Xft.Dpi");
   double dpi = dpiText ? strtod(dpiText, nullptr) : 0;
-  if (dpi > 120 && !xrm_->getUserResource("font")) {
+  // Without any scalable font on the machine the bitmap font will do.
+  if (dpi > 120 && !xrm_->getUserResource("font") &&
+      font_.loadFace(display_, DefaultScreen(display_), "monospace", facePoints())) {
     dpiScale_ = dpi / 96;
-    loadFace("monospace");
     return;
   }
   const char *fontName = getResource("font");
@@ -153,12 +154,16 @@ void XWin::setFont() {
   }
 }
 
-void XWin::loadFace(const char *name) {
+double XWin::facePoints() const {
   const char *sizeText = getResourceOrUseDefault("faceSize", nullptr);
   double points = sizeText ? strtod(sizeText, nullptr) : 0;
   if (!(points > 0 && points < 1000)) // nothing parsable, negative, NaN, absurd
     points = DEFAULT_FACE_POINTS;
-  if (!font_.loadFace(display_, DefaultScreen(display_), name, points)) {
+  return points;
+}
+
+void XWin::loadFace(const char *name) {
+  if (!font_.loadFace(display_, DefaultScreen(display_), name, facePoints())) {
     TextFont::finishFaces();
     die(1, "%s: cannot load font face %s\n", name_, name);
   }

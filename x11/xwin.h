@@ -135,6 +135,7 @@ protected:
 
   void getGeometry();
   void loadFace(const char *name);
+  double facePoints() const;
   bool getPixmap(Pixmap *pixmap);
   void setHints(int argc, char **argv);
   unsigned long colorOrDefault(const char *resource, unsigned long fallback);
