@@ -12,6 +12,8 @@ const char usageText[] =
     "  -display name          the X server to show the window on\n"
     "  -geometry WxH+X+Y      window size and position\n"
     "  -font name             font of titles, legends and numbers\n"
+    "  -fa pattern            a scalable face instead, found by fontconfig\n"
+    "  -fs points             the size of that face\n"
     "  -title text            window and icon title\n"
     "  -name word             instance name the resources are read under\n"
     "  -hmargin n             left and right margin in pixels\n"

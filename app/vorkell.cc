@@ -2,6 +2,7 @@
 
 #include "app/MeterMaker.h"
 #include "app/version.h"
+#include "app/naturalsize.h"
 #include "linux/snapshot.h"
 #include "meter/meter.h"
 #include "util/die.h"
@@ -260,27 +261,30 @@ int Vorkell::findx() const {
   return textWidth(showUsedLabels_ ? WIDTH_USED_TEMPLATE : WIDTH_TEMPLATE);
 }
 
+RowMetrics Vorkell::rowMetrics() const {
+  RowMetrics m;
+  m.textHeight = textHeight();
+  m.labels = showLabels_;
+  m.captions = showCaptions_;
+  m.vMargin = vMargin_;
+  m.vSpacing = vSpacing_;
+  return m;
+}
+
 int Vorkell::findy() const {
-  if (!showLabels_)
-    return 15 * meterCount_;
-  int a = textHeight() * meterCount_;
-  return showCaptions_ ? 2 * a + 10 : a + 10;
+  return heightOnScreen(naturalHeight(meterCount_, rowMetrics()),
+                        DisplayHeight(display_, DefaultScreen(display_)));
 }
 
 void Vorkell::figureSize() {
   static bool firsttime = true;
   if (showLabels_) {
     xOffset_ = textWidth(showUsedLabels_ ? TITLE_USED_TEMPLATE : TITLE_TEMPLATE);
-    if (showCaptions_) {
-      int h = textHeight();
-      yOffset_ = h + h / 4;
-    } else {
-      yOffset_ = 0;
-    }
+    yOffset_ = legendLine(rowMetrics());
   }
   if (firsttime) {
     firsttime = false;
-    winWidth_ = findx();
+    winWidth_ = std::min(findx(), DisplayWidth(display_, DefaultScreen(display_)) - 2);
     winHeight_ = findy();
   }
 }
@@ -313,9 +317,24 @@ Meter *Vorkell::meter(int n) const {
   return (n >= 1 && link) ? link->meter : nullptr;
 }
 
+// A margin the user did not name grows with the text on a dense screen.
+void Vorkell::scaleMargins() {
+  double scale = dpiScale();
+  if (scale == 1.0)
+    return;
+  struct { int *value; const char *resource; } margins[] = {
+    {&hMargin_, "horizontalMargin"}, {&vMargin_, "verticalMargin"},
+    {&vSpacing_, "verticalSpacing"}};
+  for (auto &m : margins)
+    if (!resources_.getUserResource(m.resource))
+      *m.value = std::min((int)(*m.value * scale + 0.5), 32767);
+  xOffset_ = hMargin_;
+}
+
 void Vorkell::checkOverallResources() {
   showCaptions_ = showLabels_ = showUsedLabels_ = 0;
   setFont();
+  scaleMargins();
   if (isTrueValue(getResource("captions")))
     showCaptions_ = 1;
   if (isTrueValue(getResource("labels")))

@@ -2,6 +2,7 @@
 #define VORKELL_VORKELL_H
 
 #include "meter/meter.h"
+#include "app/naturalsize.h"
 #include "x11/Xrm.h"
 #include "x11/xwin.h"
 
@@ -31,6 +32,8 @@ public:
   void resize();
   int findx() const;
   int findy() const;
+  // What the natural height is computed from: the font and spacing now.
+  RowMetrics rowMetrics() const;
   int newypos() const { return 25 * meterCount_ + 15; }
   void addmeter(Meter *meter);
   void checkOverallResources();
@@ -76,6 +79,7 @@ private:
   WindowState windowState_;
 
   int margin(const char *resource) const;
+  void scaleMargins();
   void fullRedraw();
   void sampleMeters();
   // tick without its flush: the loop's wait flushes next.

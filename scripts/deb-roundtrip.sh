@@ -69,7 +69,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = x11 ] || fail "section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
 # The C++ runtime is a dependency only where it is not linked in.
-libs="libc6 libx11-6 libxpm4"
+libs="libc6 libx11-6 libxpm4 libxft2 libfontconfig1"
 if readelf -d "$dir/vorkell" | grep -q 'NEEDED.*libstdc++'; then
   libs="$libs libstdc++6"
 elif field Depends | grep -q libstdc++; then

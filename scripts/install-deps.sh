@@ -12,6 +12,7 @@ run_packages=(
   libx11-dev libxpm-dev
   libcurl4-openssl-dev      # reading another host's node exporter over HTTP
   xfonts-base       # the default font, 6x10
+  libxft-dev pkgconf fonts-dejavu-core  # scalable text: Xft, fontconfig, a face to find
   xvfb x11-apps x11-utils xdotool imagemagick
 )
 
@@ -19,6 +20,7 @@ run_packages=(
 test_packages=(
   prometheus-node-exporter  # the real exporter the tests read from
   openssl           # the TLS tests make their own certificate
+  x11-xserver-utils  # xrdb: the tests set the server's resources with it
   libgtest-dev
   clang libclang-rt-dev
   util-linux

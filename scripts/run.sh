@@ -2,7 +2,9 @@
 # Builds vorkell and runs it.  With a reachable X display it simply runs
 # there (arguments are passed on).  Without one it starts a private Xvfb,
 # lets vorkell run for a few seconds, saves a picture of its window to
-# build/vorkell-screenshot.png and stops both.
+# build/vorkell-screenshot.png and stops both.  VORKELL_DPI=192 makes that
+# Xvfb a screen of 192 dots per inch, twice as large, whose resources say
+# Xft.dpi: 192.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -26,7 +28,14 @@ trap cleanup EXIT
 
 # Xvfb writes its display number to fd 3 once it takes connections.
 numfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" 2>/dev/null &
+dpi=${VORKELL_DPI:-}
+screen=1280x1024x24
+dpi_args=()
+if [ -n "$dpi" ]; then
+  screen=2560x2048x24
+  dpi_args=(-dpi "$dpi")
+fi
+Xvfb -displayfd 3 -screen 0 "$screen" "${dpi_args[@]}" -nolisten tcp -noreset 3>"$numfile" 2>/dev/null &
 xvfb_pid=$!
 number=""
 for _ in $(seq 1 300); do
@@ -44,6 +53,9 @@ if [ -z "$number" ]; then
 fi
 export DISPLAY=":$number"
 echo "No display reachable: running on a private Xvfb ($DISPLAY)." >&2
+if [ -n "$dpi" ]; then
+  echo "Xft.dpi: $dpi" | xrdb -nocpp -load -
+fi
 
 build/vorkell "$@" &
 vorkell_pid=$!

@@ -19,6 +19,8 @@ bool Xrm::_initialized = false;
 static XrmOptionDescRec options[] = {
   {(char *)"-display", (char *)"*display", XrmoptionSepArg, nullptr},
   {(char *)"-font", (char *)"*font", XrmoptionSepArg, nullptr},
+  {(char *)"-fa", (char *)"*faceName", XrmoptionSepArg, nullptr},
+  {(char *)"-fs", (char *)"*faceSize", XrmoptionSepArg, nullptr},
   {(char *)"-title", (char *)"*title", XrmoptionSepArg, nullptr},
   {(char *)"-geometry", (char *)"*geometry", XrmoptionSepArg, nullptr},
   {(char *)"-hmargin", (char *)"*horizontalMargin", XrmoptionSepArg, nullptr},
@@ -72,7 +74,7 @@ static XrmOptionDescRec options[] = {
   {(char *)"-xrm", (char *)"*xrm", XrmoptionResArg, nullptr},
 };
 static const int NUM_OPTIONS = sizeof(options) / sizeof(options[0]);
-static_assert(sizeof(options) / sizeof(options[0]) == 53, "option table");
+static_assert(sizeof(options) / sizeof(options[0]) == 55, "option table");
 
 const XrmOptionDescRec *Xrm::optionTable(int &count) {
   count = NUM_OPTIONS;
@@ -92,13 +94,16 @@ std::string Xrm::makeClassName(const char *name) {
 }
 
 Xrm::Xrm(const char *className, const char *instanceName)
-    : database_(nullptr), displayArg_("") {
+    : database_(nullptr), userDatabase_(nullptr), displayArg_("") {
   XrmInitialize();
   instanceQuark_ = XrmStringToQuark(instanceName);
   initClassName(className);
 }
 
-Xrm::~Xrm() { XrmDestroyDatabase(database_); }
+Xrm::~Xrm() {
+  XrmDestroyDatabase(database_);
+  XrmDestroyDatabase(userDatabase_);
+}
 
 void Xrm::initClassName(const char *name) {
   classQuark_ = XrmStringToQuark(makeClassName(name).c_str());
@@ -136,8 +141,9 @@ void Xrm::loadAndMergeResources(int &argc, char **argv, Display *display) {
   XrmInitialize();
   _initialized = true;
 
-  database_ = XrmGetStringDatabase(defaultXResourceString);
-
+  // Every source but the built-in text goes into database_ first, so that
+  // what the user named can be told from the defaults; the defaults then
+  // come in under it.
   const std::string cls = className();
   static const char *const appDefaultDirs[] = {
     "/usr/X11R6/lib/X11/app-defaults/",
@@ -171,14 +177,47 @@ void Xrm::loadAndMergeResources(int &argc, char **argv, Display *display) {
   XrmDatabase commandDb = nullptr;
   XrmParseCommand(&commandDb, options, NUM_OPTIONS, instanceName(), &argc, argv);
   XrmCombineDatabase(commandDb, &database_, True);
+
+  userDatabase_ = database_;
+  database_ = XrmGetStringDatabase(defaultXResourceString);
+  XrmName none[] = {NULLQUARK};
+  if (userDatabase_)
+    XrmEnumerateDatabase(userDatabase_, none, none, XrmEnumAllLevels, copyEntry,
+                         (XPointer)&database_);
+}
+
+// Puts one entry of a database into the one closure points at, replacing
+// an entry of the same name.
+Bool Xrm::copyEntry(XrmDatabase *, XrmBindingList bindings, XrmQuarkList quarks,
+                    XrmRepresentation *type, XrmValue *value, XPointer closure) {
+  XrmQPutResource((XrmDatabase *)closure, bindings, quarks, *type, value);
+  return False;
 }
 
 const char *Xrm::getResource(const char *name) const {
+  return lookup(database_, name);
+}
+
+const char *Xrm::getUserResource(const char *name) const {
+  return lookup(userDatabase_, name);
+}
+
+const char *Xrm::getFullName(const char *name, const char *cls) const {
+  char *type = nullptr;
+  XrmValue value;
+  if (XrmGetResource(database_, name, cls, &type, &value))
+    return value.addr;
+  return nullptr;
+}
+
+const char *Xrm::lookup(XrmDatabase database, const char *name) const {
+  if (!database)
+    return nullptr;
   const std::string inst = std::string(instanceName()) + "." + name;
   std::string cls = std::string(className()) + "." + name;
   char *type = nullptr;
   XrmValue value;
-  if (XrmGetResource(database_, inst.c_str(), cls.c_str(), &type, &value))
+  if (XrmGetResource(database, inst.c_str(), cls.c_str(), &type, &value))
     return value.addr;
 
   // Entries written for the lower-case program word still apply after
@@ -187,7 +226,7 @@ const char *Xrm::getResource(const char *name) const {
   for (char &c : lower)
     c = (char)tolower((unsigned char)c);
   cls = lower + "." + name;
-  if (XrmGetResource(database_, inst.c_str(), cls.c_str(), &type, &value))
+  if (XrmGetResource(database, inst.c_str(), cls.c_str(), &type, &value))
     return value.addr;
   return nullptr;
 }

@@ -17,6 +17,12 @@ public:
   const char *getDisplayName(int argc, char **argv);
   void loadAndMergeResources(int &argc, char **argv, Display *display);
   const char *getResource(const char *name) const;
+  // The value when a source other than the built-in defaults gives it:
+  // the user named it.
+  const char *getUserResource(const char *name) const;
+  // A resource by its full name and class, outside this program's
+  // ("Xft.dpi", "Xft.Dpi").
+  const char *getFullName(const char *name, const char *cls) const;
   std::ostream &dump(std::ostream &os) const;
 
   const char *className() const { return XrmQuarkToString(classQuark_); }
@@ -31,12 +37,17 @@ public:
 
 private:
   XrmDatabase database_;
+  XrmDatabase userDatabase_; // database_ without the built-in defaults
   XrmQuark classQuark_;
   XrmQuark instanceQuark_;
   const char *displayArg_;
 
   static bool _initialized;
 
+  const char *lookup(XrmDatabase database, const char *name) const;
+  static Bool copyEntry(XrmDatabase *, XrmBindingList bindings,
+                        XrmQuarkList quarks, XrmRepresentation *type,
+                        XrmValue *value, XPointer closure);
   void mergeFile(const std::string &path);
   void mergeString(const char *text);
 };

@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/xpm.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <poll.h>
@@ -64,7 +65,7 @@ XWin::Event::Event(XWin *owner, int type, EventCallBack handler)
 
 XWin::XWin()
     : winX_(0), winY_(0), winWidth_(0), winHeight_(0), display_(nullptr),
-      window_(0), gc_(nullptr), font_(nullptr), name_(""), fgPixel_(0),
+      window_(0), gc_(nullptr), name_(""), fgPixel_(0),
       bgPixel_(0), wmHints_(nullptr), sizeHints_(nullptr), classHint_(nullptr),
       events_(nullptr), done_(0), wmProtocols_(0), wmDeleteWindow_(0),
       colormap_(0), defaultGeometry_(nullptr), xrm_(nullptr),
@@ -99,11 +100,11 @@ XWin::~XWin() {
       XFreePixmap(display_, p);
   if (gc_)
     XFreeGC(display_, gc_);
-  if (font_)
-    XFreeFont(display_, font_);
+  font_.unload(); // while the connection is open
   if (window_)
     XDestroyWindow(display_, window_);
   XCloseDisplay(display_);
+  TextFont::finishFaces();
 }
 
 void XWin::XWinInit(int, char **, const char *geometry, Xrm *xrm) {
@@ -111,7 +112,6 @@ void XWin::XWinInit(int, char **, const char *geometry, Xrm *xrm) {
   xrm_ = xrm;
   winX_ = winY_ = winWidth_ = winHeight_ = 0;
   name_ = "";
-  font_ = nullptr;
   done_ = 0;
   events_ = nullptr;
   addEvent(new Event(this, ConfigureNotify, &XWin::configureEvent));
@@ -127,14 +127,47 @@ void XWin::openDisplay() {
   colormap_ = DefaultColormap(display_, DefaultScreen(display_));
 }
 
+// The size of the default bitmap font, 10 pixels at 96 dots per inch, in
+// points: a face at this size looks as large on any screen.
+static const double DEFAULT_FACE_POINTS = 7.5;
+
 void XWin::setFont() {
-  if (font_)
+  if (font_.loaded())
     return;
+  const char *face = getResourceOrUseDefault("faceName", nullptr);
+  if (face && *face) { // an empty name is no name
+    loadFace(face);
+    return;
+  }
+  // On a dense screen the bitmap font would be tiny: unless the user chose
+  // a font, a scalable one of the same physical size takes its place.
+  const char *dpiText = xrm_->getFullName("Xft.dpi", "Xft.Dpi");
+  double dpi = dpiText ? strtod(dpiText, nullptr) : 0;
+  // Without any scalable font on the machine the bitmap font will do.
+  if (dpi > 120 && !xrm_->getUserResource("font") &&
+      font_.loadFace(display_, DefaultScreen(display_), "monospace", facePoints())) {
+    dpiScale_ = dpi / 96;
+    return;
+  }
   const char *fontName = getResource("font");
-  font_ = XLoadQueryFont(display_, fontName);
-  if (!font_) {
+  if (!font_.loadCore(display_, fontName)) {
     die(1, "%s: display %s cannot load font %s\n", name_,
         DisplayString(display_), fontName);
+  }
+}
+
+double XWin::facePoints() const {
+  const char *sizeText = getResourceOrUseDefault("faceSize", nullptr);
+  double points = sizeText ? strtod(sizeText, nullptr) : 0;
+  if (!(points > 0 && points < 1000)) // nothing parsable, negative, NaN, absurd
+    points = DEFAULT_FACE_POINTS;
+  return points;
+}
+
+void XWin::loadFace(const char *name) {
+  if (!font_.loadFace(display_, DefaultScreen(display_), name, facePoints())) {
+    TextFont::finishFaces();
+    die(1, "%s: cannot load font face %s\n", name_, name);
   }
 }
 
@@ -171,10 +204,15 @@ void XWin::init(int argc, char **argv) {
   setHints(argc, argv);
 
   XGCValues gcv;
-  gcv.font = font_->fid;
+  gcv.font = font_.coreId();
   gcv.foreground = fgPixel_;
   gcv.background = bgPixel_;
-  gc_ = XCreateGC(display_, window_, GCFont | GCForeground | GCBackground, &gcv);
+  unsigned long gcMask = GCForeground | GCBackground;
+  if (!font_.isFace())
+    gcMask |= GCFont;
+  gc_ = XCreateGC(display_, window_, gcMask, &gcv);
+  foreground_ = fgPixel_;
+  font_.attach(window_, DefaultVisual(display_, screen), colormap_);
 
   XSetWindowAttributes xswa;
   xswa.colormap = colormap_;
@@ -232,7 +270,11 @@ void XWin::getGeometry() {
   snprintf(defaultGeometry, sizeof defaultGeometry, "%dx%d+%d+%d", winWidth_,
            winHeight_, winX_, winY_);
 
-  const char *userGeometry = getResourceOrUseDefault("geometry", defaultGeometry_);
+  // The built-in defaults name a size too, but only a size the user named
+  // beats the one the layout computed.
+  const char *userGeometry = xrm_->getUserResource("geometry");
+  if (!userGeometry)
+    userGeometry = defaultGeometry_;
   int bits = XGeometry(display_, DefaultScreen(display_), userGeometry,
                        defaultGeometry, 0, 1, 1, 0, 0, &sizeHints_->x,
                        &sizeHints_->y, &sizeHints_->width, &sizeHints_->height);
@@ -434,13 +476,13 @@ void XWin::setStipple(int n) {
 }
 
 void XWin::drawString(int x, int y, const char *text) {
-  XDrawString(display_, window_, gc_, x, y, text, (int)strlen(text));
+  font_.drawString(gc_, foreground_, x, y, text, (int)strlen(text));
 }
 
 int XWin::textWidth(const char *text) const {
-  return XTextWidth(font_, text, (int)strlen(text));
+  return font_.width(text, (int)strlen(text));
 }
 
 int XWin::textWidth(const char *text, int count) const {
-  return XTextWidth(font_, text, count);
+  return font_.width(text, count);
 }

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "x11/textfont.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,7 +70,10 @@ public:
   int winWidth() const { return winWidth_; }
   int winHeight() const { return winHeight_; }
 
-  void setForeground(unsigned long pixel) { XSetForeground(display_, gc_, pixel); }
+  void setForeground(unsigned long pixel) {
+    foreground_ = pixel;
+    XSetForeground(display_, gc_, pixel);
+  }
   void setLineWidth(int width);
   void setStipple(int n);
   void drawString(int x, int y, const char *text);
@@ -87,8 +92,12 @@ public:
   }
   int textWidth(const char *text) const;
   int textWidth(const char *text, int count) const;
-  int textHeight() const { return font_->ascent + font_->descent; }
-  int textAscent() const { return font_->ascent; }
+  int textHeight() const { return font_.height(); }
+  int textAscent() const { return font_.ascent(); }
+  // How much larger than at 96 dots per inch the text and the spacing
+  // around it are drawn: above 1 only on a high-resolution screen where the
+  // user named no font.
+  double dpiScale() const { return dpiScale_; }
 
   Display *display() const { return display_; }
   Window window() const { return window_; }
@@ -100,7 +109,9 @@ protected:
   Display *display_;
   Window window_;
   GC gc_;
-  XFontStruct *font_;
+  TextFont font_;
+  double dpiScale_ = 1.0;
+  unsigned long foreground_ = 0; // the graphics context's, for a face
   const char *name_;
   XTextProperty windowNameProp_, iconNameProp_;
   unsigned long fgPixel_, bgPixel_;
@@ -128,6 +139,8 @@ protected:
   void getGeometry();
   void setGravity(int bits);
   static const int borderWidth = 1;
+  void loadFace(const char *name);
+  double facePoints() const;
   bool getPixmap(Pixmap *pixmap);
   void setHints(int argc, char **argv);
   unsigned long colorOrDefault(const char *resource, unsigned long fallback);

@@ -5,6 +5,7 @@
 //   bench_tick                      the live /proc
 //   bench_tick --fixture=16         a generated tree of 16 processors
 //   bench_tick --fixture=128,300    128 processors and 300 IRQ lines
+//   bench_tick --face=monospace     the text in a scalable face (-fa)
 //
 // A fixture run builds the tree and runs the benchmark again inside a
 // private mount namespace with the tree over /proc (root only).
@@ -31,11 +32,17 @@
 #include <unistd.h>
 #include <vector>
 
+// The face of --face, or empty for the core font.
+static std::string face;
+
 static Vorkell *application() {
   static Vorkell *app = nullptr;
   if (!app) {
     vk::isolateEnvironment();
-    app = vk::newInProcessApp({});
+    std::vector<std::string> args;
+    if (!face.empty())
+      args = {"-fa", face};
+    app = vk::newInProcessApp(args);
     vk::waitUntil([] {
       app->checkevent();
       return app->exposedOnce() && app->visible();
@@ -228,6 +235,15 @@ int main(int argc, char **argv) {
       return runInFixture(argc, argv, cpus, irqs);
     }
   }
+  int kept = 1;
+  for (int i = 1; i < argc; i++) {
+    if (std::strncmp(argv[i], "--face=", 7) == 0)
+      face = argv[i] + 7;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

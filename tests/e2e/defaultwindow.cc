@@ -326,7 +326,7 @@ TEST(DefaultWindow, AllTimesShowsSevenKindsOfTime) {
 
 TEST(DefaultWindow, SummedLineOnlyGivesOneCPURowInTheDefaultLayout) {
   VK_REQUIRE_PROC_FIXTURE();
-  RunningWindow w("summedonly");
+  RunningWindow w("summedonly", {"-geometry", "184x158"});
   ASSERT_TRUE(w.up()) << w.process().errSoFar();
   const std::vector<std::string> titles = {"LOAD", "CPU",  "MEM",
                                            "SWAP", "PAGE", "INTS"};
@@ -392,7 +392,7 @@ TEST(DefaultWindow, CPUBarShowsTheSplitOfTheLastInterval) {
 
 TEST(DefaultWindow, MemstatAddsASharedField) {
   VK_REQUIRE_PROC_FIXTURE();
-  RunningWindow w("summedonly", {}, "Total: 1000 kB\nShared: 50 kB\n");
+  RunningWindow w("summedonly", {"-geometry", "184x158"}, "Total: 1000 kB\nShared: 50 kB\n");
   ASSERT_TRUE(w.up()) << w.process().errSoFar();
   ASSERT_TRUE(vk::waitUntil([&] { return w.rows().size() == 6; }));
   const Row mem = w.rows()[2];

@@ -83,8 +83,10 @@ TEST_F(StartupWindow, DefaultWindow) {
   Window w = open(app, defaultTitle());
   ASSERT_TRUE(w);
   std::string info = vk::xwininfo(w);
-  EXPECT_EQ(infoValue(info, "Width"), 184);
-  EXPECT_EQ(infoValue(info, "Height"), 158);
+  // The load meter alone at its natural size: 29 characters of 6x10, and
+  // two lines of text and 10 pixels.
+  EXPECT_EQ(infoValue(info, "Width"), 174);
+  EXPECT_EQ(infoValue(info, "Height"), 30);
   EXPECT_EQ(infoValue(info, "Border width"), 1);
   EXPECT_EQ(textProperty(w, "WM_NAME"), "WM_NAME(STRING) = \"" + defaultTitle() + "\"");
   EXPECT_EQ(textProperty(w, "WM_ICON_NAME"),

@@ -30,7 +30,7 @@ void fillAll(TestApp &t) {
 } // namespace
 
 TEST(Layout, SixMetersInTheDefaultWindow) {
-  TestApp t({}, redMeters(6));
+  TestApp t({"-geometry", "184x158"}, redMeters(6));
   ASSERT_TRUE(t.waitExposed());
   EXPECT_EQ(t->winWidth(), 184);
   EXPECT_EQ(t->winHeight(), 158);
@@ -52,7 +52,7 @@ TEST(Layout, SixMetersInTheDefaultWindow) {
 }
 
 TEST(Layout, OneMeterFillsTheWindowBetweenTheMargins) {
-  TestApp t({}, redMeters(1));
+  TestApp t({"-geometry", "184x158"}, redMeters(1));
   ASSERT_TRUE(t.waitExposed());
   EXPECT_EQ(meters[0]->y(), 17);
   EXPECT_EQ(meters[0]->height(), 158 - 12 - 10);
@@ -71,7 +71,7 @@ TEST(Layout, RowsOfAShortWindowAreClampedToTwo) {
 }
 
 TEST(Layout, LabelsOffStartsTheBarsAtTheMarginWithoutLegendLines) {
-  TestApp t({"-labels"}, redMeters(6));
+  TestApp t({"-geometry", "184x158", "-labels"}, redMeters(6));
   ASSERT_TRUE(t.waitExposed());
   EXPECT_EQ(t->xOffset(), 5);
   EXPECT_EQ(t->yOffset(), 0);
@@ -122,8 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         // per meter plus 10.
         SizeCase{{"-geometry", "+0+0", "-usedlabels", "-captions"}, 4, 144, 50,
                  0, 0},
-        // Everything on: 29 cells, two text lines per meter plus 10.
-        SizeCase{{"-geometry", "+0+0"}, 4, 174, 90, 0, 0}));
+        // Everything on: 29 cells; two text lines per meter plus 10 would
+        // leave bars of 3 pixels, so each row gets its legend line, a bar
+        // of 5 and the spacing between the margins.
+        SizeCase{{"-geometry", "+0+0"}, 4, 174, 96, 0, 0},
+        // Without a geometry at all the same, at 0, 0.
+        SizeCase{{}, 4, 174, 96, 0, 0}));
 
 TEST(MeterBase, ResizeKeepsWidthEvenAndSizesNonNegative) {
   TestApp t({}, redMeters(1));

@@ -27,6 +27,9 @@ namespace vk {
 // ("Xvfb -displayfd"), 1024x768x24, killed when the process exits.
 const std::string &testDisplay(); // e.g. ":12"
 Display *openTestDisplay();       // a new connection to it; fatal on failure
+// Another screen ("3840x2160x24") and resolution in dots per inch (0: the
+// server's own) for the server: false once it has been asked for.
+bool configureTestServer(const std::string &screen, int dpi);
 
 // ---- environment --------------------------------------------------------
 // A fresh empty directory under the build tree's test area, removed at exit.

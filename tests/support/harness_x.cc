@@ -25,6 +25,15 @@ namespace vk {
 namespace {
 
 const pid_t ownerPid = getpid();
+bool xvfbAsked = false;
+std::string &serverScreen() {
+  static std::string &screen = *new std::string("1024x768x24");
+  return screen;
+}
+int &serverDpi() {
+  static int dpi = 0;
+  return dpi;
+}
 pid_t xvfbPid = -1;
 std::string *xvfbLog = new std::string;
 
@@ -92,9 +101,17 @@ std::string tryXvfb(int n, const std::string &log) {
     dup2(logFd, 2);
     std::string fd = std::to_string(fds[1]);
     std::string display = ":" + std::to_string(n);
-    execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-           "1024x768x24",
-           "-nolisten", "tcp", "-ac", "-noreset", (char *)nullptr);
+    std::vector<std::string> args = {"Xvfb", display, "-displayfd", fd, "-screen", "0",
+                                     serverScreen(), "-nolisten", "tcp", "-ac", "-noreset"};
+    if (serverDpi() > 0) {
+      args.push_back("-dpi");
+      args.push_back(std::to_string(serverDpi()));
+    }
+    std::vector<char *> argv;
+    for (std::string &a : args)
+      argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execvp("Xvfb", argv.data());
     perror("exec Xvfb");
     _exit(127);
   }
@@ -211,7 +228,16 @@ void sendKeyEvent(Display *dpy, Window w, int type, unsigned int keycode,
 
 } // namespace
 
+bool configureTestServer(const std::string &screen, int dpi) {
+  if (xvfbAsked)
+    return false;
+  serverScreen() = screen;
+  serverDpi() = dpi;
+  return true;
+}
+
 const std::string &testDisplay() {
+  xvfbAsked = true;
   static const std::string &display = *new std::string(startXvfb());
   return display;
 }

@@ -133,7 +133,9 @@ TEST(ReadIrqCounts, OddInputKeepsWhatCanBeRead) {
 class Interrupts : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
-    start({"-load", "-cpu", "-mem", "-swap", "-page", "-wireless", "+int"});
+    // The width the columns below are counted in.
+    start({"-geometry", "184x158", "-load", "-cpu", "-mem", "-swap", "-page", "-wireless",
+           "+int"});
   }
 
   std::unique_ptr<IntMeter> make(const std::string &version,

@@ -170,18 +170,19 @@ TEST_F(XWinTest, DefaultWindow) {
   ASSERT_TRUE(w);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-  // The default geometry resource "184x158" beats the computed size.
+  // The built-in defaults' "184x158" is no size the user named: the
+  // computed size stays.
   int x, y;
   unsigned width, height, border;
   geometry(w, &x, &y, &width, &height, &border);
-  EXPECT_EQ(width, 184u);
-  EXPECT_EQ(height, 158u);
+  EXPECT_EQ(width, 120u);
+  EXPECT_EQ(height, 60u);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
   EXPECT_EQ(border, 1u);
-  EXPECT_EQ(win.winWidth(), 184);
-  EXPECT_EQ(win.winHeight(), 158);
-  EXPECT_EQ(win.hintFlags(), PSize | PPosition);
+  EXPECT_EQ(win.winWidth(), 120);
+  EXPECT_EQ(win.winHeight(), 60);
+  EXPECT_EQ(win.hintFlags(), PSize);
 
   EXPECT_EQ(prop(w, "WM_NAME"), "WM_NAME(STRING) = \"vorkell\"");
   EXPECT_EQ(prop(w, "WM_ICON_NAME"), "WM_ICON_NAME(STRING) = \"vorkell\"");

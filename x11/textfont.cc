@@ -1,0 +1,141 @@
+#include "x11/textfont.h"
+
+#include <X11/Xft/Xft.h>
+#include <strings.h>
+
+bool faceMatchesRequest(const std::vector<std::string> &requested,
+                        const std::vector<std::string> &matched) {
+  static const char *const generic[] = {
+    "monospace", "mono", "sans", "sans-serif", "serif", "cursive", "fantasy",
+    "system-ui", "emoji", "math"};
+  for (const std::string &want : requested) {
+    for (const char *g : generic)
+      if (strcasecmp(want.c_str(), g) == 0)
+        return true;
+    for (const std::string &got : matched)
+      if (strcasecmp(want.c_str(), got.c_str()) == 0)
+        return true;
+  }
+  return false;
+}
+
+static std::vector<std::string> families(FcPattern *pattern) {
+  std::vector<std::string> out;
+  FcChar8 *family = nullptr;
+  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; i++)
+    out.emplace_back((const char *)family);
+  return out;
+}
+
+void TextFont::unload() {
+  if (draw_)
+    XftDrawDestroy(draw_);
+  if (face_)
+    XftFontClose(display_, face_);
+  if (core_)
+    XFreeFont(display_, core_);
+  draw_ = nullptr;
+  face_ = nullptr;
+  core_ = nullptr;
+  shades_.clear();
+}
+
+bool TextFont::loadCore(Display *display, const char *name) {
+  display_ = display;
+  core_ = XLoadQueryFont(display, name);
+  if (!core_)
+    return false;
+  ascent_ = core_->ascent;
+  descent_ = core_->descent;
+  return true;
+}
+
+static bool facesAsked = false;
+
+void TextFont::finishFaces() {
+  if (facesAsked)
+    FcFini();
+  facesAsked = false;
+}
+
+bool TextFont::loadFace(Display *display, int screen, const char *name,
+                        double points) {
+  display_ = display;
+  facesAsked = true;
+  FcPattern *pattern = FcNameParse((const FcChar8 *)name);
+  if (!pattern)
+    return false;
+  std::vector<std::string> requested = families(pattern);
+  FcValue ignored;
+  if (points > 0 && FcPatternGet(pattern, FC_SIZE, 0, &ignored) != FcResultMatch &&
+      FcPatternGet(pattern, FC_PIXEL_SIZE, 0, &ignored) != FcResultMatch)
+    FcPatternAddDouble(pattern, FC_SIZE, points);
+  FcResult result;
+  // XftFontMatch applies the configuration and the display's defaults
+  // (resolution, anti-aliasing) before it picks a font.
+  FcPattern *match = XftFontMatch(display, screen, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match)
+    return false;
+  // A pattern naming no family ("":size=12") asks for the default face.
+  if (!requested.empty() && !faceMatchesRequest(requested, families(match))) {
+    FcPatternDestroy(match);
+    return false;
+  }
+  face_ = XftFontOpenPattern(display, match); // owns match from here on
+  if (!face_) {
+    FcPatternDestroy(match);
+    return false;
+  }
+  ascent_ = face_->ascent;
+  descent_ = face_->descent;
+  return true;
+}
+
+Font TextFont::coreId() const { return core_ ? core_->fid : 0; }
+
+void TextFont::attach(Drawable drawable, Visual *visual, Colormap colormap) {
+  drawable_ = drawable;
+  colormap_ = colormap;
+  if (face_ && !draw_)
+    draw_ = XftDrawCreate(display_, drawable, visual, colormap);
+}
+
+const TextFont::Shade &TextFont::shadeOf(unsigned long pixel) {
+  for (const Shade &s : shades_)
+    if (s.pixel == pixel)
+      return s;
+  XColor colour;
+  colour.pixel = pixel;
+  XQueryColor(display_, colormap_, &colour);
+  shades_.push_back({pixel, colour.red, colour.green, colour.blue});
+  return shades_.back();
+}
+
+void TextFont::drawString(GC gc, unsigned long pixel, int x, int y,
+                          const char *text, int count) {
+  if (core_) {
+    XDrawString(display_, drawable_, gc, x, y, text, count);
+    return;
+  }
+  if (!draw_)
+    return;
+  const Shade &s = shadeOf(pixel);
+  XftColor colour;
+  colour.pixel = pixel;
+  colour.color.red = s.red;
+  colour.color.green = s.green;
+  colour.color.blue = s.blue;
+  colour.color.alpha = 0xffff;
+  XftDrawStringUtf8(draw_, &colour, face_, x, y, (const FcChar8 *)text, count);
+}
+
+int TextFont::width(const char *text, int count) const {
+  if (core_)
+    return XTextWidth(core_, text, count);
+  if (!face_ || count <= 0)
+    return 0;
+  XGlyphInfo extents;
+  XftTextExtentsUtf8(display_, face_, (const FcChar8 *)text, count, &extents);
+  return extents.xOff;
+}
