@@ -1,6 +1,6 @@
 #include "app/appdefaults.h"
 
-#include "app/defaultstring.h"
+#include "app/metertable.h"
 
 static const char header[] =
     "! Vorkell: system-wide resources of vorkell(1).\n"
@@ -14,7 +14,7 @@ static const char header[] =
 
 std::string appDefaultsTemplate() {
   std::string out = header;
-  const char *line = defaultXResourceString;
+  const char *line = defaultResourceText();
   while (*line) {
     out += '!';
     while (*line && *line != '\n')

@@ -1,3 +1,4 @@
+#include "app/metertable.h"
 #include "app/usage.h"
 #include "app/vorkell.h"
 #include "util/die.h"
@@ -21,7 +22,7 @@ int main(int argc, char **argv) {
 
   // Before the display is opened: help must work without one.
   if (wantsUsage(argv)) {
-    fputs(usageText, stdout);
+    fputs(usageText(), stdout);
     return 0;
   }
 

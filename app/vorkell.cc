@@ -1,6 +1,7 @@
 #include "app/vorkell.h"
 
 #include "app/MeterMaker.h"
+#include "app/metertable.h"
 #include "linux/snapshot.h"
 #include "meter/meter.h"
 #include "util/die.h"
@@ -36,7 +37,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   strncpy(displayName_, displayName, sizeof displayName_ - 1);
   displayName_[sizeof displayName_ - 1] = '\0';
   openDisplay();
-  resources_.loadAndMergeResources(argc, argv, display_);
+  resources_.loadAndMergeResources(argc, argv, display_, resourceVocabulary());
   XWinInit(argc, argv, nullptr, &resources_);
 
   double rate = strtod(getResource("samplesPerSec"), nullptr);

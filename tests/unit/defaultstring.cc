@@ -1,7 +1,7 @@
-#include "app/defaultstring.h"
-
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
+
+#include "app/metertable.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -45,7 +45,8 @@ struct Sources {
 };
 
 // Every key that some source reads with getResource, so that a missing one
-// would stop the program, with the file that reads it.  Found as:
+// would stop the program, with the file that reads it: the keys of the
+// meter table, and those that the sources read by name, found as:
 // getResource("key"); a helper whose parameter goes to getResource, called
 // with "key"; the literals of a colour key table or of the serial meter's
 // table of resource names; and checkCommonResources("prefix", keys) with
@@ -104,6 +105,10 @@ std::multimap<std::string, std::string> mandatoryKeys() {
           keys.emplace(m[1].str() + suffix, file);
     });
   }
+  for (const MeterRow *row : meterRows())
+    for (const MeterKey &key : row->keys)
+      if (key.kind != MeterKey::Note)
+        keys.emplace(meterKeyName(*row, key), "app/metertable.cc");
   return keys;
 }
 
@@ -121,7 +126,7 @@ bool endsWith(const std::string &s, const char *suffix) {
 
 std::vector<std::string> textLines() {
   std::vector<std::string> lines;
-  std::string text = defaultXResourceString;
+  std::string text = defaultResourceText();
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(text.substr(start, end - start));
@@ -157,7 +162,7 @@ class DefaultDatabase : public ::testing::Test {
 protected:
   void SetUp() override {
     XrmInitialize();
-    db_ = XrmGetStringDatabase(defaultXResourceString);
+    db_ = XrmGetStringDatabase(defaultResourceText());
     ASSERT_NE(db_, nullptr);
   }
   void TearDown() override { XrmDestroyDatabase(db_); }
@@ -230,10 +235,11 @@ TEST(DefaultText, HasALineForEveryKeyTheProgramCannotDoWithout) {
 // The eight lines written "vorkell*" are the wireless meter's own keys and
 // the switch that enables it.
 TEST(DefaultText, OnlyTheWirelessKeysAreBoundToTheProgramName) {
-  std::set<std::string> wireless = {"wireless"};
-  for (const auto &[key, file] : mandatoryKeys())
-    if (file == "linux/wirelessmeter.cc")
-      wireless.insert(key);
+  std::set<std::string> wireless;
+  for (const MeterRow *row : meterRows())
+    if (strcmp(row->name, "wireless") == 0)
+      for (const MeterKey &key : row->keys)
+        wireless.insert(meterKeyName(*row, key));
   std::set<std::string> bound;
   for (const ResourceLine &r : resourceLines())
     if (r.prefix == "vorkell*")

@@ -4,7 +4,7 @@
 // added without its documentation fails here, by name.
 
 #include "app/appdefaults.h"
-#include "app/defaultstring.h"
+#include "app/metertable.h"
 #include "support/harness.h"
 #include "x11/Xrm.h"
 
@@ -44,7 +44,7 @@ std::vector<std::string> lines(const std::string &text) {
 
 std::vector<Default> defaults() {
   std::vector<Default> out;
-  for (const std::string &line : lines(defaultXResourceString)) {
+  for (const std::string &line : lines(defaultResourceText())) {
     size_t star = line.find('*'), colon = line.find(':');
     if (trim(line).rfind("!", 0) == 0 || star == std::string::npos ||
         colon == std::string::npos)
@@ -57,11 +57,9 @@ std::vector<Default> defaults() {
 }
 
 std::vector<std::string> tableOptions() {
-  int count = 0;
-  const XrmOptionDescRec *table = Xrm::optionTable(count);
   std::vector<std::string> out;
-  for (int i = 0; i < count; i++)
-    out.push_back(table[i].option);
+  for (const XrmOptionDescRec &option : commandLineOptions())
+    out.push_back(option.option);
   return out;
 }
 
@@ -336,7 +334,7 @@ TEST(AppDefaultsTemplate, IsTheBuiltInDefaultsCommentedOut) {
   EXPECT_EQ(built, appDefaultsTemplate()) << "the build's " VORKELL_APPDEFAULTS " is stale";
 
   std::vector<std::string> out = lines(built);
-  std::vector<std::string> in = lines(defaultXResourceString);
+  std::vector<std::string> in = lines(defaultResourceText());
   // A short header of comments, then every line of the defaults behind '!'.
   ASSERT_GT(out.size(), in.size());
   size_t header = out.size() - in.size();
