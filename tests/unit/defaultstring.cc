@@ -32,14 +32,17 @@ std::string readSource(const std::string &path) {
 }
 
 struct Sources {
-  std::map<std::string, std::string> text; // by path below the source dir
+  std::map<std::string, std::string> text;    // by path below the source dir
+  std::map<std::string, std::string> headers; // the same for the headers
   Sources() {
     std::string root = VORKELL_SOURCE_DIR;
     for (const char *dir : {"app", "x11", "meter", "linux"})
       for (const auto &e : std::filesystem::directory_iterator(root + "/" + dir)) {
-        std::string name = e.path().filename().string();
-        if (e.path().extension() == ".cc" && name != "defaultstring.cc")
-          text[std::string(dir) + "/" + name] = readSource(e.path().string());
+        std::string path = std::string(dir) + "/" + e.path().filename().string();
+        if (e.path().extension() == ".cc")
+          text[path] = readSource(e.path().string());
+        else if (e.path().extension() == ".h")
+          headers[path] = readSource(e.path().string());
       }
   }
 };
@@ -49,8 +52,9 @@ struct Sources {
 // meter table, and those that the sources read by name, found as:
 // getResource("key"); a helper whose parameter goes to getResource, called
 // with "key"; the literals of a colour key table or of the serial meter's
-// table of resource names; and checkCommonResources("prefix", keys) with
-// the suffixes of the keys it names.
+// table of resource names; checkCommonResources("prefix", keys) with the
+// suffixes of the keys it names; and the colour key constants of the
+// meters' headers.
 std::multimap<std::string, std::string> mandatoryKeys() {
   static const Sources sources;
   std::multimap<std::string, std::string> keys; // key, file
@@ -105,6 +109,11 @@ std::multimap<std::string, std::string> mandatoryKeys() {
           keys.emplace(m[1].str() + suffix, file);
     });
   }
+  // The colour keys a meter's header names for the meter table.
+  const std::regex colourKey(R"re(constexpr char \w+\[\] = "(\w+)";)re");
+  for (const auto &[file, text] : sources.headers)
+    for (std::sregex_iterator i(text.begin(), text.end(), colourKey), e; i != e; ++i)
+      keys.emplace((*i)[1], file);
   for (const MeterRow *row : meterRows())
     for (const MeterKey &key : row->keys)
       if (key.kind != MeterKey::Note)
