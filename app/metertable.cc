@@ -261,7 +261,10 @@ static constexpr MeterKey other(const char *key, const char *value) {
 }
 static constexpr MeterKey note(const char *text) { return {MeterKey::Note, nullptr, text}; }
 
-// On-screen order: a row's meters come below the rows above it.
+// In on-screen order: a row's meters come below those of the rows above
+// it.  Each row: its switch key, the prefix of its common keys, the
+// binding of its default lines, its switch words, their help, its value
+// options, its default lines in their order, and its make function.
 static const MeterRow ROWS[] = {
     {"load", "load", "*", "load", "load average", {},
      {on("True"), colour(LOAD_CRIT_COLOR, "red"), colour(LOAD_WARN_COLOR, "orange"),
@@ -384,12 +387,15 @@ static const MeterRow *findRow(const char *name) {
 }
 
 // The rows in an order that names some of them first; the others follow in
-// table order.  A name that is no row's stands for itself (null).
+// table order.  LAYOUT stays in its place as a null.
 template <size_t N>
 static std::vector<const MeterRow *> inOrder(const char *const (&names)[N]) {
   std::vector<const MeterRow *> out;
   for (const char *name : names)
-    out.push_back(findRow(name));
+    if (name == LAYOUT)
+      out.push_back(nullptr);
+    else if (const MeterRow *row = findRow(name))
+      out.push_back(row);
   for (const MeterRow &row : ROWS)
     if (std::find(out.begin(), out.end(), &row) == out.end())
       out.push_back(&row);
@@ -456,33 +462,27 @@ const char *defaultResourceText() {
   return text.c_str();
 }
 
+// A text that lives as long as the program: option tables point at them.
+static char *keep(std::string text) {
+  static std::deque<std::string> texts; // a deque never moves what it holds
+  texts.push_back(std::move(text));
+  return &texts.back()[0];
+}
+
 const std::vector<XrmOptionDescRec> &commandLineOptions() {
   static const std::vector<XrmOptionDescRec> options = [] {
-    // The option texts live as long as the table, here: a deque keeps
-    // every text where it was put.
-    static std::deque<std::string> texts;
     std::vector<XrmOptionDescRec> out(std::begin(GLOBAL_OPTIONS), std::end(GLOBAL_OPTIONS));
-    struct Pending {
-      std::string option, specifier;
-      XrmOptionKind kind;
-      const char *value;
-    };
-    std::vector<Pending> pending;
     for (const MeterRow *row : inOrder(OPTION_ORDER)) {
+      char *resource = keep(std::string("*") + row->name);
       for (const std::string &w : words(row->switches)) {
-        pending.push_back({"-" + w, std::string("*") + row->name, XrmoptionNoArg, "False"});
-        pending.push_back({"+" + w, std::string("*") + row->name, XrmoptionNoArg, "True"});
+        out.push_back({keep("-" + w), resource, XrmoptionNoArg, (XPointer) "False"});
+        out.push_back({keep("+" + w), resource, XrmoptionNoArg, (XPointer) "True"});
       }
-      for (const MeterOption &o : row->options)
+      for (const MeterOption &o : row->options) {
+        char *key = keep(std::string("*") + o.key);
         for (const std::string &w : words(o.spellings))
-          pending.push_back({w, std::string("*") + o.key, XrmoptionSepArg, nullptr});
-    }
-    for (const Pending &p : pending) {
-      texts.push_back(p.option);
-      const char *option = texts.back().c_str();
-      texts.push_back(p.specifier);
-      const char *specifier = texts.back().c_str();
-      out.push_back({(char *)option, (char *)specifier, p.kind, (XPointer)p.value});
+          out.push_back({keep(w), key, XrmoptionSepArg, nullptr});
+      }
     }
     out.insert(out.end(), std::begin(GLOBAL_OPTIONS_LAST), std::end(GLOBAL_OPTIONS_LAST));
     return out;
