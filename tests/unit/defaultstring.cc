@@ -148,6 +148,16 @@ bool isComment(const std::string &line) {
   return first != std::string::npos && line[first] == '!';
 }
 
+// The lines and the resource lines of the default text as it is shipped.
+size_t shippedLines(bool resourcesOnly) {
+  std::istringstream in(vk::readFile(std::string(VORKELL_FIXTURES) + "/vocabulary/defaults"));
+  size_t n = 0;
+  for (std::string line; std::getline(in, line);)
+    if (!resourcesOnly || !isComment(line))
+      n++;
+  return n;
+}
+
 struct ResourceLine {
   std::string prefix, key, value;
 };
@@ -202,7 +212,7 @@ std::vector<ResourceLine> resourceLines() {
 
 TEST(DefaultText, HasOneCommentAfterTheDiskLinesAndOnlyResourceLines) {
   std::vector<std::string> lines = textLines();
-  ASSERT_EQ(lines.size(), 166u);
+  ASSERT_EQ(lines.size(), shippedLines(false));
   int comments = 0;
   std::string previousKey;
   for (size_t i = 0; i < lines.size(); i++) {
@@ -262,10 +272,10 @@ TEST(DefaultText, ValuesParseAsTheirReadersExpect) {
   const std::set<std::string> read = keysOf(mandatoryKeys());
   std::set<std::string> switches = {"captions", "labels", "usedlabels",
                                     "transparent", "enableStipple"};
-  for (const char *meter : {"load", "cpu", "mem", "swap", "page", "net", "disk",
-                            "interrupts", "battery", "wireless", "RAID",
-                            "lmstemp", "pressure"})
-    switches.insert(meter);
+  for (const MeterRow *row : meterRows())
+    for (const MeterKey &key : row->keys)
+      if (key.kind == MeterKey::Switch)
+        switches.insert(row->name);
   for (const ResourceLine &r : resourceLines()) {
     if (!read.count(r.key))
       continue;
@@ -318,7 +328,7 @@ TEST(DefaultText, KeysAreDistinct) {
       EXPECT_TRUE(seen.insert(r.key).second) << "duplicate key " << r.key;
     }
   }
-  EXPECT_EQ(seen.size(), 165u);
+  EXPECT_EQ(seen.size(), shippedLines(true));
 }
 
 Bool countEntry(XrmDatabase *, XrmBindingList, XrmQuarkList, XrmRepresentation *, XrmValue *,
@@ -331,7 +341,7 @@ TEST_F(DefaultDatabase, HoldsExactlyTheResourceLines) {
   int entries = 0;
   XrmQuark empty[] = {NULLQUARK};
   XrmEnumerateDatabase(db_, empty, empty, XrmEnumAllLevels, countEntry, (XPointer)&entries);
-  EXPECT_EQ(entries, 165) << "the comment line must not become a resource";
+  EXPECT_EQ((size_t)entries, shippedLines(true)) << "the comment line must not become a resource";
 }
 
 TEST_F(DefaultDatabase, EveryLineGivesItsValueUnderTheProgramName) {
