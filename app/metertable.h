@@ -14,7 +14,10 @@ class Vorkell;
 
 // The program's vocabulary, meter by meter: every switch and option, every
 // line of the default resource text, the help and how to make the meters
-// all come from one row per kind of meter in app/metertable.cc.
+// all come from one row per kind of meter in app/metertable.cc.  A new
+// meter is its own files (its header names its colour keys), a make
+// function and a row there, its part of the manual page, and its lines in
+// the shipped copies under tests/fixtures/vocabulary.
 
 // What a row's make function is given.  A source of readings for the
 // meters joins it as one more member.
