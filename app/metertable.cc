@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <sstream>
 #include <string>
 
 // ---- global settings: everything that is not one meter's -------------------
@@ -404,53 +403,67 @@ static std::vector<const MeterRow *> inOrder(const char *const (&names)[N]) {
 
 static std::vector<std::string> words(const char *text) {
   std::vector<std::string> out;
-  std::istringstream in(text ? text : "");
-  for (std::string w; in >> w;)
-    out.push_back(w);
+  for (const char *p = text ? text : ""; *p;) {
+    size_t n = strcspn(p, " ");
+    if (n > 0)
+      out.emplace_back(p, n);
+    p += n + strspn(p + n, " ");
+  }
   return out;
 }
 
-std::string meterKeyName(const MeterRow &row, const MeterKey &key) {
-  switch (key.kind) {
-  case MeterKey::Switch:
-    return row.name;
+// The suffix of a common key, or null.
+static const char *commonSuffix(MeterKey::Kind kind) {
+  switch (kind) {
   case MeterKey::Priority:
-    return std::string(row.prefix) + "Priority";
+    return "Priority";
   case MeterKey::Decay:
-    return std::string(row.prefix) + "Decay";
+    return "Decay";
   case MeterKey::Graph:
-    return std::string(row.prefix) + "Graph";
+    return "Graph";
   case MeterKey::UsedFormat:
-    return std::string(row.prefix) + "UsedFormat";
-  case MeterKey::Note:
-    return "";
+    return "UsedFormat";
   default:
-    return key.key;
+    return nullptr;
   }
+}
+
+static void appendKeyName(std::string &text, const MeterRow &row, const MeterKey &key) {
+  if (key.kind == MeterKey::Switch)
+    text += row.name;
+  else if (const char *suffix = commonSuffix(key.kind))
+    text.append(row.prefix).append(suffix);
+  else if (key.kind != MeterKey::Note)
+    text += key.key;
+}
+
+std::string meterKeyName(const MeterRow &row, const MeterKey &key) {
+  std::string name;
+  appendKeyName(name, row, key);
+  return name;
 }
 
 // Values start in the same column on every line.
 static const size_t VALUE_COLUMN = 33;
 
-static void appendLine(std::string &text, const std::string &head, const char *value) {
-  text += head;
-  text.append(head.size() < VALUE_COLUMN ? VALUE_COLUMN - head.size() : 1, ' ');
-  text += value;
-  text += '\n';
-}
-
 static void appendDefaults(std::string &text, const MeterRow &row) {
   for (const MeterKey &key : row.keys) {
-    if (key.kind == MeterKey::Note)
-      appendLine(text, "", key.value);
-    else
-      appendLine(text, row.binding + meterKeyName(row, key) + ":", key.value);
+    size_t start = text.size();
+    if (key.kind != MeterKey::Note) {
+      text += row.binding;
+      appendKeyName(text, row, key);
+      text += ':';
+    }
+    size_t width = text.size() - start;
+    text.append(width < VALUE_COLUMN ? VALUE_COLUMN - width : 1, ' ');
+    text.append(key.value).append(1, '\n');
   }
 }
 
 const char *defaultResourceText() {
   static const std::string text = [] {
     std::string t = GLOBAL_DEFAULTS;
+    t.reserve(8192);
     for (const MeterRow *row : inOrder(TEXT_ORDER)) {
       if (row)
         appendDefaults(t, *row);
