@@ -1,9 +1,49 @@
+// vorkell: one X window holding a column of meters, sampled many times a
+// second and redrawn only where something changed.
+//
+// One tick, as Vorkell::run (app/vorkell.cc) makes it:
+//   1. Wait on the X connection until an event comes or the sampling period
+//      is up; handle every queued event (exposures, resizes, visibility,
+//      'q').  A hidden window only waits.
+//   2. Open a tick of the source: each kernel file is read at most once in
+//      it, into the snapshot, however many meters ask for it.
+//   3. Give every meter whose turn it is (Meter::due, by its priority) its
+//      checkevent: it asks the source for a plain struct of readings, turns
+//      them into field values and draws them.
+//   4. The meter's drawing family paints what moved: a bar's fields go
+//      through a FieldPainter, which repaints a field and every field after
+//      it once one changed; a graph scrolls; a row of bits repaints changed
+//      cells.
+//   5. Flush: the next wait sends every request of the tick to the server.
+// An exposure or a resize instead redraws the whole window (Vorkell::draw).
+//
+// Where things live:
+//   app/     the application (Vorkell: window, loop, layout of the rows),
+//            the table of meters that names every switch, resource and
+//            meter, the help text and this entry point
+//   x11/     the window, its drawing operations, colours and fonts (XWin),
+//            and the resource database (Xrm)
+//   meter/   the drawing families every meter is one of: bar, decaying bar,
+//            graph, bits, bits and bar, and the field painter.  A meter
+//            gets the XWin it draws on, its rectangle (resize) and the
+//            window's state (watch); it knows nothing of the application
+//   linux/   the meter classes, one per kind of meter
+//   source/  the snapshot of kernel files, the parsers that turn a file's
+//            text into a struct, and the sources that hand meters readings
+//   util/    messages and exits, number and line reading, privileges
+//
+// Start reading at Vorkell::run and Vorkell::sampleMeters, then
+// meter/meter.h and meter/fieldpainter.h.
+
 #include "app/metertable.h"
 #include "app/usage.h"
+#include "app/version.h"
 #include "app/vorkell.h"
 #include "util/die.h"
 #include "util/privilege.h"
+#include "util/stopsignals.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -20,11 +60,18 @@ int main(int argc, char **argv) {
   // server with the user's own rights.
   dropPrivileges();
 
-  // Before the display is opened: help must work without one.
+  // Before the display is opened: help and the version must work without
+  // one.  Help that cannot be written is a failure like any other.
   if (wantsUsage(argv)) {
-    fputs(usageText(), stdout);
+    if (fputs(usageText(), stdout) == EOF || fflush(stdout) != 0) {
+      warn("Error:  cannot write the help: %s\n", strerror(errno));
+      return 1;
+    }
     return 0;
   }
+  answerVersionRequest(argc, argv);
+  // From here on SIGTERM and SIGINT end the program as q does.
+  catchStopSignals();
 
   const char *instanceName = "vorkell";
   // The last "-name" wins; its value is itself looked at, too.

@@ -2,11 +2,14 @@
 
 #include "app/MeterMaker.h"
 #include "app/metertable.h"
+#include "app/version.h"
 #include "linux/snapshot.h"
 #include "meter/meter.h"
 #include "util/die.h"
 #include "util/number.h"
 #include "util/privilege.h"
+#include "util/stopsignals.h"
+#include "x11/wmhints.h"
 
 #include <X11/Xutil.h>
 #include <algorithm>
@@ -14,12 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 double MAX_SAMPLES_PER_SECOND = 10.0;
-
-static const char VERSION_TEXT[] = "vorkell version: 1.8.1";
 
 // A margin in pixels: never negative, and no wider than X coordinates
 // reach, so the row arithmetic cannot overflow.
@@ -31,8 +31,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
     : XWin(), resources_("vorkell", instanceName), meterHead_(nullptr),
       showCaptions_(0), showLabels_(0), xOffset_(0), yOffset_(0),
       meterCount_(0), showUsedLabels_(0), hMargin_(0), vMargin_(0),
-      vSpacing_(0), sleepSec_(0), sleepUsec_(0), exposeCount_(1),
-      exposedOnce_(0), visible_(false), partlyObscured_(false) {
+      vSpacing_(0), sleepSec_(0), sleepUsec_(0), windowState_() {
   const char *displayName = resources_.getDisplayName(argc, argv);
   strncpy(displayName_, displayName, sizeof displayName_ - 1);
   displayName_[sizeof displayName_ - 1] = '\0';
@@ -89,6 +88,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   const char *title = winname();
   XStoreName(display_, window_, title);
   XSetIconName(display_, window_, title);
+  setDesktopTitle(display_, window_, title);
   dolegends();
   resize();
 }
@@ -102,31 +102,7 @@ Vorkell::~Vorkell() {
   }
 }
 
-void Vorkell::checkArgs(int argc, char **argv) const {
-  for (int i = 1; i < argc && argv[i]; i++) {
-    const char *arg = argv[i];
-    // "-name" in any case is main's, and so is the word after it.
-    if (strcasecmp(arg, "-name") == 0) {
-      if (i + 1 < argc)
-        i++;
-      continue;
-    }
-    char second = arg[0] ? arg[1] : '\0';
-    switch (second) {
-    case 'n':
-      break;
-    case 'v':
-      die(0, "%s\n", VERSION_TEXT);
-    case '-':
-      if (strcasecmp(arg, "--version") == 0)
-        die(0, "%s\n", VERSION_TEXT);
-      // fall through
-    default:
-      warn("Ignoring unknown option '%s'.\n", arg);
-      break;
-    }
-  }
-}
+void Vorkell::checkArgs(int argc, char **argv) const { checkLeftoverArgs(argc, argv); }
 
 const char *Vorkell::winname() {
   static char name[100];
@@ -164,10 +140,16 @@ static long long nextDeadline(long long deadline, long long period, long long no
 void Vorkell::run() {
   const long long period = (long long)sleepSec_ * 1000000 + sleepUsec_;
   long long deadline = monotonicMicros();
+  // SIGTERM and SIGINT wake the wait and end the loop as q does.
+  wakeOn(stopSignalDescriptor());
   while (!done_) {
+    if (stopRequested()) {
+      done_ = 1;
+      break;
+    }
     checkevent();
     long long now = monotonicMicros();
-    if (visible_ && now >= deadline) {
+    if (windowState_.visible && now >= deadline) {
       sample();
       deadline = nextDeadline(deadline, period, now);
     }
@@ -177,7 +159,7 @@ void Vorkell::run() {
     if (done_)
       flush();
     else
-      waitForEvents(visible_ ? std::max(0LL, deadline - monotonicMicros()) : -1);
+      waitForEvents(windowState_.visible ? std::max(0LL, deadline - monotonicMicros()) : -1);
   }
 }
 
@@ -190,7 +172,7 @@ void Vorkell::sample() {
   checkevent();
   // Drawing may wait for a reply, and the events read with it.
   mayHaveRead();
-  if (visible_)
+  if (windowState_.visible)
     sampleMeters();
 }
 
@@ -198,19 +180,8 @@ void Vorkell::sampleMeters() {
   Snapshot::Tick files; // meters due in this tick share each file's text
   for (MeterLink *link = meterHead_; link; link = link->next) {
     Meter *m = link->meter;
-    if (m->priority_ != 0) {
-      int c = m->counter_;
-      m->counter_ = (c + 1) % m->priority_;
-      if (c % m->priority_ == 0)
-        m->checkevent();
-    } else {
-      warn("Warning:  meter %s had an invalid priority of 0.  Resetting to "
-           "1...\n",
-           m->name());
-      m->priority_ = 1;
-      m->counter_ = 0;
+    if (m->due())
       m->checkevent();
-    }
   }
 }
 
@@ -219,40 +190,33 @@ void Vorkell::fullRedraw() {
   for (MeterLink *link = meterHead_; link; link = link->next)
     link->meter->draw();
   XFlush(display_);
-  exposeCount_ = 0;
+  windowState_.exposeCount = 0;
 }
 
 void Vorkell::draw() {
-  if (exposedOnce_ && visible_)
+  if (windowState_.exposedOnce && windowState_.visible)
     fullRedraw();
 }
 
 void Vorkell::reallydraw() { fullRedraw(); }
-
-void Vorkell::usleep_via_select(unsigned long microseconds) {
-  struct timeval tv;
-  tv.tv_sec = microseconds / 1000000;
-  tv.tv_usec = microseconds % 1000000;
-  select(0, nullptr, nullptr, nullptr, &tv);
-}
 
 // ---- event handlers --------------------------------------------------------
 
 void Vorkell::resizeEvent(XEvent &) {
   // configureEvent, registered earlier, has already taken the new size.
   resize();
-  exposeCount_++;
+  windowState_.exposeCount++;
   draw();
 }
 
 void Vorkell::exposeEvent(XEvent &event) {
-  visible_ = true;
+  windowState_.visible = true;
   if (event.xexpose.count == 0) {
-    exposeCount_++;
+    windowState_.exposeCount++;
     draw();
   }
-  if (!exposedOnce_) {
-    exposedOnce_ = 1;
+  if (!windowState_.exposedOnce) {
+    windowState_.exposedOnce = 1;
     draw();
   }
 }
@@ -266,11 +230,11 @@ void Vorkell::keyPressEvent(XEvent &event) {
 }
 
 void Vorkell::visibilityEvent(XEvent &event) {
-  partlyObscured_ = event.xvisibility.state == VisibilityPartiallyObscured;
-  visible_ = event.xvisibility.state != VisibilityFullyObscured;
+  windowState_.partlyObscured = event.xvisibility.state == VisibilityPartiallyObscured;
+  windowState_.visible = event.xvisibility.state != VisibilityFullyObscured;
 }
 
-void Vorkell::unmapEvent(XEvent &) { visible_ = false; }
+void Vorkell::unmapEvent(XEvent &) { windowState_.visible = false; }
 
 // ---- layout ----------------------------------------------------------------
 
@@ -323,6 +287,7 @@ void Vorkell::resize() {
 
 void Vorkell::addmeter(Meter *meter) {
   MeterLink *link = new MeterLink{meter, nullptr};
+  meter->watch(&windowState_);
   MeterLink **tail = &meterHead_;
   while (*tail)
     tail = &(*tail)->next;

@@ -1,6 +1,7 @@
 #ifndef VORKELL_VORKELL_H
 #define VORKELL_VORKELL_H
 
+#include "meter/meter.h"
 #include "x11/Xrm.h"
 #include "x11/xwin.h"
 
@@ -36,13 +37,10 @@ public:
   void checkMeterResources();
   void dolegends();
 
-  void keyrelease(const char *) {}
-  static void usleep_via_select(unsigned long microseconds);
-
-  int exposedOnce() const { return exposedOnce_; }
-  int exposeCount() const { return exposeCount_; }
-  bool visible() const { return visible_; }
-  bool partlyObscured() const { return partlyObscured_; }
+  int exposedOnce() const { return windowState_.exposedOnce; }
+  int exposeCount() const { return windowState_.exposeCount; }
+  bool visible() const { return windowState_.visible; }
+  bool partlyObscured() const { return windowState_.partlyObscured; }
 
   int xOffset() const { return xOffset_; }
   int yOffset() const { return yOffset_; }
@@ -74,10 +72,8 @@ private:
   int vSpacing_;
   unsigned int sleepSec_;
   unsigned int sleepUsec_;
-  int exposeCount_;
-  int exposedOnce_;
-  bool visible_;
-  bool partlyObscured_;
+  // Every meter watches it: a graph scrolls only in a window known clear.
+  WindowState windowState_;
 
   int margin(const char *resource) const;
   void fullRedraw();

@@ -1,15 +1,14 @@
 #include "meter/bitfieldmeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 
-BitFieldMeter::BitFieldMeter(Vorkell *parent, int numbits, int numfields,
+BitFieldMeter::BitFieldMeter(XWin *parent, int numbits, int numfields,
                              const char *title, const char *bitlegend,
                              const char *fieldlegend, int docaptions,
                              int dolegends, int dousedlegends)
     : Meter(parent, title, bitlegend, docaptions, dolegends, dousedlegends),
       numfields_(0), fields_(nullptr), total_(0), usedvalue_(0),
-      shownused_(-1), drawnwidth_(nullptr), drawnx_(nullptr),
-      colors_(nullptr), usedlabelcolor_(0), usedformat_(USED_PERCENT),
+      shownused_(-1), colors_(nullptr), usedlabelcolor_(0), usedformat_(USED_PERCENT),
       zerototalwarned_(0), negativewarnings_(0), onpixel_(0), offpixel_(0),
       bitvalues_(nullptr), drawnbits_(nullptr), bitcount_(0),
       fieldlegend_(copyText(fieldlegend)) {
@@ -19,8 +18,6 @@ BitFieldMeter::BitFieldMeter(Vorkell *parent, int numbits, int numfields,
 
 BitFieldMeter::~BitFieldMeter() {
   delete[] fields_;
-  delete[] drawnwidth_;
-  delete[] drawnx_;
   delete[] colors_;
   delete[] bitvalues_;
   delete[] drawnbits_;
@@ -30,7 +27,7 @@ BitFieldMeter::~BitFieldMeter() {
 // ---- the field bar ----------------------------------------------------------
 
 void BitFieldMeter::setNumFields(int n) {
-  numfields_ = resizeFieldArrays(n, fields_, drawnwidth_, drawnx_, colors_);
+  numfields_ = resizeFieldArrays(n, fields_, colors_, bar_);
   total_ = 0;
 }
 
@@ -39,7 +36,8 @@ void BitFieldMeter::setfieldcolor(int field, const char *colorname) {
 }
 
 void BitFieldMeter::setfieldcolor(int field, unsigned long pixel) {
-  setFieldPixel(colors_, drawnwidth_, drawnx_, numfields_, field, pixel);
+  // The painter sees the new colour and paints the field again.
+  colors_[field] = pixel;
 }
 
 void BitFieldMeter::takeCommonResource(CommonKey key, const char *value) {
@@ -57,10 +55,7 @@ void BitFieldMeter::setUsed(float value, float total) {
   usedvalue_ = usedValueFor(usedformat_, value, total, name(), zerototalwarned_);
 }
 
-void BitFieldMeter::reset() {
-  for (int i = 0; i < numfields_; i++)
-    drawnwidth_[i] = drawnx_[i] = -1;
-}
+void BitFieldMeter::reset() { bar_.forget(); }
 
 void BitFieldMeter::setfieldlegend(const char *text) {
   char *copy = copyText(text);
@@ -68,26 +63,18 @@ void BitFieldMeter::setfieldlegend(const char *text) {
   fieldlegend_ = copy;
 }
 
-bool BitFieldMeter::checkX(int x, int width) const {
-  return checkSpan("BitFieldMeter", *this, x, width, total_, fields_,
-                   numfields_);
-}
-
 void BitFieldMeter::drawfields(int mandatory) {
   if (total_ == 0)
     return;
   const int half = width_ / 2;
-  int x = x_ + half + 4;
+  bar_.begin(x_ + half + 4, y_, height_ + 1, mandatory);
   for (int i = 0; i < numfields_; i++) {
     if (fields_[i] < 0)
       warnNegativeField(name(), negativewarnings_, fields_[i], i);
-    int w = fieldWidth(*this, i == numfields_ - 1, x,
+    int w = fieldWidth(*this, i == numfields_ - 1, bar_.x(),
                        (half - 3) * fields_[i] / total_);
-    if (paintField(parent_, *this, i, x, w, colors_[i], drawnwidth_[i],
-                   drawnx_[i], mandatory) &&
-        dousedlegends_)
+    if (bar_.paint(parent_, w, colors_[i]) && dousedlegends_)
       drawused(mandatory);
-    x += w;
   }
 }
 

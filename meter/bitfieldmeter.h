@@ -8,7 +8,7 @@
 // right half.
 class BitFieldMeter : public Meter {
 public:
-  BitFieldMeter(Vorkell *parent, int numbits = 0, int numfields = 0,
+  BitFieldMeter(XWin *parent, int numbits = 0, int numfields = 0,
                 const char *title = "", const char *bitlegend = "",
                 const char *fieldlegend = "", int docaptions = 0,
                 int dolegends = 0, int dousedlegends = 0);
@@ -28,7 +28,6 @@ public:
   void setNumBits(int n);
   void setBits(int startbit, unsigned char value);
   void setfieldlegend(const char *text);
-  bool checkX(int x, int width) const;
   void disableMeter();
 
   void drawBits(int mandatory = 0);
@@ -49,8 +48,8 @@ protected:
   int numfields_;
   float *fields_;
   float total_, usedvalue_, shownused_;
-  int *drawnwidth_, *drawnx_;
   unsigned long *colors_;
+  FieldPainter bar_;
   unsigned long usedlabelcolor_;
   UsedType usedformat_;
   int zerototalwarned_;

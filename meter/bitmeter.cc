@@ -1,8 +1,8 @@
 #include "meter/bitmeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 
-BitMeter::BitMeter(Vorkell *parent, const char *title, const char *legend,
+BitMeter::BitMeter(XWin *parent, const char *title, const char *legend,
                    int numbits, int docaptions, int dolegends,
                    int dousedlegends)
     : Meter(parent, title, legend, docaptions, dolegends, dousedlegends),

@@ -6,7 +6,7 @@
 // A row of equal cells, one per bit, in the on or the off colour.
 class BitMeter : public Meter {
 public:
-  BitMeter(Vorkell *parent, const char *title = "", const char *legend = "",
+  BitMeter(XWin *parent, const char *title = "", const char *legend = "",
            int numbits = 0, int docaptions = 0, int dolegends = 0,
            int dousedlegends = 0);
   ~BitMeter() override;

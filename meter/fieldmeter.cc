@@ -1,7 +1,7 @@
 #include "meter/fieldmeter.h"
 
-#include "app/vorkell.h"
 #include "util/die.h"
+#include "x11/xwin.h"
 
 #include <climits>
 #include <cmath>
@@ -107,7 +107,7 @@ void badUsedType(const char *meterName, int value) {
       meterName, value);
 }
 
-void drawFieldNames(Vorkell *parent, int x, int y, const char *legend,
+void drawFieldNames(XWin *parent, int x, int y, const char *legend,
                     const unsigned long *colors, int numfields) {
   const char *scan = legend ? legend : "";
   for (int i = 0; i < numfields; i++) {
@@ -128,39 +128,27 @@ void drawFieldNames(Vorkell *parent, int x, int y, const char *legend,
   parent->setStipple(0);
 }
 
-void setFieldPixel(unsigned long *colors, int *drawnwidth, int *drawnx,
-                   int numfields, int field, unsigned long pixel) {
-  if (colors[field] == pixel)
-    return;
-  colors[field] = pixel;
-  for (int i = field; i < numfields; i++)
-    drawnwidth[i] = drawnx[i] = -1;
-}
-
 int barSpan(double v) {
   const int limit = 1 << 20;
   int w = truncToInt(v);
   return w > limit ? limit : (w < -limit ? -limit : w);
 }
 
-void fillSpan(Vorkell *parent, int x, int y, int width, int height) {
+void fillSpan(XWin *parent, int x, int y, int width, int height) {
   if (width > 0 && height > 0)
     parent->drawFilledRectangle(x, y, width, height);
 }
 
 template <class T>
-int resizeFieldArrays(int n, T *&fields, int *&drawnwidth, int *&drawnx,
-                      unsigned long *&colors) {
+int resizeFieldArrays(int n, T *&fields, unsigned long *&colors,
+                      FieldPainter &painter) {
   if (n < 0)
     n = 0;
   delete[] fields;
-  delete[] drawnwidth;
-  delete[] drawnx;
   delete[] colors;
   fields = new T[n]();
-  drawnwidth = new int[n]();
-  drawnx = new int[n]();
   colors = new unsigned long[n]();
+  painter.setNumSpans(n);
   return n;
 }
 
@@ -178,8 +166,8 @@ bool checkSpan(const char *who, const Meter &meter, int x, int width, T total,
   return false;
 }
 
-template int resizeFieldArrays(int, float *&, int *&, int *&, unsigned long *&);
-template int resizeFieldArrays(int, double *&, int *&, int *&, unsigned long *&);
+template int resizeFieldArrays(int, float *&, unsigned long *&, FieldPainter &);
+template int resizeFieldArrays(int, double *&, unsigned long *&, FieldPainter &);
 template bool checkSpan(const char *, const Meter &, int, int, float,
                         const float *, int);
 template bool checkSpan(const char *, const Meter &, int, int, double,
@@ -193,21 +181,7 @@ int fieldWidth(const Meter &meter, bool last, int x, double scaled) {
   return w;
 }
 
-bool paintField(Vorkell *parent, const Meter &meter, int field, int x,
-                int width, unsigned long color, int &drawnwidth, int &drawnx,
-                int mandatory) {
-  if (!mandatory && drawnwidth == width && drawnx == x)
-    return false;
-  parent->setForeground(color);
-  parent->setStipple(field % 4);
-  fillSpan(parent, x, meter.y(), width + 1, meter.height() + 1);
-  parent->setStipple(0);
-  drawnwidth = width;
-  drawnx = x;
-  return true;
-}
-
-void drawUsedLabel(Vorkell *parent, const Meter &meter, int onechar,
+void drawUsedLabel(XWin *parent, const Meter &meter, int onechar,
                    int xoffset, unsigned long color, const char *text) {
   int n = (int)strlen(text);
   int th = parent->textHeight();
@@ -221,13 +195,12 @@ void drawUsedLabel(Vorkell *parent, const Meter &meter, int onechar,
 // ---- FieldMeter<T> --------------------------------------------------------
 
 template <class T>
-FieldMeter<T>::FieldMeter(Vorkell *parent, int numfields, const char *title,
+FieldMeter<T>::FieldMeter(XWin *parent, int numfields, const char *title,
                           const char *legend, int docaptions, int dolegends,
                           int dousedlegends)
     : Meter(parent, title, legend, docaptions, dolegends, dousedlegends),
       numfields_(0), fields_(nullptr), total_(0), usedvalue_(0),
-      shownused_(-1), drawnwidth_(nullptr), drawnx_(nullptr),
-      colors_(nullptr), usedlabelcolor_(0), usedformat_(USED_PERCENT),
+      shownused_(-1), colors_(nullptr), usedlabelcolor_(0), usedformat_(USED_PERCENT),
       zerototalwarned_(0), negativewarnings_(0), intervalstart_(),
       intervalend_() {
   setNumFields(numfields);
@@ -235,13 +208,11 @@ FieldMeter<T>::FieldMeter(Vorkell *parent, int numfields, const char *title,
 
 template <class T> FieldMeter<T>::~FieldMeter() {
   delete[] fields_;
-  delete[] drawnwidth_;
-  delete[] drawnx_;
   delete[] colors_;
 }
 
 template <class T> void FieldMeter<T>::setNumFields(int n) {
-  numfields_ = resizeFieldArrays(n, fields_, drawnwidth_, drawnx_, colors_);
+  numfields_ = resizeFieldArrays(n, fields_, colors_, bar_);
   total_ = 0;
 }
 
@@ -252,7 +223,8 @@ void FieldMeter<T>::setfieldcolor(int field, const char *colorname) {
 
 template <class T>
 void FieldMeter<T>::setfieldcolor(int field, unsigned long pixel) {
-  setFieldPixel(colors_, drawnwidth_, drawnx_, numfields_, field, pixel);
+  // The painter sees the new colour and paints the field again.
+  colors_[field] = pixel;
 }
 
 template <class T>
@@ -277,10 +249,7 @@ template <class T> void FieldMeter<T>::setUsed(T value, T total) {
   usedvalue_ = usedValueFor(usedformat_, value, total, name(), zerototalwarned_);
 }
 
-template <class T> void FieldMeter<T>::reset() {
-  for (int i = 0; i < numfields_; i++)
-    drawnwidth_[i] = drawnx_[i] = -1;
-}
+template <class T> void FieldMeter<T>::reset() { bar_.forget(); }
 
 template <class T> void FieldMeter<T>::checkevent() { drawfields(0); }
 
@@ -321,17 +290,14 @@ template <class T> void FieldMeter<T>::drawlegend() {
 template <class T> void FieldMeter<T>::drawfields(int mandatory) {
   if (total_ == 0)
     return;
-  int x = x_;
+  bar_.begin(x_, y_, height_ + 1, mandatory);
   for (int i = 0; i < numfields_; i++) {
     if (fields_[i] < 0)
       warnNegativeField(name(), negativewarnings_, fields_[i], i);
-    int w = fieldWidth(*this, i == numfields_ - 1, x,
+    int w = fieldWidth(*this, i == numfields_ - 1, bar_.x(),
                        width_ * fields_[i] / total_);
-    if (paintField(parent_, *this, i, x, w, colors_[i], drawnwidth_[i],
-                   drawnx_[i], mandatory) &&
-        dousedlegends_)
+    if (bar_.paint(parent_, w, colors_[i]) && dousedlegends_)
       drawused(mandatory);
-    x += w;
   }
 }
 
@@ -360,20 +326,6 @@ template <class T> void FieldMeter<T>::IntervalTimerStop() {
 template <class T> double FieldMeter<T>::IntervalTimeInMicrosecs() const {
   return (double)(intervalend_.tv_sec - intervalstart_.tv_sec) * 1000000.0 +
          (double)(intervalend_.tv_usec - intervalstart_.tv_usec);
-}
-
-template <class T> double FieldMeter<T>::IntervalTimeInSecs() const {
-  return IntervalTimeInMicrosecs() / 1000000.0;
-}
-
-template <class T> void FieldMeter<T>::used_obsolete(int v) {
-  usedformat_ = USED_PERCENT;
-  usedvalue_ = v;
-}
-
-template <class T> void FieldMeter<T>::absolute_obsolete(T v) {
-  usedformat_ = USED_FLOAT;
-  usedvalue_ = v;
 }
 
 template class FieldMeter<float>;

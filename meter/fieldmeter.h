@@ -1,6 +1,7 @@
 #ifndef VORKELL_FIELDMETER_H
 #define VORKELL_FIELDMETER_H
 
+#include "meter/fieldpainter.h"
 #include "meter/meter.h"
 
 #include <sys/time.h>
@@ -19,7 +20,7 @@ void formatAutoscale(char *buf, int len, double v, bool bitField = false);
 // the field names above it and a used label at its left.
 template <class T> class FieldMeter : public Meter {
 public:
-  FieldMeter(Vorkell *parent, int numfields, const char *title = "",
+  FieldMeter(XWin *parent, int numfields, const char *title = "",
              const char *legend = "", int docaptions = 0, int dolegends = 0,
              int dousedlegends = 0);
   ~FieldMeter() override;
@@ -39,6 +40,7 @@ public:
   }
   void SetUsedFormat(const char *keyword);
   void setUsed(T value, T total);
+  // Every field is painted at the next drawfields.
   void reset();
   void disableMeter();
   bool checkX(int x, int width) const;
@@ -48,11 +50,7 @@ public:
 
   void IntervalTimerStart();
   void IntervalTimerStop();
-  double IntervalTimeInSecs() const;
   double IntervalTimeInMicrosecs() const;
-
-  void used_obsolete(int v);
-  void absolute_obsolete(T v);
 
   int numfields() const { return numfields_; }
   T field(int i) const { return fields_[i]; }
@@ -66,8 +64,8 @@ protected:
   int numfields_;
   T *fields_;
   T total_, usedvalue_, shownused_;
-  int *drawnwidth_, *drawnx_;
   unsigned long *colors_;
+  FieldPainter bar_; // the bar, or the upper half of a decaying one
   unsigned long usedlabelcolor_;
   UsedType usedformat_;
   int zerototalwarned_;
@@ -75,15 +73,10 @@ protected:
   struct timeval intervalstart_, intervalend_;
 };
 
-// Shared by the field meters and the bit-field meter: gives field its
-// pixel.  When the colour really changes the field is painted at the next
-// drawfields even at an unchanged span, and so are the fields after it,
-// whose first column the field's rectangle covers.
-void setFieldPixel(unsigned long *colors, int *drawnwidth, int *drawnx,
-                   int numfields, int field, unsigned long pixel);
+// Shared by the field meters and the bit-field meter.
 
-// The keyword of a
-// UsedFormat resource, or the three error lines and exit status 1.
+// The keyword of a UsedFormat resource, or the three error lines and exit
+// status 1.
 UsedType parseUsedFormat(const char *keyword);
 
 // The used label's text for value in format (any value but percent and
@@ -111,18 +104,19 @@ int barSpan(double v);
 
 // Fills the rectangle when both sides are positive.  A span that a negative
 // value made negative draws nothing rather than a huge unsigned width.
-void fillSpan(Vorkell *parent, int x, int y, int width, int height);
+void fillSpan(XWin *parent, int x, int y, int width, int height);
 
 // Draws a '/'-separated legend from x along baseline y, each name in its
 // field's colour and stipple, the separators in the foreground colour.
-void drawFieldNames(Vorkell *parent, int x, int y, const char *legend,
+void drawFieldNames(XWin *parent, int x, int y, const char *legend,
                     const unsigned long *colors, int numfields);
 
 // New zeroed per-field arrays of n entries (none for a negative n) in place
-// of the old ones.  Returns the number of entries.
+// of the old ones, and a painter for n spans none of which is painted.
+// Returns the number of entries.
 template <class T>
-int resizeFieldArrays(int n, T *&fields, int *&drawnwidth, int *&drawnx,
-                      unsigned long *&colors);
+int resizeFieldArrays(int n, T *&fields, unsigned long *&colors,
+                      FieldPainter &painter);
 
 // The used value setUsed keeps for value out of total in format.
 template <class T>
@@ -152,15 +146,9 @@ bool checkSpan(const char *who, const Meter &meter, int x, int width, T total,
 // takes what the truncations left over, up to the meter's right edge.
 int fieldWidth(const Meter &meter, bool last, int x, double scaled);
 
-// Paints field's span from x in its colour and stipple when mandatory or
-// when it moved or changed width since last drawn.  True when it painted.
-bool paintField(Vorkell *parent, const Meter &meter, int field, int x,
-                int width, unsigned long color, int &drawnwidth, int &drawnx,
-                int mandatory);
-
 // Clears xoffset pixels left of the meter, less half a character, and
 // writes the used label text there in color, right-aligned.
-void drawUsedLabel(Vorkell *parent, const Meter &meter, int onechar,
+void drawUsedLabel(XWin *parent, const Meter &meter, int onechar,
                    int xoffset, unsigned long color, const char *text);
 
 #endif

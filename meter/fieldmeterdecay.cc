@@ -1,38 +1,29 @@
 #include "meter/fieldmeterdecay.h"
 
-#include "app/vorkell.h"
 #include "util/die.h"
+#include "x11/xwin.h"
 
 template <class T>
-FieldMeterDecay<T>::FieldMeterDecay(Vorkell *parent, int numfields,
+FieldMeterDecay<T>::FieldMeterDecay(XWin *parent, int numfields,
                                     const char *title, const char *legend,
                                     int docaptions, int dolegends,
                                     int dousedlegends)
     : FieldMeter<T>(parent, numfields, title, legend, docaptions, dolegends,
                     dousedlegends),
-      dodecay_(1), seeddecay_(1), decay_(nullptr), drawndecayx_(nullptr),
-      drawndecaywidth_(nullptr),
-      decaysize_(0) {
+      dodecay_(1), seeddecay_(1), decay_(nullptr), decaysize_(0) {
   allocDecay(numfields);
 }
 
 template <class T> FieldMeterDecay<T>::~FieldMeterDecay() {
   delete[] decay_;
-  delete[] drawndecayx_;
-  delete[] drawndecaywidth_;
 }
 
 template <class T> void FieldMeterDecay<T>::allocDecay(int n) {
   if (n < 0)
     n = 0;
   delete[] decay_;
-  delete[] drawndecayx_;
-  delete[] drawndecaywidth_;
   decay_ = new T[n]();
-  drawndecayx_ = new int[n];
-  drawndecaywidth_ = new int[n];
-  for (int i = 0; i < n; i++)
-    drawndecayx_[i] = drawndecaywidth_[i] = -1;
+  lower_.setNumSpans(n);
   decaysize_ = n;
   if (n > 0)
     decay_[n - 1] = 1;
@@ -40,6 +31,7 @@ template <class T> void FieldMeterDecay<T>::allocDecay(int n) {
 
 template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
   if (!dodecay_) {
+    lower_.forget(); // the plain bar paints over the lower half
     FieldMeter<T>::drawfields(mandatory);
     return;
   }
@@ -63,13 +55,14 @@ template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
       decay_[i] = fields[i] / total;
   }
 
-  int x = this->x_;
-  int dx = this->x_;
-  // Each span is drawn a pixel wide into the next field's: once one lower
-  // half is drawn, so are all after it.
-  bool lowerDrawn = false;
+  // A lost upper half (a reset, a new field count) takes the lower with it.
+  if (this->bar_.lost())
+    lower_.forget();
+  this->bar_.begin(this->x_, this->y_, half + 1, mandatory);
+  lower_.begin(this->x_, this->y_ + half + 1, this->height_ - half, mandatory);
   for (int i = 0; i < this->numfields_; i++) {
     decay_[i] = (T)(0.97 * decay_[i] + (1.0 - 0.97) * fields[i] / total);
+    const int x = this->bar_.x(), dx = lower_.x();
 
     int w = barSpan(this->width_ * fields[i] / total + 0.5);
     int dw = barSpan(this->width_ * decay_[i] + 0.5);
@@ -87,33 +80,14 @@ template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
       dw = end - dx;
     }
 
-    this->parent_->setForeground(this->colors_[i]);
-    this->parent_->setStipple(i % 4);
-
-    if (mandatory || this->drawnwidth_[i] != w || this->drawnx_[i] != x) {
-      if (!this->checkX(x, w))
-        warn("fieldmeterdecay:165\n");
-      fillSpan(this->parent_, x, this->y_, w + 1, half + 1);
-    }
-    // A lost upper half (a new colour, a reset) takes the lower with it.
-    if (mandatory || lowerDrawn || this->drawnwidth_[i] < 0 ||
-        drawndecaywidth_[i] != dw || drawndecayx_[i] != dx) {
-      lowerDrawn = true;
-      if (!this->checkX(dx, dw))
-        warn("fieldmeterdecay:171\n");
-      fillSpan(this->parent_, dx, this->y_ + half + 1, dw + 1,
-               this->height_ - half);
-    }
-
-    this->drawnwidth_[i] = w;
-    this->drawnx_[i] = x;
-    drawndecaywidth_[i] = dw;
-    drawndecayx_[i] = dx;
-    this->parent_->setStipple(0);
+    if (this->bar_.paint(this->parent_, w, this->colors_[i]) &&
+        !this->checkX(x, w))
+      warn("fieldmeterdecay:165\n");
+    if (lower_.paint(this->parent_, dw, this->colors_[i]) &&
+        !this->checkX(dx, dw))
+      warn("fieldmeterdecay:171\n");
     if (this->dousedlegends_)
       this->drawused(mandatory);
-    x += w;
-    dx += dw;
   }
 }
 

@@ -7,7 +7,7 @@
 // of the fields under the current bar.
 template <class T> class FieldMeterDecay : public FieldMeter<T> {
 public:
-  FieldMeterDecay(Vorkell *parent, int numfields, const char *title = "",
+  FieldMeterDecay(XWin *parent, int numfields, const char *title = "",
                   const char *legend = "", int docaptions = 0,
                   int dolegends = 0, int dousedlegends = 0);
   ~FieldMeterDecay() override;
@@ -22,9 +22,9 @@ protected:
   int dodecay_;
   int seeddecay_;
   T *decay_;
-  // Where each field's lower half was last drawn: it changes by a little at
-  // every sample, its pixels seldom.
-  int *drawndecayx_, *drawndecaywidth_;
+  // The lower half: its values change by a little at every sample, its
+  // pixels seldom.
+  FieldPainter lower_;
   int decaysize_;
 
 private:

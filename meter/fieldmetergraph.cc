@@ -1,13 +1,13 @@
 #include "meter/fieldmetergraph.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
 template <class T>
-FieldMeterGraph<T>::FieldMeterGraph(Vorkell *parent, int numfields,
+FieldMeterGraph<T>::FieldMeterGraph(XWin *parent, int numfields,
                                     const char *title, const char *legend,
                                     int docaptions, int dolegends,
                                     int dousedlegends)
@@ -62,9 +62,9 @@ void FieldMeterGraph<T>::takeCommonResource(Meter::CommonKey key,
 }
 
 template <class T> bool FieldMeterGraph<T>::mayScroll() const {
-  const Vorkell *app = this->parent_;
-  return !fullredraw_ && app->exposedOnce() && app->exposeCount() == 0 &&
-         app->visible() && !app->partlyObscured();
+  const WindowState &w = *this->window_;
+  return !fullredraw_ && w.exposedOnce && w.exposeCount == 0 && w.visible &&
+         !w.partlyObscured;
 }
 
 template <class T> void FieldMeterGraph<T>::drawfields(int mandatory) {
@@ -105,7 +105,7 @@ template <class T> void FieldMeterGraph<T>::drawfields(int mandatory) {
     }
   }
 
-  Vorkell *app = this->parent_;
+  XWin *app = this->parent_;
   if (mayScroll()) {
     int step = this->width_ / numcols_;
     if (step == 0)
@@ -115,7 +115,7 @@ template <class T> void FieldMeterGraph<T>::drawfields(int mandatory) {
                     this->height_ + 1, this->x_, this->y_);
     drawBar(numcols_ - 1);
   } else {
-    if (fullredraw_ && app->visible() && app->exposedOnce())
+    if (fullredraw_ && this->window_->visible && this->window_->exposedOnce)
       fullredraw_ = 0;
     for (int c = 0; c < numcols_; c++)
       drawBar(c);

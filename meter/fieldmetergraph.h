@@ -7,7 +7,7 @@
 // one column per past sample, newest at the right.
 template <class T> class FieldMeterGraph : public FieldMeterDecay<T> {
 public:
-  FieldMeterGraph(Vorkell *parent, int numfields, const char *title = "",
+  FieldMeterGraph(XWin *parent, int numfields, const char *title = "",
                   const char *legend = "", int docaptions = 0,
                   int dolegends = 0, int dousedlegends = 0);
   ~FieldMeterGraph() override;

@@ -1,7 +1,8 @@
 #include "meter/meter.h"
 
-#include "app/vorkell.h"
+#include "util/die.h"
 #include "util/number.h"
+#include "x11/xwin.h"
 
 #include <cstring>
 #include <string>
@@ -15,15 +16,17 @@ char *copyText(const char *text) {
   return copy;
 }
 
-Meter::Meter(Vorkell *parent, const char *title, const char *legend,
+static const WindowState neverShown;
+
+Meter::Meter(XWin *parent, const char *title, const char *legend,
              int docaptions, int dolegends, int dousedlegends)
-    : parent_(parent), docaptions_(docaptions), dolegends_(dolegends),
+    : parent_(parent), window_(&neverShown), docaptions_(docaptions), dolegends_(dolegends),
       dousedlegends_(dousedlegends), priority_(1), counter_(0),
       title_(copyText(title)), legend_(copyText(legend)), labelcolor_(0) {
   // Provisional placement; the application lays every meter out before the
   // first draw.
-  x_ = parent_->xOffset();
-  y_ = parent_->newypos();
+  x_ = 0;
+  y_ = 0;
   width_ = parent_->winWidth() - 10;
   if (width_ < 0)
     width_ = 0;
@@ -34,6 +37,20 @@ Meter::Meter(Vorkell *parent, const char *title, const char *legend,
 Meter::~Meter() {
   delete[] title_;
   delete[] legend_;
+}
+
+bool Meter::due() {
+  if (priority_ == 0) {
+    warn("Warning:  meter %s had an invalid priority of 0.  Resetting to "
+         "1...\n",
+         name());
+    priority_ = 1;
+    counter_ = 0;
+    return true;
+  }
+  int c = counter_;
+  counter_ = (c + 1) % priority_;
+  return c % priority_ == 0;
 }
 
 void Meter::checkResources() {

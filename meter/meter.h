@@ -1,16 +1,31 @@
 #ifndef VORKELL_METER_H
 #define VORKELL_METER_H
 
+class XWin;
+// Only named: some meter classes still take the application, which is an
+// XWin, in their constructors.
 class Vorkell;
+
+// What the window lets a meter do, kept up to date by the application as
+// its events arrive.  A graph scrolls its picture only while every pixel it
+// copies is known to be on screen.
+struct WindowState {
+  int exposedOnce = 0; // the window has been drawn whole at least once
+  int exposeCount = 1; // exposures since the last whole redraw
+  bool visible = false;
+  bool partlyObscured = false;
+};
 
 // A new[] copy of text ("" for none): every meter keeps its own strings.
 char *copyText(const char *text);
 
 // One horizontal strip of the window: a title at its left, an optional
 // legend line above it and a bar or row of bits.  The base draws nothing.
+// A meter draws on the window it is given; the application hands it its
+// rectangle (resize), the window's state (watch) and its turns (due).
 class Meter {
 public:
-  Meter(Vorkell *parent, const char *title = "", const char *legend = "",
+  Meter(XWin *parent, const char *title = "", const char *legend = "",
         int docaptions = 0, int dolegends = 0, int dousedlegends = 0);
   virtual ~Meter();
 
@@ -31,6 +46,12 @@ public:
   };
 
   void resize(int x, int y, int width, int height);
+  // The state the meter reads while drawing; until it is given one, a state
+  // in which the window was never shown.
+  void watch(const WindowState *state) { window_ = state; }
+  // Counts one sampling pass: true when it is the meter's turn, which comes
+  // every priority passes.  A priority of 0 is reported and made 1.
+  bool due();
 
   void title(const char *text);
   void legend(const char *text);
@@ -49,7 +70,8 @@ public:
   int counter() const { return counter_; }
 
 protected:
-  Vorkell *parent_;
+  XWin *parent_;
+  const WindowState *window_;
   int x_, y_, width_, height_;
   int docaptions_, dolegends_, dousedlegends_;
   int priority_, counter_;
@@ -66,7 +88,6 @@ protected:
   void allocColors(const char *const *keys, int n, unsigned long *pixels);
 
 private:
-  friend class Vorkell; // the sampling loop keeps priority_ and counter_
   Meter(const Meter &) = delete;
   Meter &operator=(const Meter &) = delete;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package in a configured build directory, installs it
-# with dpkg, checks what a user would find, removes and purges it, and
-# checks that nothing is left.  Needs root; the machine's package database
+# Builds the Debian package in a configured build directory, checks it with
+# lintian, installs it with dpkg, checks what a user would find, removes and
+# purges it, and checks that nothing is left.  Needs root; the machine's package database
 # is changed only for the length of the run.
 set -euo pipefail
 
@@ -17,7 +17,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "deb-roundtrip: skipped: installing a package needs root" >&2
   exit 0
 fi
-for tool in dpkg dpkg-deb dpkg-shlibdeps cpack man desktop-file-validate readelf; do
+for tool in dpkg dpkg-deb dpkg-shlibdeps cpack man desktop-file-validate readelf lintian gzip; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "deb-roundtrip: $tool is missing (scripts/install-deps.sh installs it)" >&2
     exit 1
@@ -45,30 +45,17 @@ dpkg_locked() {
 }
 
 installed=0
-xvfb_pid=""
+work=$(mktemp -d)
 cleanup() {
   if [ "$installed" -eq 1 ]; then
     dpkg_locked -P vorkell >/dev/null || true
   fi
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The version request is answered once the display is open: give it one.
-numfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$numfile" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 1 300); do
-  [ -s "$numfile" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-number=$(tr -dc '0-9' <"$numfile")
-rm -f "$numfile"
-[ -n "$number" ] || fail "Xvfb did not start"
-export DISPLAY=":$number"
-
-version=$("$dir/vorkell" -v 2>&1 | sed -n 's/^vorkell version: //p') || true
+# The version request needs no display.
+version=$(env -u DISPLAY "$dir/vorkell" -v 2>&1 | sed -n 's/^vorkell version: //p') || true
 [ -n "$version" ] || fail "$dir/vorkell -v gives no version"
 arch=$(dpkg --print-architecture)
 deb="$dir/vorkell_${version}_${arch}.deb"
@@ -91,29 +78,77 @@ fi
 for lib in $libs; do
   field Depends | grep -q "$lib" || fail "Depends lacks $lib (shlibdeps?): $(field Depends)"
 done
-[ "$(field Description | wc -l)" -ge 3 ] || fail "description: $(field Description)"
+# A one-line synopsis, then plain lines: none repeats the synopsis, none is
+# indented further (which would show it as preformatted text).
+description=$(field Description)
+[ "$(printf '%s\n' "$description" | wc -l)" -ge 3 ] || fail "description: $description"
+synopsis=$(printf '%s\n' "$description" | head -n 1)
+printf '%s\n' "$description" | tail -n +2 | grep -q "^ *$synopsis\$" &&
+  fail "the description repeats the synopsis: $description"
+printf '%s\n' "$description" | tail -n +2 | grep -q '^  ' &&
+  fail "the description has preformatted lines: $description"
 
 expected="/etc/X11/app-defaults/Vorkell
 /usr/bin/vorkell
 /usr/share/applications/vorkell.desktop
+/usr/share/doc/vorkell/changelog.gz
+/usr/share/doc/vorkell/copyright
 /usr/share/icons/hicolor/scalable/apps/vorkell.svg
-/usr/share/man/man1/vorkell.1"
+/usr/share/man/man1/vorkell.1.gz"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^\./, "", $6); print $6}' | sort)
 [ "$files" = "$expected" ] || fail "the package holds:
 $files"
-dpkg-deb -e "$deb" "$dir/deb-control"
-grep -qx /etc/X11/app-defaults/Vorkell "$dir/deb-control/conffiles" ||
+
+# The program as shipped: stripped, and hardened as Debian's own are.
+dpkg-deb -x "$deb" "$work/root"
+shipped="$work/root/usr/bin/vorkell"
+if readelf -S "$shipped" | grep -Eq '\.debug_|\.symtab'; then
+  fail "the shipped program is not stripped"
+fi
+readelf -h "$shipped" | grep -q 'Type: *DYN' || fail "the shipped program is not position-independent"
+readelf -l "$shipped" | grep -q GNU_RELRO || fail "the shipped program has no read-only relocations"
+readelf -d "$shipped" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "the shipped program binds lazily"
+symbols=$(readelf -W --dyn-syms "$shipped")
+grep -q '__stack_chk_fail' <<<"$symbols" || fail "no stack protector in the shipped program"
+grep -v '__stack_chk' <<<"$symbols" | grep -q '__[a-z]*_chk' ||
+  fail "no fortified calls in the shipped program"
+gzip -t "$work/root/usr/share/doc/vorkell/changelog.gz" "$work/root/usr/share/man/man1/vorkell.1.gz" ||
+  fail "a compressed document is broken"
+echo "deb-roundtrip: /usr/bin/vorkell is $(stat -c %s "$shipped") bytes as shipped," \
+  "$(stat -c %s "$dir/vorkell") in the build tree" >&2
+
+# Lintian, pedantic, on the package as built: an error or warning fails,
+# and so does every informational or pedantic tag but the few listed here
+# with their reason.
+#   spelling-error-in-binary dont: a remark of the built-in default text,
+#     kept as it stands until that text is reworked.
+accepted='^I: vorkell: spelling-error-in-binary dont don.t \[usr/bin/vorkell\]$'
+status=0
+lintian -I -E --pedantic --color never "$deb" >"$work/lintian" 2>"$work/lintian.err" || status=$?
+grep -v 'running with root privileges' "$work/lintian.err" >&2 || true
+# 1 means tags were found, which the lines below judge; more is lintian's
+# own failure.
+[ "$status" -le 1 ] || fail "lintian failed (status $status)"
+tags=$(grep -E '^[EWIPX]: ' "$work/lintian" | grep -Ev "$accepted" || true)
+[ -z "$tags" ] || fail "lintian -I -E --pedantic:
+$tags"
+grep -q '^[EWIPX]: ' "$work/lintian" && echo "deb-roundtrip: lintian, accepted:" \
+  "$(grep -E '^[EWIPX]: ' "$work/lintian")" >&2
+dpkg-deb -e "$deb" "$work/control"
+grep -qx /etc/X11/app-defaults/Vorkell "$work/control/conffiles" ||
   fail "the app-defaults file is not a conffile"
-rm -rf "$dir/deb-control"
 
 installed=1
 dpkg_locked -i "$deb" >/dev/null || fail "dpkg -i failed"
 
-out=$(/usr/bin/vorkell -v 2>&1) || fail "/usr/bin/vorkell -v failed"
+out=$(env -u DISPLAY /usr/bin/vorkell -v 2>&1) || fail "/usr/bin/vorkell -v failed"
 [ "$out" = "vorkell version: $version" ] || fail "/usr/bin/vorkell -v said: $out"
 /usr/bin/vorkell --help | grep -q '^Usage: vorkell' || fail "/usr/bin/vorkell --help"
 page=$(man -w vorkell) || fail "man -w vorkell finds nothing"
-[ "$page" = /usr/share/man/man1/vorkell.1 ] || fail "man -w vorkell: $page"
+[ "$page" = /usr/share/man/man1/vorkell.1.gz ] || fail "man -w vorkell: $page"
+man vorkell 2>/dev/null | grep -q 'RESOURCES' || fail "man vorkell shows no page"
+zcat /usr/share/doc/vorkell/changelog.gz | head -n 1 | grep -q "^vorkell ($version)" ||
+  fail "the changelog does not begin with version $version"
 cmp -s /etc/X11/app-defaults/Vorkell "$dir/Vorkell" ||
   fail "/etc/X11/app-defaults/Vorkell is not the template"
 out=$(desktop-file-validate /usr/share/applications/vorkell.desktop 2>&1) ||

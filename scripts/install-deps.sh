@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Installs what building and testing vorkell needs, and only what is missing.
-# Debian/Ubuntu; run as root (or with sudo at hand).
+# Installs what vorkell needs, and only what is missing.  With --run, what
+# building and running it needs (scripts/run.sh); without, that and the
+# test tool chain too (scripts/test.sh).  Debian/Ubuntu; run as root (or
+# with sudo at hand).
 set -euo pipefail
 
-packages=(
-  cmake g++ make
+# Building and running; a private X server and a screenshot when there is
+# no display.
+run_packages=(
+  cmake g++ make gzip
   libx11-dev libxpm-dev
-  xvfb x11-apps x11-utils xdotool xfonts-base
-  imagemagick
+  xfonts-base       # the default font, 6x10
+  xvfb x11-apps x11-utils xdotool imagemagick
+)
+
+# Testing, measuring and checking the package.
+test_packages=(
   libgtest-dev
   clang libclang-rt-dev
   util-linux
   strace            # the tests count the opens of kernel files with it
   libbenchmark-dev  # bench_tick
-  groff man-db desktop-file-utils dpkg-dev file  # manual page and package checks
+  groff man-db mandoc  # the manual page checks
+  desktop-file-utils dpkg-dev file lintian  # the package checks
 )
+
+case "${1:-}" in
+  --run) packages=("${run_packages[@]}") ;;
+  "") packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [--run]" >&2; exit 2 ;;
+esac
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'

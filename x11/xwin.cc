@@ -2,6 +2,7 @@
 
 #include "util/die.h"
 #include "x11/Xrm.h"
+#include "x11/wmhints.h"
 
 #include <X11/Xatom.h>
 #include <X11/xpm.h>
@@ -165,7 +166,7 @@ void XWin::init(int argc, char **argv) {
   int screen = DefaultScreen(display_);
   window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen),
                                 sizeHints_->x, sizeHints_->y, sizeHints_->width,
-                                sizeHints_->height, 1, fgPixel_, bgPixel_);
+                                sizeHints_->height, borderWidth, fgPixel_, bgPixel_);
   setHints(argc, argv);
 
   XGCValues gcv;
@@ -247,7 +248,20 @@ void XWin::getGeometry() {
     winX_ = sizeHints_->x;
     winY_ = sizeHints_->y;
     sizeHints_->flags |= USPosition;
+    setGravity(bits);
   }
+}
+
+// A position measured from the right or bottom edge tells the window
+// manager which corner of the frame to put there; the offset then counts
+// the window's border too, so that its outer edge meets the screen's.
+void XWin::setGravity(int bits) {
+  sizeHints_->win_gravity = gravityFromGeometry(bits);
+  sizeHints_->flags |= PWinGravity;
+  if (bits & XNegative)
+    sizeHints_->x = winX_ = sizeHints_->x - 2 * borderWidth;
+  if (bits & YNegative)
+    sizeHints_->y = winY_ = sizeHints_->y - 2 * borderWidth;
 }
 
 bool XWin::getPixmap(Pixmap *pixmap) {
@@ -297,6 +311,9 @@ void XWin::setHints(int argc, char **argv) {
   wmDeleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
   XChangeProperty(display_, window_, wmProtocols_, XA_ATOM, 32, PropModeReplace,
                   (unsigned char *)&wmDeleteWindow_, 1);
+
+  setDesktopHints(display_, window_, getResourceOrUseDefault("windowType", nullptr),
+                  getResourceOrUseDefault("windowHints", nullptr));
 }
 
 const char *XWin::getResource(const char *name) const {
@@ -364,12 +381,12 @@ void XWin::waitForEvents(long long timeoutUsec) {
   nothingToRead_ = false;
   if (XEventsQueued(display_, QueuedAfterFlush))
     return;
-  pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
+  pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   timespec limit = {(time_t)(timeoutUsec / 1000000), (long)(timeoutUsec % 1000000) * 1000};
   // An interruption or a broken connection just ends the wait: the next
   // read of the queue reports a broken one.
-  int ready = ppoll(&connection, 1, timeoutUsec < 0 ? nullptr : &limit, nullptr);
-  nothingToRead_ = ready == 0;
+  int ready = ppoll(watched, wakeFd_ >= 0 ? 2 : 1, timeoutUsec < 0 ? nullptr : &limit, nullptr);
+  nothingToRead_ = ready == 0 || (ready > 0 && watched[0].revents == 0);
 }
 
 void XWin::configureEvent(XEvent &event) {

@@ -45,6 +45,8 @@ public:
   // Says that something other than checkevent may have talked to the
   // server since the last wait, so that the next check reads again.
   void mayHaveRead() { nothingToRead_ = false; }
+  // A descriptor whose readiness also ends the wait (-1: none).
+  void wakeOn(int fd) { wakeFd_ = fd; }
 
   void openDisplay();
   void setFont();
@@ -118,11 +120,14 @@ protected:
   // The last wait's poll found the connection not readable with nothing
   // queued, and nothing has read from it since.
   bool nothingToRead_ = false;
+  int wakeFd_ = -1;
   // The colours allocated by name: each meter asks for the same few, and
   // every allocation is a round trip to the server.
   std::vector<std::pair<std::string, unsigned long>> namedColours_;
 
   void getGeometry();
+  void setGravity(int bits);
+  static const int borderWidth = 1;
   bool getPixmap(Pixmap *pixmap);
   void setHints(int argc, char **argv);
   unsigned long colorOrDefault(const char *resource, unsigned long fallback);

@@ -110,12 +110,13 @@ TEST(Decay, SpansOutsideTheBarAreReportedWithTheirLocation) {
                      "width of 100, decay_[0] of -0.1\n"),
             0u)
       << err;
-  EXPECT_NE(err.find("FieldMeter::checkX() : bad horiz values for meter : "
-                     "TestField\nvalue 66, width -9, total_ = 100\n"
-                     "fields_[0] = -10,fields_[1] = 110,\nfieldmeterdecay:165\n"),
-            std::string::npos)
-      << err;
-  EXPECT_NE(err.find("fieldmeterdecay:171\n"), std::string::npos) << err;
+  // The first span is out of the bar in both halves: two reports of it.
+  const std::string report = "FieldMeter::checkX() : bad horiz values for "
+                             "meter : TestField\nvalue 66, width -9, total_ = "
+                             "100\nfields_[0] = -10,fields_[1] = 110,\n";
+  size_t upper = err.find(report);
+  ASSERT_NE(upper, std::string::npos) << err;
+  EXPECT_NE(err.find(report, upper + report.size()), std::string::npos) << err;
 }
 
 // The history is drawn again only where its pixels move; a new colour

@@ -11,7 +11,7 @@ std::function<void(Vorkell *, MeterMaker &)> testMeterFactory;
 
 // ---- TestFieldMeter ---------------------------------------------------------
 
-TestFieldMeter::TestFieldMeter(Vorkell *parent, int numfields, TestStyle style,
+TestFieldMeter::TestFieldMeter(XWin *parent, int numfields, TestStyle style,
                                const char *title, const char *legend)
     : FieldMeterGraph<float>(parent, numfields, title, legend),
       style_(std::move(style)) {}
@@ -44,9 +44,15 @@ void TestFieldMeter::setValues(const std::vector<float> &fields, float total) {
   total_ = total;
 }
 
+void TestFieldMeter::setHistory(const std::vector<float> &fractions) {
+  for (int i = 0; i < decaysize_ && i < (int)fractions.size(); i++)
+    decay_[i] = fractions[i];
+  seeddecay_ = 0;
+}
+
 // ---- TestBitMeter ----------------------------------------------------------------
 
-TestBitMeter::TestBitMeter(Vorkell *parent, int numbits, TestStyle style,
+TestBitMeter::TestBitMeter(XWin *parent, int numbits, TestStyle style,
                            const char *title, const char *legend)
     : BitMeter(parent, title, legend, numbits), style_(std::move(style)) {}
 
@@ -64,7 +70,7 @@ void TestBitMeter::checkevent() {
 
 // ---- TestBitFieldMeter -----------------------------------------------------------
 
-TestBitFieldMeter::TestBitFieldMeter(Vorkell *parent, int numbits,
+TestBitFieldMeter::TestBitFieldMeter(XWin *parent, int numbits,
                                      int numfields, TestStyle style,
                                      const char *title, const char *bitlegend,
                                      const char *fieldlegend)

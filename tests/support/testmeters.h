@@ -34,7 +34,7 @@ struct TestStyle {
 // sets; checkevent counts its calls and draws what was set.
 class TestFieldMeter : public FieldMeterGraph<float> {
 public:
-  TestFieldMeter(Vorkell *parent, int numfields, TestStyle style,
+  TestFieldMeter(XWin *parent, int numfields, TestStyle style,
                  const char *title = "TST", const char *legend = "");
 
   const char *name() const override { return name_.c_str(); }
@@ -47,9 +47,9 @@ public:
   void setDecay(bool on) { dodecay_ = on; }
   void setGraph(bool on) { useGraph_ = on; }
   void forceUsedFormat(int f) { usedformat_ = (UsedType)f; }
+  // The smoothed history as fractions of the total, in place of its seed.
+  void setHistory(const std::vector<float> &fractions);
 
-  int drawnWidth(int i) const { return drawnwidth_[i]; }
-  int drawnX(int i) const { return drawnx_[i]; }
   int newestCol() const { return newestcol_; }
   bool fullRedrawPending() const { return fullredraw_ != 0; }
   int negativeWarnings() const { return negativewarnings_; }
@@ -65,7 +65,7 @@ private:
 
 class TestBitMeter : public BitMeter {
 public:
-  TestBitMeter(Vorkell *parent, int numbits, TestStyle style,
+  TestBitMeter(XWin *parent, int numbits, TestStyle style,
                const char *title = "BIT", const char *legend = "");
   const char *name() const override { return "TestBit"; }
   void checkResources() override;
@@ -80,7 +80,7 @@ private:
 
 class TestBitFieldMeter : public BitFieldMeter {
 public:
-  TestBitFieldMeter(Vorkell *parent, int numbits, int numfields,
+  TestBitFieldMeter(XWin *parent, int numbits, int numfields,
                     TestStyle style, const char *title = "BFM",
                     const char *bitlegend = "", const char *fieldlegend = "");
   const char *name() const override { return "TestBitField"; }

@@ -5,6 +5,7 @@
 
 #include "app/appdefaults.h"
 #include "app/metertable.h"
+#include "x11/xwin.h"
 #include "support/harness.h"
 #include "x11/Xrm.h"
 
@@ -247,6 +248,7 @@ TEST(ManualPage, HasTheSectionsOfAnXProgramsPage) {
 // Keys the program reads without a line in the built-in defaults.
 bool isOptionalKey(const std::string &key) {
   return key == "title" || key == "pixmapName" || key == "lmstempHighest" ||
+         key == "windowType" || key == "windowHints" ||
          std::regex_match(key, std::regex("lmstemp(Label)?[0-9]+"));
 }
 
@@ -329,22 +331,35 @@ Bool countEntry(XrmDatabase *, XrmBindingList, XrmQuarkList, XrmRepresentation *
   return False;
 }
 
+// The value a resource text gives a key, as the program would read it.
+std::string valueIn(const std::string &text, const std::string &key, bool *found) {
+  XrmInitialize();
+  XrmDatabase db = XrmGetStringDatabase(text.c_str());
+  std::string name = "vorkell." + key, cls = "Vorkell." + key;
+  char *type = nullptr;
+  XrmValue value;
+  *found = db && XrmGetResource(db, name.c_str(), cls.c_str(), &type, &value) && value.addr;
+  std::string out = *found ? std::string(value.addr) : "";
+  XrmDestroyDatabase(db);
+  return out;
+}
+
+// The template's lines from the header of the keys nothing reads on.
+size_t unreadSectionStart(const std::vector<std::string> &out) {
+  for (size_t i = 0; i < out.size(); i++)
+    if (out[i].find("Keys that nothing reads") != std::string::npos)
+      return i;
+  return out.size();
+}
+
 TEST(AppDefaultsTemplate, IsTheBuiltInDefaultsCommentedOut) {
   std::string built = vk::readFile(VORKELL_APPDEFAULTS);
   EXPECT_EQ(built, appDefaultsTemplate()) << "the build's " VORKELL_APPDEFAULTS " is stale";
-
   std::vector<std::string> out = lines(built);
-  std::vector<std::string> in = lines(defaultResourceText());
-  // A short header of comments, then every line of the defaults behind '!'.
-  ASSERT_GT(out.size(), in.size());
-  size_t header = out.size() - in.size();
-  EXPECT_LE(header, 12u);
-  for (size_t i = 0; i < header; i++)
-    EXPECT_EQ(out[i].rfind("!", 0), 0u) << "header line " << i + 1 << ": " << out[i];
-  for (size_t i = 0; i < in.size(); i++)
-    EXPECT_EQ(out[header + i], "!" + in[i]);
 
-  // Installed as it is, it sets nothing.
+  // Only comments: installed as it is, it sets nothing.
+  for (size_t i = 0; i < out.size(); i++)
+    EXPECT_EQ(out[i].rfind("!", 0), 0u) << "line " << i + 1 << ": " << out[i];
   XrmInitialize();
   XrmDatabase db = XrmGetFileDatabase(VORKELL_APPDEFAULTS);
   int entries = 0;
@@ -353,6 +368,115 @@ TEST(AppDefaultsTemplate, IsTheBuiltInDefaultsCommentedOut) {
     XrmEnumerateDatabase(db, empty, empty, XrmEnumAllLevels, countEntry, (XPointer)&entries);
   EXPECT_EQ(entries, 0);
   XrmDestroyDatabase(db);
+
+  // Every default once, as a line that gives exactly its value when its '!'
+  // is taken away, with the remark of the built-in line, if any, on the
+  // comment line right above it.
+  for (const Default &d : defaults()) {
+    int seen = 0;
+    for (size_t i = 0; i < out.size(); i++) {
+      if (out[i].rfind("!*" + d.key + ":", 0) != 0 &&
+          out[i].rfind("!vorkell*" + d.key + ":", 0) != 0)
+        continue;
+      seen++;
+      bool found = false;
+      EXPECT_EQ(valueIn(out[i].substr(1), d.key, &found), d.value) << out[i];
+      EXPECT_TRUE(found) << out[i];
+      size_t bang = d.line.find('!', d.line.find(':'));
+      if (bang != std::string::npos) {
+        std::string remark = trim(d.line.substr(bang + 1));
+        bool above = false;
+        for (size_t j = i; j > 0 && out[j - 1].rfind("!*", 0) != 0 &&
+                           out[j - 1].rfind("!vorkell*", 0) != 0 && !above;
+             j--)
+          above = out[j - 1] == "! " + remark;
+        EXPECT_TRUE(above) << "the remark '" << remark << "' is not above " << out[i];
+      }
+    }
+    EXPECT_EQ(seen, 1) << d.key;
+  }
+}
+
+TEST(AppDefaultsTemplate, AnUncommentedLineDoesWhatItsRemarkSays) {
+  std::string text = appDefaultsTemplate();
+  const std::string line = "!*enableStipple:";
+  size_t at = text.find(line);
+  ASSERT_NE(at, std::string::npos);
+  // The remark is right above: "Change to true ...".
+  EXPECT_NE(text.rfind("! Change to true", at), std::string::npos);
+  size_t end = text.find('\n', at);
+  std::string edited = text.substr(at + 1, end - at - 1);
+  edited.replace(edited.find("False"), 5, "True");
+  bool found = false;
+  EXPECT_TRUE(isTrueValue(valueIn(edited, "enableStipple", &found).c_str())) << edited;
+  EXPECT_TRUE(found);
+}
+
+// Which keys no code reads is worked out by looking for each in the
+// sources: the list of the template, the man page's and the sources agree.
+TEST(AppDefaultsTemplate, KeysThatNothingReadsComeLastAndNothingReadsThem) {
+  std::set<std::string> listed;
+  for (const char *const *k = unreadDefaultKeys; *k; k++)
+    listed.insert(*k);
+
+  std::vector<std::string> out = lines(appDefaultsTemplate());
+  size_t start = unreadSectionStart(out);
+  ASSERT_LT(start, out.size()) << "no section of the keys nothing reads";
+  EXPECT_NE(out[start + 1].find("no effect"), std::string::npos) << out[start + 1];
+  std::set<std::string> inSection;
+  for (size_t i = 0; i < out.size(); i++) {
+    size_t star = out[i].find('*'), colon = out[i].find(':');
+    if (out[i].rfind("! ", 0) == 0 || star == std::string::npos || colon == std::string::npos)
+      continue;
+    std::string key = out[i].substr(star + 1, colon - star - 1);
+    EXPECT_EQ(i > start, listed.count(key) == 1) << out[i];
+    if (i > start)
+      inSection.insert(key);
+  }
+  EXPECT_EQ(inSection, listed);
+
+  std::set<std::string> inManual;
+  {
+    std::vector<std::string> src = section(manPage(), "RESOURCES");
+    bool in = false;
+    std::vector<std::string> sub;
+    for (const std::string &l : src) {
+      if (l.rfind(".SS", 0) == 0)
+        in = l.find("Keys that nothing reads") != std::string::npos;
+      else if (in)
+        sub.push_back(l);
+    }
+    for (const Tag &t : tags(sub))
+      for (const std::string &b : t.bold)
+        if (b != ", ")
+          inManual.insert(b);
+  }
+  EXPECT_EQ(inManual, listed) << "the manual page's keys that nothing reads";
+
+  // No source names one of them as a resource to read.
+  for (const char *dir : {"app", "x11", "meter", "linux", "util"}) {
+    DIR *d = opendir((kSource + "/" + dir).c_str());
+    ASSERT_TRUE(d) << dir;
+    while (dirent *e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "metertable.cc" || name == "appdefaults.cc" || name.size() < 3)
+        continue;
+      std::string text = vk::readFile(kSource + "/" + dir + "/" + name);
+      for (const std::string &k : listed)
+        EXPECT_EQ(text.find("\"" + k + "\""), std::string::npos)
+            << dir << "/" << name << " reads " << k;
+    }
+    closedir(d);
+  }
+}
+
+TEST(ManualPage, LintsCleanWithMandoc) {
+  if (system("command -v mandoc >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs mandoc";
+  vk::RunResult r = vk::runToEnd({"mandoc", "-Tlint", kSource + "/vorkell.1"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
 }
 
 } // namespace

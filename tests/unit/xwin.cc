@@ -237,11 +237,14 @@ TEST_F(XWinTest, GeometryWithPositionOnlyKeepsTheComputedSize) {
   EXPECT_EQ(y, 40);
   EXPECT_EQ(win.x(), 30);
   EXPECT_EQ(win.y(), 40);
-  EXPECT_EQ(win.hintFlags(), PSize | USPosition);
+  // A position given: the gravity is said too, the plain one for offsets
+  // from the top left.
+  EXPECT_EQ(win.hintFlags(), PSize | USPosition | PWinGravity);
   XSizeHints *hints = XAllocSizeHints();
   long supplied;
   ASSERT_TRUE(XGetWMNormalHints(dpy_, w, hints, &supplied));
   EXPECT_TRUE(hints->flags & USPosition);
+  EXPECT_EQ(hints->win_gravity, NorthWestGravity);
   XFree(hints);
 }
 
@@ -252,8 +255,10 @@ TEST_F(XWinTest, NegativePositionCountsFromTheScreensFarEdges) {
   int x, y;
   unsigned width, height, border;
   geometry(w, &x, &y, &width, &height, &border);
-  EXPECT_EQ(x, 1024 - 120);
-  EXPECT_EQ(y, 768 - 60);
+  // The outer edge, one-pixel border included, on the screen's edges.
+  EXPECT_EQ(border, 1u);
+  EXPECT_EQ(x, 1024 - 120 - 2);
+  EXPECT_EQ(y, 768 - 60 - 2);
 }
 
 TEST_F(XWinTest, ClassHintCarriesTheInstanceName) {
