@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -25,6 +26,19 @@ double MAX_SAMPLES_PER_SECOND = 10.0;
 // reach, so the row arithmetic cannot overflow.
 int Vorkell::margin(const char *resource) const {
   return std::min(std::max(0, readInt(getResource(resource))), 32767);
+}
+
+// A rate beyond what a loop can keep (infinity would make the pause zero
+// and spin) or so slow that the window would never change is brought back
+// into range with a warning.  0, negative and unparsable rates mean 10.
+static double clampRate(double rate) {
+  if (!std::isnan(rate) && rate <= 0)
+    return 10.0;
+  double clamped = std::isnan(rate) ? 10.0 : std::min(1000.0, std::max(0.0001, rate));
+  if (clamped != rate)
+    warn("Warning:  samplesPerSec %g is outside 0.0001 to 1000.  Using %g.\n",
+         rate, clamped);
+  return clamped;
 }
 
 Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
@@ -39,9 +53,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   resources_.loadAndMergeResources(argc, argv, display_, resourceVocabulary());
   XWinInit(argc, argv, nullptr, &resources_);
 
-  double rate = strtod(getResource("samplesPerSec"), nullptr);
-  if (!(rate > 0)) // 0, nothing parsable, negative or NaN
-    rate = 10.0;
+  double rate = clampRate(strtod(getResource("samplesPerSec"), nullptr));
   MAX_SAMPLES_PER_SECOND = rate;
   double period = 1000000.0 / rate;
   if (period > 4294967295.0) // keep the split within unsigned range

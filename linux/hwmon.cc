@@ -54,7 +54,7 @@ static bool searchHwmonDir(const std::string &dir, const std::string &n,
 // Older drivers keep their files in the device directory below.
 static bool searchHwmon(const std::string &root, const std::string &chip,
                         const std::string &n, SysfsSensor &sensor) {
-  for (const std::string &entry : listDirectory(root)) {
+  for (const std::string &entry : scanDirectory(root)) {
     if (!beginsWith(entry, "hwmon"))
       continue;
     std::string dir = root + "/" + entry;
@@ -91,7 +91,7 @@ static void takeZone(const std::string &dir, SysfsSensor &sensor) {
 // type empty: the first zone whose temperature file name begins with n.
 static bool searchThermal(const std::string &root, const std::string &type,
                           const std::string &n, SysfsSensor &sensor) {
-  for (const std::string &entry : listDirectory(root)) {
+  for (const std::string &entry : scanDirectory(root)) {
     if (!beginsWith(entry, "thermal_zone"))
       continue;
     std::string dir = root + "/" + entry;

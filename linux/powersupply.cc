@@ -107,7 +107,7 @@ BatteryState combineBatteries(const std::vector<PowerSupply> &supplies) {
 
 BatteryState readBatteries(const std::string &root) {
   std::vector<PowerSupply> supplies;
-  for (const std::string &name : listDirectory(root))
+  for (const std::string &name : scanDirectory(root))
     supplies.push_back(readPowerSupply(root + "/" + name));
   return combineBatteries(supplies);
 }

@@ -7,28 +7,34 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-// Storage that starts on a cache line: the kernel copies a file's text to
-// user space several times slower into a buffer that does not (measured
-// on AMD EPYC: a 437 KB read took 183 us 16 bytes off a line, 33 us on it).
-template <class T> struct CacheLineAllocator {
-  using value_type = T;
-  static constexpr std::align_val_t ALIGNMENT{64};
-  CacheLineAllocator() = default;
-  template <class U> CacheLineAllocator(const CacheLineAllocator<U> &) {}
-  T *allocate(size_t n) {
-    return static_cast<T *>(::operator new(n * sizeof(T), ALIGNMENT));
-  }
-  void deallocate(T *p, size_t) { ::operator delete(p, ALIGNMENT); }
-  template <class U> bool operator==(const CacheLineAllocator<U> &) const {
-    return true;
-  }
-  template <class U> bool operator!=(const CacheLineAllocator<U> &) const {
-    return false;
-  }
+// Storage for a file's text that starts on a cache line: the kernel copies
+// a file's text to user space several times slower into a buffer that does
+// not (measured on AMD EPYC: a 437 KB read took 183 us 16 bytes off a line,
+// 33 us on it).  Growing never throws: when the memory cannot be had the
+// buffer stays as it was and grow says so.
+class ReadBuffer {
+public:
+  ReadBuffer() = default;
+  ReadBuffer(ReadBuffer &&other) noexcept;
+  ReadBuffer &operator=(ReadBuffer &&other) noexcept;
+  ~ReadBuffer();
+  char *data() { return data_; }
+  const char *data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Makes the buffer size bytes long, keeping the first keep bytes; false,
+  // the buffer unchanged, when the memory cannot be had.
+  bool grow(size_t size, size_t keep);
+
+private:
+  char *data_ = nullptr;
+  size_t size_ = 0;
+  ReadBuffer(const ReadBuffer &) = delete;
+  ReadBuffer &operator=(const ReadBuffer &) = delete;
 };
-using ReadBuffer = std::vector<char, CacheLineAllocator<char>>;
 
 // The kernel files of one tick.  The first meter that asks for a file in a
 // tick reads it whole (one open, read to the end, close); every later one in
@@ -38,10 +44,17 @@ using ReadBuffer = std::vector<char, CacheLineAllocator<char>>;
 // Reading is bounded and never blocks: at most MAX_FILE bytes are kept (the
 // rest counts as if the file ended there), the file is opened with
 // O_NONBLOCK, and anything that is not a regular file (a FIFO, a device, a
-// directory) counts as a file that cannot be opened.
+// directory) counts as a file that cannot be opened.  Memory that cannot be
+// had ends the read there: the text read so far counts as the whole file, or
+// with none read the file counts as one that cannot be opened.
+//
+// Memory follows what is read now: a file's buffer grows to its text and is
+// kept while the file is read, and a file not asked for in the last
+// FORGET_TICKS ticks is forgotten with its buffer.
 class Snapshot {
 public:
   static constexpr size_t MAX_FILE = 16 * 1024 * 1024;
+  static constexpr unsigned long FORGET_TICKS = 16;
 
   // The program's snapshot, shared by all meters.
   static Snapshot &shared();
@@ -56,14 +69,30 @@ public:
   unsigned long generation() const { return generation_; }
 
   // The file's text for this tick in text; false when it cannot be opened.
-  // The text stays valid until the file is read again.
+  // The text stays valid until the file is read again, or forgotten in a
+  // later tick.
   bool read(const char *path, std::string_view &text);
   // The same, with in pointed at the text.
   bool open(const char *path, class TextStream &in);
 
+  // Why the last read of path failed: the errno of its open (EMFILE,
+  // EACCES, ENOMEM for a buffer that could not be had, ...), 0 when it was
+  // read, was missing (ENOENT, ENOTDIR) or was no regular file, or is not
+  // known.
+  int lastError(const char *path) const;
+  // After a "Can not open file" message: one more line with the reason
+  // lastError gives, as "vorkell: /proc/stat: Too many open files"; nothing
+  // when there is none.
+  void reportReason(const char *path) const;
+
+  // How many files the snapshot holds now.
+  size_t entries() const { return files_.size(); }
+
   // Reads a whole file as the snapshot does, into buffer (which keeps its
-  // capacity); false when it cannot be opened.
-  static bool readFile(const char *path, ReadBuffer &buffer, size_t &length);
+  // size); false when it cannot be opened, with the reason in *error as
+  // lastError tells it.
+  static bool readFile(const char *path, ReadBuffer &buffer, size_t &length,
+                       int *error = nullptr);
 
   // Begins a tick for the lifetime of the object.
   class Tick {
@@ -81,19 +110,33 @@ public:
 
 private:
   struct File {
-    std::string path;
-    ReadBuffer buffer; // capacity kept from tick to tick
+    ReadBuffer buffer; // kept from tick to tick while the file is read
     size_t length = 0;
-    unsigned long readAt = 0; // the generation it was read in, 0 never
+    unsigned long readAt = 0;  // the generation it was read in, 0 never
+    unsigned long askedIn = 0; // the tick it was last asked for in
+    int error = 0;             // as lastError tells it
     bool opened = false;
   };
 
-  std::vector<File> files_;
+  std::unordered_map<std::string, File> files_;
+  std::string key_; // the path being looked up, its storage reused
   unsigned long generation_ = 1;
+  unsigned long ticks_ = 0;
   bool inTick_ = false;
 
   File &entry(const char *path);
+  void forgetUnused();
 };
+
+// The most entries scanDirectory gives.
+const size_t MAX_DIRECTORY_ENTRIES = 256;
+
+// The names in dir as listDirectory gives them (natural order, without "."
+// and ".."), but at most max of them, the first in that order: a directory
+// of thousands of entries costs no more than max to read each tick.  The
+// first time a directory is cut, a warning says so.
+std::vector<std::string> scanDirectory(const std::string &dir,
+                                       size_t max = MAX_DIRECTORY_ENTRIES);
 
 // The largest part of a one-value kernel file that is kept.
 const size_t KERNEL_FILE_CAP = 64 * 1024;

@@ -75,6 +75,10 @@ if readelf -d "$dir/vorkell" | grep -q 'NEEDED.*libstdc++'; then
 elif field Depends | grep -q libstdc++; then
   fail "Depends names libstdc++6, which the program does not load: $(field Depends)"
 fi
+# libcurl reads other hosts' exporters; a dependency once the program loads it.
+if readelf -d "$dir/vorkell" | grep -q 'NEEDED.*libcurl'; then
+  libs="$libs libcurl4"
+fi
 for lib in $libs; do
   field Depends | grep -q "$lib" || fail "Depends lacks $lib (shlibdeps?): $(field Depends)"
 done
@@ -94,6 +98,7 @@ expected="/etc/X11/app-defaults/Vorkell
 /usr/share/doc/vorkell/changelog.gz
 /usr/share/doc/vorkell/copyright
 /usr/share/icons/hicolor/scalable/apps/vorkell.svg
+/usr/share/lintian/overrides/vorkell
 /usr/share/man/man1/vorkell.1.gz"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^\./, "", $6); print $6}' | sort)
 [ "$files" = "$expected" ] || fail "the package holds:
@@ -117,23 +122,17 @@ gzip -t "$work/root/usr/share/doc/vorkell/changelog.gz" "$work/root/usr/share/ma
 echo "deb-roundtrip: /usr/bin/vorkell is $(stat -c %s "$shipped") bytes as shipped," \
   "$(stat -c %s "$dir/vorkell") in the build tree" >&2
 
-# Lintian, pedantic, on the package as built: an error or warning fails,
-# and so does every informational or pedantic tag but the few listed here
-# with their reason.
-#   spelling-error-in-binary dont: a remark of the built-in default text,
-#     kept as it stands until that text is reworked.
-accepted='^I: vorkell: spelling-error-in-binary dont don.t \[usr/bin/vorkell\]$'
+# Lintian, pedantic, on the package as built: any tag fails.  The package's
+# own overrides (data/lintian-overrides) say why the few it keeps are kept.
 status=0
 lintian -I -E --pedantic --color never "$deb" >"$work/lintian" 2>"$work/lintian.err" || status=$?
 grep -v 'running with root privileges' "$work/lintian.err" >&2 || true
 # 1 means tags were found, which the lines below judge; more is lintian's
 # own failure.
 [ "$status" -le 1 ] || fail "lintian failed (status $status)"
-tags=$(grep -E '^[EWIPX]: ' "$work/lintian" | grep -Ev "$accepted" || true)
+tags=$(grep -E '^[EWIPX]: ' "$work/lintian" || true)
 [ -z "$tags" ] || fail "lintian -I -E --pedantic:
 $tags"
-grep -q '^[EWIPX]: ' "$work/lintian" && echo "deb-roundtrip: lintian, accepted:" \
-  "$(grep -E '^[EWIPX]: ' "$work/lintian")" >&2
 dpkg-deb -e "$deb" "$work/control"
 grep -qx /etc/X11/app-defaults/Vorkell "$work/control/conffiles" ||
   fail "the app-defaults file is not a conffile"

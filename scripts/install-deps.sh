@@ -10,12 +10,15 @@ set -euo pipefail
 run_packages=(
   cmake g++ make gzip
   libx11-dev libxpm-dev
+  libcurl4-openssl-dev      # reading another host's node exporter over HTTP
   xfonts-base       # the default font, 6x10
   xvfb x11-apps x11-utils xdotool imagemagick
 )
 
 # Testing, measuring and checking the package.
 test_packages=(
+  prometheus-node-exporter  # the real exporter the tests read from
+  openssl           # the TLS tests make their own certificate
   libgtest-dev
   clang libclang-rt-dev
   util-linux

@@ -6,7 +6,7 @@
 #include <dirent.h>
 
 // Runs of digits compare by their value, so that hwmon10 follows hwmon9.
-static bool naturalLess(const std::string &a, const std::string &b) {
+bool naturalLess(const std::string &a, const std::string &b) {
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     if (std::isdigit((unsigned char)a[i]) && std::isdigit((unsigned char)b[j])) {

@@ -10,6 +10,8 @@
 // The names in a directory, without "." and "..", in natural order (hwmon2
 // before hwmon10); none when it cannot be read.
 std::vector<std::string> listDirectory(const std::string &dir);
+// The order listDirectory gives.
+bool naturalLess(const std::string &a, const std::string &b);
 
 // The first line of a file's text without its newline and without blanks
 // at either end.

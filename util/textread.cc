@@ -1,8 +1,10 @@
 #include "util/textread.h"
 
+#include "linux/snapshot.h"
 #include "util/die.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <limits>
 
 bool readBoundedWord(std::istream &in, std::string &word, size_t max) {
@@ -62,8 +64,10 @@ void skipLine(std::istream &in) {
 
 void reportCannotOpen(const char *path) {
   warn("Can not open file : %s\n", path);
+  Snapshot::shared().reportReason(path);
 }
 
 void exitCannotOpen(const char *path) {
-  die(1, "Can not open file : %s\n", path);
+  reportCannotOpen(path);
+  exit(1);
 }

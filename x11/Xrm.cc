@@ -1,6 +1,7 @@
 #include "x11/Xrm.h"
 
 #include "util/die.h"
+#include "util/userfile.h"
 
 #include <X11/Xutil.h>
 #include <cctype>
@@ -49,8 +50,13 @@ const char *Xrm::getDisplayName(int, char **argv) {
   return displayArg_;
 }
 
+// Read here rather than by Xlib, whose open would wait forever on a FIFO.
+// A missing file, or one that is no regular file, adds nothing, as Xlib
+// does for a missing one.
 void Xrm::mergeFile(const std::string &path) {
-  XrmCombineFileDatabase(path.c_str(), &database_, True);
+  std::string text;
+  if (readResourceFile(path, text))
+    XrmCombineDatabase(XrmGetStringDatabase(text.c_str()), &database_, True);
 }
 
 void Xrm::mergeString(const char *text) {

@@ -1,6 +1,7 @@
 #include "x11/xwin.h"
 
 #include "util/die.h"
+#include "util/userfile.h"
 #include "x11/Xrm.h"
 #include "x11/wmhints.h"
 
@@ -276,8 +277,19 @@ bool XWin::getPixmap(Pixmap *pixmap) {
   xpm.valuemask = XpmColormap | XpmSize | XpmReturnPixels | XpmCloseness;
   xpm.colormap = root.colormap;
   xpm.closeness = 30000;
-  int status = XpmReadFileToPixmap(display_, DefaultRootWindow(display_),
-                                   (char *)name, pixmap, nullptr, &xpm);
+  // Read here, so that a FIFO or a device named by mistake cannot stop the
+  // start; a compressed picture, which Xpm unpacks itself, is only checked.
+  UserFile file;
+  size_t n = strlen(name);
+  bool compressed = (n > 2 && strcmp(name + n - 2, ".Z") == 0) ||
+                    (n > 3 && strcmp(name + n - 3, ".gz") == 0);
+  int status = XpmOpenFailed;
+  if (file.read(name))
+    status = compressed
+                 ? XpmReadFileToPixmap(display_, DefaultRootWindow(display_),
+                                       (char *)name, pixmap, nullptr, &xpm)
+                 : XpmCreatePixmapFromBuffer(display_, DefaultRootWindow(display_),
+                                             file.text(), pixmap, nullptr, &xpm);
   XpmFreeAttributes(&xpm);
   if (status == XpmSuccess)
     return true;

@@ -18,7 +18,7 @@ const int kBarX = 66, kBarY = 17, kBarWidth = 112, kBarHeight = 136;
 
 // A rate so small that the program never samples twice while a test runs:
 // anything handled after the first sample was handled between samples.
-const char kNeverAgain[] = "1e-308";
+const char kNeverAgain[] = "0.0001";
 
 class Responsive : public vk::DisplayTest {
 protected:

@@ -21,6 +21,7 @@
 #include "linux/snapshot.h"
 #include "util/kernelfile.h"
 #include "util/keyread.h"
+#include "support/expositioncheck.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -586,6 +587,9 @@ const std::vector<Reader> &kernelReaders() {
        mainlineRaidReader},
       {"Pressure", {fixture("pressure/full/cpu"), fixture("pressure/someonly/cpu")},
        pressureReader},
+      {"Exposition", {fixture("exporter/tree.metrics"),
+                      "# TYPE m counter\nm{a=\"x\\\"y\",b=\"\\n\",} 1e+09 1700000000000\nn NaN\n"},
+       [] { return Feed(checkExposition); }},
   };
   return table;
 }

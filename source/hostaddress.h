@@ -1,0 +1,33 @@
+#ifndef VORKELL_HOSTADDRESS_H
+#define VORKELL_HOSTADDRESS_H
+
+// The host resource turned into the address of its node exporter:
+//   box                  http://box:9100/metrics
+//   box:9200             http://box:9200/metrics
+//   [::1] or ::1         http://[::1]:9100/metrics
+//   http://..., https:// used as it stands (scheme in any case)
+// A user and password in the address are taken out of it: they go to the
+// server as basic authentication and never into a message.
+
+#include <string>
+
+namespace vk {
+
+struct HostAddress {
+  std::string url;      // what is fetched and shown, without user and password
+  std::string user;     // percent-decoded; empty when none
+  std::string password;
+  bool hasCredentials = false;
+  std::string name;     // the host alone, for the window's title
+};
+
+// False for an address that is not http or https (another scheme, a bad
+// port); shown is then what the message prints, without any password.
+bool parseHostAddress(const std::string &resource, HostAddress &out, std::string &shown);
+
+// "vorkell: the host must be an http or https address: " and shown.
+std::string notHttpMessage(const std::string &shown);
+
+} // namespace vk
+
+#endif
