@@ -1,6 +1,6 @@
 #include "app/appdefaults.h"
 
-#include "app/defaultstring.h"
+#include "app/metertable.h"
 
 #include <cstring>
 #include <vector>
@@ -54,7 +54,7 @@ struct Entry {
 
 std::vector<Entry> entries() {
   std::vector<Entry> out;
-  const char *text = defaultXResourceString;
+  const char *text = defaultResourceText();
   while (*text) {
     const char *end = strchr(text, '\n');
     std::string line = end ? std::string(text, end) : std::string(text);

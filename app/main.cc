@@ -35,6 +35,7 @@
 // Start reading at Vorkell::run and Vorkell::sampleMeters, then
 // meter/meter.h and meter/fieldpainter.h.
 
+#include "app/metertable.h"
 #include "app/usage.h"
 #include "app/version.h"
 #include "app/vorkell.h"
@@ -62,7 +63,7 @@ int main(int argc, char **argv) {
   // Before the display is opened: help and the version must work without
   // one.  Help that cannot be written is a failure like any other.
   if (wantsUsage(argv)) {
-    if (fputs(usageText, stdout) == EOF || fflush(stdout) != 0) {
+    if (fputs(usageText(), stdout) == EOF || fflush(stdout) != 0) {
       warn("Error:  cannot write the help: %s\n", strerror(errno));
       return 1;
     }

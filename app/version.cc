@@ -1,6 +1,6 @@
 #include "app/version.h"
 
-#include "x11/Xrm.h"
+#include "app/metertable.h"
 
 #include <X11/Xresource.h>
 #include <cstdio>
@@ -58,12 +58,11 @@ void answerVersionRequest(int argc, char **argv) {
   std::vector<char *> left(argv, argv + argc);
   left.push_back(nullptr);
   int count = argc;
-  int tableSize = 0;
-  const XrmOptionDescRec *table = Xrm::optionTable(tableSize);
+  const std::vector<XrmOptionDescRec> &table = commandLineOptions();
   XrmDatabase scratch = nullptr;
   XrmInitialize();
-  XrmParseCommand(&scratch, const_cast<XrmOptionDescRec *>(table), tableSize, "vorkell", &count,
-                  left.data());
+  XrmParseCommand(&scratch, const_cast<XrmOptionDescRec *>(table.data()), (int)table.size(),
+                  "vorkell", &count, left.data());
   XrmDestroyDatabase(scratch);
 
   bool asked = false;

@@ -1,6 +1,7 @@
 #include "app/vorkell.h"
 
 #include "app/MeterMaker.h"
+#include "app/metertable.h"
 #include "app/version.h"
 #include "app/naturalsize.h"
 #include "linux/snapshot.h"
@@ -50,7 +51,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   strncpy(displayName_, displayName, sizeof displayName_ - 1);
   displayName_[sizeof displayName_ - 1] = '\0';
   openDisplay();
-  resources_.loadAndMergeResources(argc, argv, display_);
+  resources_.loadAndMergeResources(argc, argv, display_, resourceVocabulary());
   XWinInit(argc, argv, nullptr, &resources_);
 
   double rate = clampRate(strtod(getResource("samplesPerSec"), nullptr));

@@ -10,7 +10,7 @@
 
 // The charge left (while discharging or charging) and the part used.
 static const char *const COLOR_KEYS[] = {
-    "batteryLeftColor", "batteryChargeColor", "batteryUsedColor"};
+    BATTERY_LEFT_COLOR, BATTERY_CHARGE_COLOR, BATTERY_USED_COLOR};
 
 BtryMeter::BtryMeter(Vorkell *parent, const char *supplies)
     : FieldMeter<float>(parent, 2, "BTRY", "AVAIL/USED", 1, 1, 0),

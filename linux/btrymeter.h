@@ -39,4 +39,9 @@ private:
   unsigned long leftPixel_, chargePixel_;
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char BATTERY_LEFT_COLOR[] = "batteryLeftColor";
+inline constexpr char BATTERY_CHARGE_COLOR[] = "batteryChargeColor";
+inline constexpr char BATTERY_USED_COLOR[] = "batteryUsedColor";
+
 #endif

@@ -31,11 +31,11 @@ static const char *const LEGEND = "USR/NICE/SYS/FREE";
 static const char *const ALL_TIMES_LEGEND = "USR/NICE/SYS/INT/WAIT/STEAL/FREE";
 
 // The colour of each field of the legend, in its order.
-static const char *const COLOR_KEYS[] = {"cpuUserColor", "cpuNiceColor",
-                                         "cpuSystemColor", "cpuFreeColor"};
+static const char *const COLOR_KEYS[] = {CPU_USER_COLOR, CPU_NICE_COLOR,
+                                         CPU_SYSTEM_COLOR, CPU_FREE_COLOR};
 static const char *const ALL_TIMES_COLOR_KEYS[] = {
-    "cpuUserColor", "cpuNiceColor",  "cpuSystemColor", "cpuInterruptColor",
-    "cpuWaitColor", "cpuStealColor", "cpuFreeColor"};
+    CPU_USER_COLOR, CPU_NICE_COLOR,  CPU_SYSTEM_COLOR, CPU_INTERRUPT_COLOR,
+    CPU_WAIT_COLOR, CPU_STEAL_COLOR, CPU_FREE_COLOR};
 
 CPUMeter::CPUMeter(Vorkell *parent, const char *name, bool allTimes)
     : FieldMeterGraph<float>(parent, allTimes ? ALL_TIMES_FIELDS : 4,

@@ -77,4 +77,13 @@ private:
   void startReadings();
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char CPU_USER_COLOR[] = "cpuUserColor";
+inline constexpr char CPU_NICE_COLOR[] = "cpuNiceColor";
+inline constexpr char CPU_SYSTEM_COLOR[] = "cpuSystemColor";
+inline constexpr char CPU_INTERRUPT_COLOR[] = "cpuInterruptColor";
+inline constexpr char CPU_WAIT_COLOR[] = "cpuWaitColor";
+inline constexpr char CPU_STEAL_COLOR[] = "cpuStealColor";
+inline constexpr char CPU_FREE_COLOR[] = "cpuFreeColor";
+
 #endif

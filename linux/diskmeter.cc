@@ -31,8 +31,8 @@ DiskCounters readStatPages(std::istream &in) {
 }
 
 // The colour of each field of the legend, in its order.
-static const char *const COLOR_KEYS[] = {"diskReadColor", "diskWriteColor",
-                                         "diskIdleColor"};
+static const char *const COLOR_KEYS[] = {DISK_READ_COLOR, DISK_WRITE_COLOR,
+                                         DISK_IDLE_COLOR};
 
 DiskMeter::DiskMeter(Vorkell *parent, float maxBandwidth)
     : FieldMeterGraph<float>(parent, 3, "DISK", "READ/WRITE/IDLE", 0, 0, 0),

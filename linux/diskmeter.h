@@ -43,4 +43,9 @@ private:
   float maxBandwidth_;
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char DISK_READ_COLOR[] = "diskReadColor";
+inline constexpr char DISK_WRITE_COLOR[] = "diskWriteColor";
+inline constexpr char DISK_IDLE_COLOR[] = "diskIdleColor";
+
 #endif

@@ -19,7 +19,7 @@
 static const size_t MAX_VERSION_WORD = 127;
 
 // The cell of a line that saw interrupts, and of one that saw none.
-static const char *const COLOR_KEYS[] = {"intOnColor", "intOffColor"};
+static const char *const COLOR_KEYS[] = {INT_ON_COLOR, INT_OFF_COLOR};
 
 IntMeter::IntMeter(Vorkell *parent, int cpu)
     : BitMeter(parent, "INTS", "", 1, 0, 0, 0), irqs_(nullptr),

@@ -84,4 +84,8 @@ private:
   void redrawAll();
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char INT_ON_COLOR[] = "intOnColor";
+inline constexpr char INT_OFF_COLOR[] = "intOffColor";
+
 #endif

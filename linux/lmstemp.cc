@@ -32,8 +32,8 @@ static const std::string::size_type TITLE_CHARS = 5;
 // The colour of each field, in order: the temperature, the headroom up to
 // the limit, the rest of the scale.  The temperature turns to the high
 // colour at the limit.
-static const char *const COLOR_KEYS[] = {"lmstempActColor", "lmstempIdleColor",
-                                         "lmstempHighColor"};
+static const char *const COLOR_KEYS[] = {LMSTEMP_ACT_COLOR, LMSTEMP_IDLE_COLOR,
+                                         LMSTEMP_HIGH_COLOR};
 
 LmsTemp::LmsTemp(Vorkell *parent, const char *filename, const char *label,
                  const char *caption, const char *root, const char *sysClass)

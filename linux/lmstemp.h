@@ -54,4 +54,9 @@ private:
   void showReading(float high, bool headroomFills);
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char LMSTEMP_ACT_COLOR[] = "lmstempActColor";
+inline constexpr char LMSTEMP_IDLE_COLOR[] = "lmstempIdleColor";
+inline constexpr char LMSTEMP_HIGH_COLOR[] = "lmstempHighColor";
+
 #endif

@@ -14,8 +14,8 @@
 
 // The load's field in its normal, warning and critical state; the idle
 // rest of the scale has loadIdleColor.
-static const char *const STATE_COLOR_KEYS[] = {"loadProcColor", "loadWarnColor",
-                                               "loadCritColor"};
+static const char *const STATE_COLOR_KEYS[] = {LOAD_PROC_COLOR, LOAD_WARN_COLOR,
+                                               LOAD_CRIT_COLOR};
 
 LoadMeter::LoadMeter(Vorkell *parent)
     : FieldMeterGraph<float>(parent, 2, "LOAD", "PROCS/MIN", 1, 1, 0),
@@ -30,7 +30,7 @@ void LoadMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   allocColors(STATE_COLOR_KEYS, 3, statePixels_);
   setfieldcolor(0, statePixels_[0]);
-  setfieldcolor(1, parent_->getResource("loadIdleColor"));
+  setfieldcolor(1, parent_->getResource(LOAD_IDLE_COLOR));
   checkCommonResources("load", ALLKEYS);
   warnLevel_ = readInt(parent_->getResource("loadWarnThreshold"));
   critLevel_ = readInt(parent_->getResource("loadCritThreshold"));

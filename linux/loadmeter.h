@@ -45,4 +45,10 @@ private:
   void rescale(float load);
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char LOAD_PROC_COLOR[] = "loadProcColor";
+inline constexpr char LOAD_WARN_COLOR[] = "loadWarnColor";
+inline constexpr char LOAD_CRIT_COLOR[] = "loadCritColor";
+inline constexpr char LOAD_IDLE_COLOR[] = "loadIdleColor";
+
 #endif

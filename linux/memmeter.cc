@@ -20,10 +20,10 @@ static bool fileOpens(const char *path) {
 
 // The colour of each field of the two legends, in their order.
 static const char *const SHARED_COLOR_KEYS[] = {
-    "memUsedColor", "memSharedColor", "memBufferColor", "memCacheColor",
-    "memFreeColor"};
-static const char *const COLOR_KEYS[] = {"memUsedColor", "memBufferColor",
-                                         "memCacheColor", "memFreeColor"};
+    MEM_USED_COLOR, MEM_SHARED_COLOR, MEM_BUFFER_COLOR, MEM_CACHE_COLOR,
+    MEM_FREE_COLOR};
+static const char *const COLOR_KEYS[] = {MEM_USED_COLOR, MEM_BUFFER_COLOR,
+                                         MEM_CACHE_COLOR, MEM_FREE_COLOR};
 
 MemMeter::MemMeter(Vorkell *parent, bool shared)
     : FieldMeterGraph<double>(parent, shared ? 5 : 4, "MEM",

@@ -177,8 +177,8 @@ static float microsecondsBetween(const struct timeval &from, const struct timeva
 }
 
 // The colour of each field of the legend, in its order.
-static const char *const COLOR_KEYS[] = {"netInColor", "netOutColor",
-                                         "netBackground"};
+static const char *const COLOR_KEYS[] = {NET_IN_COLOR, NET_OUT_COLOR,
+                                         NET_BACKGROUND_COLOR};
 
 NetMeter::NetMeter(Vorkell *parent, float maxBandwidth)
     : FieldMeterGraph<float>(parent, 3, "NET", "IN/OUT/IDLE", 0, 0, 0),

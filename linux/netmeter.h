@@ -86,4 +86,9 @@ private:
   void finishSample();
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char NET_IN_COLOR[] = "netInColor";
+inline constexpr char NET_OUT_COLOR[] = "netOutColor";
+inline constexpr char NET_BACKGROUND_COLOR[] = "netBackground";
+
 #endif

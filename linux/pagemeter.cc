@@ -30,8 +30,8 @@ static bool sameWord(std::string_view word, const char *name) {
 }
 
 // The colour of each field of the legend, in its order.
-static const char *const COLOR_KEYS[] = {"pageInColor", "pageOutColor",
-                                         "pageIdleColor"};
+static const char *const COLOR_KEYS[] = {PAGE_IN_COLOR, PAGE_OUT_COLOR,
+                                         PAGE_IDLE_COLOR};
 
 PageMeter::PageMeter(Vorkell *parent, float bandwidth)
     : FieldMeterGraph<float>(parent, 3, "PAGE", "IN/OUT/IDLE", 0, 0, 0),

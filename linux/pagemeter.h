@@ -46,4 +46,9 @@ private:
   void sampleFrom(const std::string_view *vmstat, std::istream *stat);
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char PAGE_IN_COLOR[] = "pageInColor";
+inline constexpr char PAGE_OUT_COLOR[] = "pageOutColor";
+inline constexpr char PAGE_IDLE_COLOR[] = "pageIdleColor";
+
 #endif

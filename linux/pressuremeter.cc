@@ -14,8 +14,8 @@ static const char *const FILES[3] = {"cpu", "memory", "io"};
 static const float SCALE = 300;
 
 // The colour of each field of the legend, in its order.
-static const char *const COLOR_KEYS[] = {"pressureCpuColor", "pressureMemColor",
-                                         "pressureIoColor", "pressureIdleColor"};
+static const char *const COLOR_KEYS[] = {PRESSURE_CPU_COLOR, PRESSURE_MEM_COLOR,
+                                         PRESSURE_IO_COLOR, PRESSURE_IDLE_COLOR};
 
 PressureMeter::PressureMeter(Vorkell *parent, const char *dir)
     : FieldMeterGraph<float>(parent, 4, "PRESS", "CPU/MEM/IO/IDLE", 1, 1, 0),

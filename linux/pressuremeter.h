@@ -30,4 +30,10 @@ private:
   std::string dir_;
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char PRESSURE_CPU_COLOR[] = "pressureCpuColor";
+inline constexpr char PRESSURE_MEM_COLOR[] = "pressureMemColor";
+inline constexpr char PRESSURE_IO_COLOR[] = "pressureIoColor";
+inline constexpr char PRESSURE_IDLE_COLOR[] = "pressureIdleColor";
+
 #endif

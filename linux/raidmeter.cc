@@ -21,8 +21,8 @@ static const int MAX_DISKS = 1024;
 // The member disks online and failed, then the resync's done and to-do
 // parts and the colour of a complete one.
 static const char *const COLOR_KEYS[] = {
-    "RAIDdiskOnlineColor", "RAIDdiskFailureColor", "RAIDresyncdoneColor",
-    "RAIDresynctodoColor", "RAIDresynccompleteColor"};
+    RAID_DISK_ONLINE_COLOR, RAID_DISK_FAILURE_COLOR, RAID_RESYNCDONE_COLOR,
+    RAID_RESYNCTODO_COLOR, RAID_RESYNCCOMPLETE_COLOR};
 
 RAIDMeter::RAIDMeter(Vorkell *parent, int raiddev, const char *file)
     : BitFieldMeter(parent, 1, 2, "RAID", "", "", 0, 0, 0), file_(file),

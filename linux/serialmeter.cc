@@ -21,7 +21,7 @@ const char *SerialMeter::deviceFile[DEVICES] = {
     "/dev/ttyS5", "/dev/ttyS6", "/dev/ttyS7", "/dev/ttyS8", "/dev/ttyS9"};
 
 // The cell of a set status bit, and of a clear one.
-static const char *const COLOR_KEYS[] = {"serialOnColor", "serialOffColor"};
+static const char *const COLOR_KEYS[] = {SERIAL_ON_COLOR, SERIAL_OFF_COLOR};
 
 // The ports are found and opened here, while the meters are made: the
 // application gives up root for good as soon as they all exist.

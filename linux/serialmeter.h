@@ -41,4 +41,8 @@ private:
   void openPorts();
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char SERIAL_ON_COLOR[] = "serialOnColor";
+inline constexpr char SERIAL_OFF_COLOR[] = "serialOffColor";
+
 #endif

@@ -6,7 +6,7 @@
 #include <sys/sysinfo.h>
 
 // The colour of each field of the legend, in its order.
-static const char *const COLOR_KEYS[] = {"swapUsedColor", "swapFreeColor"};
+static const char *const COLOR_KEYS[] = {SWAP_USED_COLOR, SWAP_FREE_COLOR};
 
 SwapMeter::SwapMeter(Vorkell *parent)
     : FieldMeterGraph<float>(parent, 2, "SWAP", "USED/FREE", 0, 0, 0) {}

@@ -19,4 +19,8 @@ public:
                unsigned int memUnit);
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char SWAP_USED_COLOR[] = "swapUsedColor";
+inline constexpr char SWAP_FREE_COLOR[] = "swapFreeColor";
+
 #endif

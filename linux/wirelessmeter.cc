@@ -20,7 +20,7 @@ static void skipHeaders(std::istream &in) {
 // The quality's field in its poor, fair and good class; the other field
 // has wirelessUsedColor.
 static const char *const CLASS_COLOR_KEYS[] = {
-    "PoorQualityColor", "FairQualityColor", "GoodQualityColor"};
+    WIRELESS_POOR_COLOR, WIRELESS_FAIR_COLOR, WIRELESS_GOOD_COLOR};
 
 WirelessMeter::WirelessMeter(Vorkell *parent, int devnum, const char *title)
     : FieldMeterGraph<float>(parent, 2, title, "/Link-Quality", 1, 1, 0),
@@ -34,7 +34,7 @@ void WirelessMeter::checkResources() {
   // A quality not yet read counts as poor, so the field never shows a
   // colour that was not chosen.
   setfieldcolor(0, classPixels_[0]);
-  setfieldcolor(1, parent_->getResource("wirelessUsedColor"));
+  setfieldcolor(1, parent_->getResource(WIRELESS_USED_COLOR));
   checkCommonResources("wireless", PRIORITY | DECAY | USEDFORMAT);
 }
 

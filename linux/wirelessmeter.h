@@ -56,4 +56,10 @@ protected:
   int findByName(std::istream &in);
 };
 
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char WIRELESS_POOR_COLOR[] = "PoorQualityColor";
+inline constexpr char WIRELESS_FAIR_COLOR[] = "FairQualityColor";
+inline constexpr char WIRELESS_GOOD_COLOR[] = "GoodQualityColor";
+inline constexpr char WIRELESS_USED_COLOR[] = "wirelessUsedColor";
+
 #endif

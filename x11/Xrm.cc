@@ -1,6 +1,5 @@
 #include "x11/Xrm.h"
 
-#include "app/defaultstring.h"
 #include "util/die.h"
 #include "util/userfile.h"
 
@@ -13,73 +12,6 @@
 #include <unistd.h>
 
 bool Xrm::_initialized = false;
-
-// The command-line vocabulary.  A minus form stores False and switches a
-// meter or feature off; the plus form stores True.
-static XrmOptionDescRec options[] = {
-  {(char *)"-display", (char *)"*display", XrmoptionSepArg, nullptr},
-  {(char *)"-font", (char *)"*font", XrmoptionSepArg, nullptr},
-  {(char *)"-fa", (char *)"*faceName", XrmoptionSepArg, nullptr},
-  {(char *)"-fs", (char *)"*faceSize", XrmoptionSepArg, nullptr},
-  {(char *)"-title", (char *)"*title", XrmoptionSepArg, nullptr},
-  {(char *)"-geometry", (char *)"*geometry", XrmoptionSepArg, nullptr},
-  {(char *)"-hmargin", (char *)"*horizontalMargin", XrmoptionSepArg, nullptr},
-  {(char *)"-vmargin", (char *)"*verticalMargin", XrmoptionSepArg, nullptr},
-  {(char *)"-vspacing", (char *)"*verticalSpacing", XrmoptionSepArg, nullptr},
-  {(char *)"-labels", (char *)"*labels", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+labels", (char *)"*labels", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-captions", (char *)"*captions", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+captions", (char *)"*captions", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-usedlabels", (char *)"*usedlabels", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+usedlabels", (char *)"*usedlabels", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-samplesPerSec", (char *)"*samplesPerSec", XrmoptionSepArg, nullptr},
-  {(char *)"-cpu", (char *)"*cpu", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+cpu", (char *)"*cpu", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-load", (char *)"*load", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+load", (char *)"*load", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-mem", (char *)"*mem", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+mem", (char *)"*mem", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-swap", (char *)"*swap", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+swap", (char *)"*swap", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-battery", (char *)"*battery", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+battery", (char *)"*battery", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-wireless", (char *)"*wireless", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+wireless", (char *)"*wireless", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-gfx", (char *)"*gfx", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+gfx", (char *)"*gfx", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-net", (char *)"*net", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+net", (char *)"*net", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-network", (char *)"*netBandwidth", XrmoptionSepArg, nullptr},
-  {(char *)"-networkBW", (char *)"*netBandwidth", XrmoptionSepArg, nullptr},
-  {(char *)"-networkBandwidth", (char *)"*netBandwidth", XrmoptionSepArg, nullptr},
-  {(char *)"-page", (char *)"*page", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+page", (char *)"*page", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-pagespeed", (char *)"*pageBandwidth", XrmoptionSepArg, nullptr},
-  {(char *)"-disk", (char *)"*disk", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+disk", (char *)"*disk", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-int", (char *)"*interrupts", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+int", (char *)"*interrupts", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-ints", (char *)"*interrupts", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+ints", (char *)"*interrupts", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-interrupts", (char *)"*interrupts", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+interrupts", (char *)"*interrupts", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-irqrate", (char *)"*irqrate", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+irqrate", (char *)"*irqrate", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-intrate", (char *)"*irqrate", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+intrate", (char *)"*irqrate", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-lmstemp", (char *)"*lmstemp", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+lmstemp", (char *)"*lmstemp", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-pressure", (char *)"*pressure", XrmoptionNoArg, (XPointer) "False"},
-  {(char *)"+pressure", (char *)"*pressure", XrmoptionNoArg, (XPointer) "True"},
-  {(char *)"-xrm", (char *)"*xrm", XrmoptionResArg, nullptr},
-};
-static const int NUM_OPTIONS = sizeof(options) / sizeof(options[0]);
-static_assert(sizeof(options) / sizeof(options[0]) == 55, "option table");
-
-const XrmOptionDescRec *Xrm::optionTable(int &count) {
-  count = NUM_OPTIONS;
-  return options;
-}
 
 std::string Xrm::makeClassName(const char *name) {
   std::string s(name ? name : "");
@@ -135,7 +67,8 @@ void Xrm::mergeString(const char *text) {
   XrmMergeDatabases(db, &database_);
 }
 
-void Xrm::loadAndMergeResources(int &argc, char **argv, Display *display) {
+void Xrm::loadAndMergeResources(int &argc, char **argv, Display *display,
+                                const Vocabulary &vocabulary) {
   if (_initialized)
     die(-1, "Error:  Xrm:loadAndMergeResources() called twice!\n");
   XrmInitialize();
@@ -175,11 +108,12 @@ void Xrm::loadAndMergeResources(int &argc, char **argv, Display *display) {
     mergeFile(env);
 
   XrmDatabase commandDb = nullptr;
-  XrmParseCommand(&commandDb, options, NUM_OPTIONS, instanceName(), &argc, argv);
+  XrmParseCommand(&commandDb, const_cast<XrmOptionDescRec *>(vocabulary.options),
+                  vocabulary.optionCount, instanceName(), &argc, argv);
   XrmCombineDatabase(commandDb, &database_, True);
 
   userDatabase_ = database_;
-  database_ = XrmGetStringDatabase(defaultXResourceString);
+  database_ = XrmGetStringDatabase(vocabulary.defaults);
   XrmName none[] = {NULLQUARK};
   if (userDatabase_)
     XrmEnumerateDatabase(userDatabase_, none, none, XrmEnumAllLevels, copyEntry,

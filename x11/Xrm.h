@@ -10,12 +10,21 @@
 // properties, the user's files and the command line, in that order.
 class Xrm {
 public:
+  // What the program brings: the lowest layer of the database, and the
+  // command-line options the merge recognises.
+  struct Vocabulary {
+    const char *defaults;
+    const XrmOptionDescRec *options;
+    int optionCount;
+  };
+
   Xrm(const char *className, const char *instanceName);
   ~Xrm();
 
   void initClassName(const char *name);
   const char *getDisplayName(int argc, char **argv);
-  void loadAndMergeResources(int &argc, char **argv, Display *display);
+  void loadAndMergeResources(int &argc, char **argv, Display *display,
+                             const Vocabulary &vocabulary);
   const char *getResource(const char *name) const;
   // The value when a source other than the built-in defaults gives it:
   // the user named it.
@@ -31,9 +40,6 @@ public:
   // The class name a program word gives: first letter in capitals, and the
   // second too when the first is an X.
   static std::string makeClassName(const char *name);
-
-  // The command-line options the merge recognises.
-  static const XrmOptionDescRec *optionTable(int &count);
 
 private:
   XrmDatabase database_;

@@ -3,7 +3,7 @@
 // help requests.
 
 #include "support/harness.h"
-#include "x11/Xrm.h"
+#include "app/metertable.h"
 
 #include <set>
 #include <sstream>
@@ -44,10 +44,8 @@ TEST(Help, NamesEveryOptionOfTheTable) {
   std::istringstream in(text);
   for (std::string w; in >> w;)
     words.insert(w);
-  int count = 0;
-  const XrmOptionDescRec *table = Xrm::optionTable(count);
-  for (int i = 0; i < count; i++)
-    EXPECT_TRUE(words.count(table[i].option)) << "--help does not name " << table[i].option;
+  for (const XrmOptionDescRec &option : commandLineOptions())
+    EXPECT_TRUE(words.count(option.option)) << "--help does not name " << option.option;
   for (const char *other : {"-name", "-v", "--version", "-help", "-h", "--help"})
     EXPECT_TRUE(words.count(other)) << "--help does not name " << other;
   for (const std::string &line : [&] {

@@ -1,7 +1,7 @@
-#include "app/defaultstring.h"
-
 // gtest before Xlib: Xlib's None macro breaks gtest's headers.
 #include <gtest/gtest.h>
+
+#include "app/metertable.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -32,24 +32,29 @@ std::string readSource(const std::string &path) {
 }
 
 struct Sources {
-  std::map<std::string, std::string> text; // by path below the source dir
+  std::map<std::string, std::string> text;    // by path below the source dir
+  std::map<std::string, std::string> headers; // the same for the headers
   Sources() {
     std::string root = VORKELL_SOURCE_DIR;
     for (const char *dir : {"app", "x11", "meter", "linux"})
       for (const auto &e : std::filesystem::directory_iterator(root + "/" + dir)) {
-        std::string name = e.path().filename().string();
-        if (e.path().extension() == ".cc" && name != "defaultstring.cc")
-          text[std::string(dir) + "/" + name] = readSource(e.path().string());
+        std::string path = std::string(dir) + "/" + e.path().filename().string();
+        if (e.path().extension() == ".cc")
+          text[path] = readSource(e.path().string());
+        else if (e.path().extension() == ".h")
+          headers[path] = readSource(e.path().string());
       }
   }
 };
 
 // Every key that some source reads with getResource, so that a missing one
-// would stop the program, with the file that reads it.  Found as:
+// would stop the program, with the file that reads it: the keys of the
+// meter table, and those that the sources read by name, found as:
 // getResource("key"); a helper whose parameter goes to getResource, called
 // with "key"; the literals of a colour key table or of the serial meter's
-// table of resource names; and checkCommonResources("prefix", keys) with
-// the suffixes of the keys it names.
+// table of resource names; checkCommonResources("prefix", keys) with the
+// suffixes of the keys it names; and the colour key constants of the
+// meters' headers.
 std::multimap<std::string, std::string> mandatoryKeys() {
   static const Sources sources;
   std::multimap<std::string, std::string> keys; // key, file
@@ -104,6 +109,15 @@ std::multimap<std::string, std::string> mandatoryKeys() {
           keys.emplace(m[1].str() + suffix, file);
     });
   }
+  // The colour keys a meter's header names for the meter table.
+  const std::regex colourKey(R"re(constexpr char \w+\[\] = "(\w+)";)re");
+  for (const auto &[file, text] : sources.headers)
+    for (std::sregex_iterator i(text.begin(), text.end(), colourKey), e; i != e; ++i)
+      keys.emplace((*i)[1], file);
+  for (const MeterRow *row : meterRows())
+    for (const MeterKey &key : row->keys)
+      if (key.kind != MeterKey::Note)
+        keys.emplace(meterKeyName(*row, key), "app/metertable.cc");
   return keys;
 }
 
@@ -121,7 +135,7 @@ bool endsWith(const std::string &s, const char *suffix) {
 
 std::vector<std::string> textLines() {
   std::vector<std::string> lines;
-  std::string text = defaultXResourceString;
+  std::string text = defaultResourceText();
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(text.substr(start, end - start));
@@ -132,6 +146,16 @@ std::vector<std::string> textLines() {
 bool isComment(const std::string &line) {
   size_t first = line.find_first_not_of(" \t");
   return first != std::string::npos && line[first] == '!';
+}
+
+// The lines and the resource lines of the default text as it is shipped.
+size_t shippedLines(bool resourcesOnly) {
+  std::istringstream in(vk::readFile(std::string(VORKELL_FIXTURES) + "/vocabulary/defaults"));
+  size_t n = 0;
+  for (std::string line; std::getline(in, line);)
+    if (!resourcesOnly || !isComment(line))
+      n++;
+  return n;
 }
 
 struct ResourceLine {
@@ -157,7 +181,7 @@ class DefaultDatabase : public ::testing::Test {
 protected:
   void SetUp() override {
     XrmInitialize();
-    db_ = XrmGetStringDatabase(defaultXResourceString);
+    db_ = XrmGetStringDatabase(defaultResourceText());
     ASSERT_NE(db_, nullptr);
   }
   void TearDown() override { XrmDestroyDatabase(db_); }
@@ -188,7 +212,7 @@ std::vector<ResourceLine> resourceLines() {
 
 TEST(DefaultText, HasOneCommentAfterTheDiskLinesAndOnlyResourceLines) {
   std::vector<std::string> lines = textLines();
-  ASSERT_EQ(lines.size(), 166u);
+  ASSERT_EQ(lines.size(), shippedLines(false));
   int comments = 0;
   std::string previousKey;
   for (size_t i = 0; i < lines.size(); i++) {
@@ -230,10 +254,11 @@ TEST(DefaultText, HasALineForEveryKeyTheProgramCannotDoWithout) {
 // The eight lines written "vorkell*" are the wireless meter's own keys and
 // the switch that enables it.
 TEST(DefaultText, OnlyTheWirelessKeysAreBoundToTheProgramName) {
-  std::set<std::string> wireless = {"wireless"};
-  for (const auto &[key, file] : mandatoryKeys())
-    if (file == "linux/wirelessmeter.cc")
-      wireless.insert(key);
+  std::set<std::string> wireless;
+  for (const MeterRow *row : meterRows())
+    if (strcmp(row->name, "wireless") == 0)
+      for (const MeterKey &key : row->keys)
+        wireless.insert(meterKeyName(*row, key));
   std::set<std::string> bound;
   for (const ResourceLine &r : resourceLines())
     if (r.prefix == "vorkell*")
@@ -247,10 +272,10 @@ TEST(DefaultText, ValuesParseAsTheirReadersExpect) {
   const std::set<std::string> read = keysOf(mandatoryKeys());
   std::set<std::string> switches = {"captions", "labels", "usedlabels",
                                     "transparent", "enableStipple"};
-  for (const char *meter : {"load", "cpu", "mem", "swap", "page", "net", "disk",
-                            "interrupts", "battery", "wireless", "RAID",
-                            "lmstemp", "pressure"})
-    switches.insert(meter);
+  for (const MeterRow *row : meterRows())
+    for (const MeterKey &key : row->keys)
+      if (key.kind == MeterKey::Switch)
+        switches.insert(row->name);
   for (const ResourceLine &r : resourceLines()) {
     if (!read.count(r.key))
       continue;
@@ -303,7 +328,7 @@ TEST(DefaultText, KeysAreDistinct) {
       EXPECT_TRUE(seen.insert(r.key).second) << "duplicate key " << r.key;
     }
   }
-  EXPECT_EQ(seen.size(), 165u);
+  EXPECT_EQ(seen.size(), shippedLines(true));
 }
 
 Bool countEntry(XrmDatabase *, XrmBindingList, XrmQuarkList, XrmRepresentation *, XrmValue *,
@@ -316,7 +341,7 @@ TEST_F(DefaultDatabase, HoldsExactlyTheResourceLines) {
   int entries = 0;
   XrmQuark empty[] = {NULLQUARK};
   XrmEnumerateDatabase(db_, empty, empty, XrmEnumAllLevels, countEntry, (XPointer)&entries);
-  EXPECT_EQ(entries, 165) << "the comment line must not become a resource";
+  EXPECT_EQ((size_t)entries, shippedLines(true)) << "the comment line must not become a resource";
 }
 
 TEST_F(DefaultDatabase, EveryLineGivesItsValueUnderTheProgramName) {

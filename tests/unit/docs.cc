@@ -4,7 +4,7 @@
 // added without its documentation fails here, by name.
 
 #include "app/appdefaults.h"
-#include "app/defaultstring.h"
+#include "app/metertable.h"
 #include "x11/xwin.h"
 #include "support/harness.h"
 #include "x11/Xrm.h"
@@ -45,7 +45,7 @@ std::vector<std::string> lines(const std::string &text) {
 
 std::vector<Default> defaults() {
   std::vector<Default> out;
-  for (const std::string &line : lines(defaultXResourceString)) {
+  for (const std::string &line : lines(defaultResourceText())) {
     size_t star = line.find('*'), colon = line.find(':');
     if (trim(line).rfind("!", 0) == 0 || star == std::string::npos ||
         colon == std::string::npos)
@@ -58,11 +58,9 @@ std::vector<Default> defaults() {
 }
 
 std::vector<std::string> tableOptions() {
-  int count = 0;
-  const XrmOptionDescRec *table = Xrm::optionTable(count);
   std::vector<std::string> out;
-  for (int i = 0; i < count; i++)
-    out.push_back(table[i].option);
+  for (const XrmOptionDescRec &option : commandLineOptions())
+    out.push_back(option.option);
   return out;
 }
 
@@ -461,7 +459,7 @@ TEST(AppDefaultsTemplate, KeysThatNothingReadsComeLastAndNothingReadsThem) {
     ASSERT_TRUE(d) << dir;
     while (dirent *e = readdir(d)) {
       std::string name = e->d_name;
-      if (name == "defaultstring.cc" || name == "appdefaults.cc" || name.size() < 3)
+      if (name == "metertable.cc" || name == "appdefaults.cc" || name.size() < 3)
         continue;
       std::string text = vk::readFile(kSource + "/" + dir + "/" + name);
       for (const std::string &k : listed)

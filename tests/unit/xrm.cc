@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "app/metertable.h"
 #include "x11/Xrm.h"
 
 #include <X11/Xatom.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iostream>
 
 namespace {
@@ -113,9 +115,9 @@ TEST(XrmMerge, SecondMergeIsFatal) {
         Args a({"vorkell"});
         int argc = a.argc();
         Xrm first("vorkell", "vorkell");
-        first.loadAndMergeResources(argc, a.argv(), dpy);
+        first.loadAndMergeResources(argc, a.argv(), dpy, resourceVocabulary());
         Xrm second("vorkell", "vorkell");
-        second.loadAndMergeResources(argc, a.argv(), dpy);
+        second.loadAndMergeResources(argc, a.argv(), dpy, resourceVocabulary());
         std::cerr << "second merge came back\n";
         exit(0);
       },
@@ -191,7 +193,7 @@ vk::RunResult lookUp(const Sources &s, const char *resource) {
     Args a(argv);
     int argc = a.argc();
     Xrm xrm("vorkell", s.instance.c_str());
-    xrm.loadAndMergeResources(argc, a.argv(), dpy);
+    xrm.loadAndMergeResources(argc, a.argv(), dpy, resourceVocabulary());
     const char *value = xrm.getResource(resource);
     std::cout << (value ? value : "(none)");
     return 0;
@@ -258,7 +260,7 @@ TEST(XrmMerge, MissingFilesAddNothing) {
     Args a({"vorkell"});
     int argc = a.argc();
     Xrm xrm("vorkell", "vorkell");
-    xrm.loadAndMergeResources(argc, a.argv(), dpy);
+    xrm.loadAndMergeResources(argc, a.argv(), dpy, resourceVocabulary());
     std::cout << xrm.getResource("geometry");
     return 0;
   });
@@ -276,65 +278,31 @@ struct OptionCase {
   bool separate;     // takes the next argument
 };
 
-const OptionCase optionTable[] = {
-    {"-font", "font", "9x15", true},
-    {"-title", "title", "my title", true},
-    {"-geometry", "geometry", "300x40+5+6", true},
-    {"-hmargin", "horizontalMargin", "7", true},
-    {"-vmargin", "verticalMargin", "8", true},
-    {"-vspacing", "verticalSpacing", "-3", true},
-    {"-labels", "labels", "False", false},
-    {"+labels", "labels", "True", false},
-    {"-captions", "captions", "False", false},
-    {"+captions", "captions", "True", false},
-    {"-usedlabels", "usedlabels", "False", false},
-    {"+usedlabels", "usedlabels", "True", false},
-    {"-samplesPerSec", "samplesPerSec", "2.5", true},
-    {"-cpu", "cpu", "False", false},
-    {"+cpu", "cpu", "True", false},
-    {"-load", "load", "False", false},
-    {"+load", "load", "True", false},
-    {"-mem", "mem", "False", false},
-    {"+mem", "mem", "True", false},
-    {"-swap", "swap", "False", false},
-    {"+swap", "swap", "True", false},
-    {"-battery", "battery", "False", false},
-    {"+battery", "battery", "True", false},
-    {"-wireless", "wireless", "False", false},
-    {"+wireless", "wireless", "True", false},
-    {"-gfx", "gfx", "False", false},
-    {"+gfx", "gfx", "True", false},
-    {"-net", "net", "False", false},
-    {"+net", "net", "True", false},
-    {"-network", "netBandwidth", "1000", true},
-    {"-networkBW", "netBandwidth", "2000", true},
-    {"-networkBandwidth", "netBandwidth", "3000", true},
-    {"-page", "page", "False", false},
-    {"+page", "page", "True", false},
-    {"-pagespeed", "pageBandwidth", "400", true},
-    {"-disk", "disk", "False", false},
-    {"+disk", "disk", "True", false},
-    {"-int", "interrupts", "False", false},
-    {"+int", "interrupts", "True", false},
-    {"-ints", "interrupts", "False", false},
-    {"+ints", "interrupts", "True", false},
-    {"-interrupts", "interrupts", "False", false},
-    {"+interrupts", "interrupts", "True", false},
-    {"-irqrate", "irqrate", "False", false},
-    {"+irqrate", "irqrate", "True", false},
-    {"-intrate", "irqrate", "False", false},
-    {"+intrate", "irqrate", "True", false},
-    {"-lmstemp", "lmstemp", "False", false},
-    {"+lmstemp", "lmstemp", "True", false},
-    {"-pressure", "pressure", "False", false},
-    {"+pressure", "pressure", "True", false},
-};
+// Every option of the table but -display, which also opens the display,
+// and -xrm, which takes a whole line.  A value option gets a value that
+// looks like an option of its own.
+std::vector<OptionCase> optionCases() {
+  static std::deque<std::string> values;
+  std::vector<OptionCase> out;
+  for (const XrmOptionDescRec &o : commandLineOptions()) {
+    if (strcmp(o.option, "-display") == 0 || strcmp(o.option, "-xrm") == 0)
+      continue;
+    bool separate = o.argKind == XrmoptionSepArg;
+    if (separate)
+      values.push_back("-" + std::to_string(values.size() + 3));
+    out.push_back({o.option, o.specifier + 1,
+                   separate ? values.back().c_str() : (const char *)o.value, separate});
+  }
+  return out;
+}
 
 // Each option alone on the command line, against a .Xdefaults that gives
 // every key a value no option stores, so a lost entry shows.
 TEST(XrmOptions, EachOptionStoresItsValueUnderItsResourceAndIsRemoved) {
   std::string home = vk::makeTempDir("home");
   std::string xdefaults;
+  const std::vector<OptionCase> optionTable = optionCases();
+  EXPECT_GE(optionTable.size(), 51u);
   for (const OptionCase &c : optionTable)
     xdefaults += std::string("*") + c.resource + ": Unset\n";
   vk::writeFile(home + "/.Xdefaults", xdefaults);
@@ -353,7 +321,7 @@ TEST(XrmOptions, EachOptionStoresItsValueUnderItsResourceAndIsRemoved) {
       Args a(argv);
       int argc = a.argc();
       Xrm xrm("vorkell", "vorkell");
-      xrm.loadAndMergeResources(argc, a.argv(), dpy);
+      xrm.loadAndMergeResources(argc, a.argv(), dpy, resourceVocabulary());
       const char *value = xrm.getResource(c.resource);
       std::cout << (value ? value : "(none)") << "|" << argc;
       for (int i = 0; i < argc; i++)
@@ -374,7 +342,7 @@ TEST(XrmOptions, EntriesGoUnderTheInstanceNameAndNameStaysInTheArguments) {
             "-display", vk::testDisplay()});
     int argc = a.argc();
     Xrm xrm("vorkell", "other");
-    xrm.loadAndMergeResources(argc, a.argv(), dpy);
+    xrm.loadAndMergeResources(argc, a.argv(), dpy, resourceVocabulary());
     std::cout << xrm.getResource("cpu") << "|" << xrm.getResource("mem") << "|"
               << xrm.getResource("display") << "|" << argc;
     for (int i = 0; i < argc; i++)
@@ -393,7 +361,7 @@ TEST(XrmOptions, OptionsNotInTheTableStay) {
     Args a({"vorkell", "--version", "-v", "+foo", "-geometry"});
     int argc = a.argc();
     Xrm xrm("vorkell", "vorkell");
-    xrm.loadAndMergeResources(argc, a.argv(), dpy);
+    xrm.loadAndMergeResources(argc, a.argv(), dpy, resourceVocabulary());
     std::cout << argc;
     for (int i = 0; i < argc; i++)
       std::cout << "|" << a.argv()[i];

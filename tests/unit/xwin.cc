@@ -3,6 +3,7 @@
 // and stipples, and its fatal errors.
 
 #include "support/harness.h"
+#include "app/metertable.h"
 #include "x11/Xrm.h"
 #include "x11/xwin.h"
 
@@ -30,7 +31,7 @@ public:
 
     strncpy(displayName_, vk::testDisplay().c_str(), sizeof displayName_ - 1);
     openDisplay();
-    db_.loadAndMergeResources(argc, argv_.data(), display_);
+    db_.loadAndMergeResources(argc, argv_.data(), display_, resourceVocabulary());
     XWinInit(argc, argv_.data(), nullptr, &db_);
     name_ = "vorkell";
     winWidth_ = width;

@@ -1,0 +1,578 @@
+#include "app/metertable.h"
+
+#include "app/MeterMaker.h"
+#include "app/vorkell.h"
+#include "linux/btrymeter.h"
+#include "linux/cpumeter.h"
+#include "linux/diskmeter.h"
+#include "linux/intmeter.h"
+#include "linux/kernelpaths.h"
+#include "linux/lmstemp.h"
+#include "linux/loadmeter.h"
+#include "linux/memmeter.h"
+#include "linux/netmeter.h"
+#include "linux/pagemeter.h"
+#include "linux/pressuremeter.h"
+#include "linux/raidmeter.h"
+#include "linux/serialmeter.h"
+#include "linux/snapshot.h"
+#include "linux/swapmeter.h"
+#include "linux/wirelessmeter.h"
+#include "util/number.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+// ---- global settings: everything that is not one meter's -------------------
+
+// The default lines before the meters'.
+static const char GLOBAL_DEFAULTS[] =
+    "*geometry:                       184x158\n"
+    "*captions:                       True\n"
+    "*labels:                         True\n"
+    "*transparent:                    False\n"
+    "*meterLabelColor:                black\n"
+    "*usedlabels:                     True\n"
+    "*usedLabelColor:                 black\n"
+    "*borderwidth:                    1\n"
+    "*font:                           6x10\n"
+    "*background:                     grey77\n"
+    "*foreground:                     black\n"
+    "*enableStipple:                  False ! Change to true to try beta stipple support.\n"
+    "*samplesPerSec:                  10    ! not yet supported\n"
+    "*graphNumCols:                   128   ! number of samples shown in a graph\n";
+
+// The margins, whose lines stand among the meters' (see TEXT_ORDER).
+static const char LAYOUT_DEFAULTS[] =
+    "*horizontalMargin:               5\n"
+    "*verticalMargin:                 5\n"
+    "*verticalSpacing:                5\n";
+
+// The options before the meters' switches.  A minus form stores False and
+// switches a feature off; the plus form stores True.
+static XrmOptionDescRec GLOBAL_OPTIONS[] = {
+  {(char *)"-display", (char *)"*display", XrmoptionSepArg, nullptr},
+  {(char *)"-font", (char *)"*font", XrmoptionSepArg, nullptr},
+  {(char *)"-fa", (char *)"*faceName", XrmoptionSepArg, nullptr},
+  {(char *)"-fs", (char *)"*faceSize", XrmoptionSepArg, nullptr},
+  {(char *)"-title", (char *)"*title", XrmoptionSepArg, nullptr},
+  {(char *)"-geometry", (char *)"*geometry", XrmoptionSepArg, nullptr},
+  {(char *)"-hmargin", (char *)"*horizontalMargin", XrmoptionSepArg, nullptr},
+  {(char *)"-vmargin", (char *)"*verticalMargin", XrmoptionSepArg, nullptr},
+  {(char *)"-vspacing", (char *)"*verticalSpacing", XrmoptionSepArg, nullptr},
+  {(char *)"-labels", (char *)"*labels", XrmoptionNoArg, (XPointer) "False"},
+  {(char *)"+labels", (char *)"*labels", XrmoptionNoArg, (XPointer) "True"},
+  {(char *)"-captions", (char *)"*captions", XrmoptionNoArg, (XPointer) "False"},
+  {(char *)"+captions", (char *)"*captions", XrmoptionNoArg, (XPointer) "True"},
+  {(char *)"-usedlabels", (char *)"*usedlabels", XrmoptionNoArg, (XPointer) "False"},
+  {(char *)"+usedlabels", (char *)"*usedlabels", XrmoptionNoArg, (XPointer) "True"},
+  {(char *)"-samplesPerSec", (char *)"*samplesPerSec", XrmoptionSepArg, nullptr},
+};
+
+// The options after the meters'.
+static XrmOptionDescRec GLOBAL_OPTIONS_LAST[] = {
+  {(char *)"-xrm", (char *)"*xrm", XrmoptionResArg, nullptr},
+};
+
+// --help: the global options, then the meters' value options, then the
+// rest of the global ones, then the meters.
+static const char USAGE_HEAD[] =
+    "Usage: vorkell [-display name] [-geometry WxH+X+Y] [-name word] [options]\n"
+    "\n"
+    "A column of system meters in one X window, configured by X resources.\n"
+    "\n"
+    "  -display name          the X server to show the window on\n"
+    "  -geometry WxH+X+Y      window size and position\n"
+    "  -font name             font of titles, legends and numbers\n"
+    "  -fa pattern            a scalable face instead, found by fontconfig\n"
+    "  -fs points             the size of that face\n"
+    "  -title text            window and icon title\n"
+    "  -name word             instance name the resources are read under\n"
+    "  -hmargin n             left and right margin in pixels\n"
+    "  -vmargin n             top and bottom margin in pixels\n"
+    "  -vspacing n            extra gap between rows in pixels\n"
+    "  -samplesPerSec n       loop ticks per second (10)\n";
+
+static const char USAGE_MIDDLE[] =
+    "  -xrm 'key: value'      one resource line, as in a resource file\n"
+    "  -labels, +labels       hide or show the meter titles\n"
+    "  -captions, +captions   hide or show the legend above each bar\n"
+    "  -usedlabels, +usedlabels\n"
+    "                         hide or show the number at the right\n"
+    "\n"
+    "Meters (the minus form hides one, the plus form shows it):\n";
+
+static const char USAGE_IGNORED[] = "accepted, and change nothing";
+
+static const char USAGE_TAIL[] =
+    "\n"
+    "  -v, -version, --version  print the version and exit\n"
+    "  -help, -h, --help        print this help and exit\n"
+    "\n"
+    "Every resource and its default: man vorkell.  System-wide settings go in\n"
+    "/etc/X11/app-defaults/Vorkell, a user's own in ~/.Xdefaults.  Press q in\n"
+    "the window to quit.\n";
+
+// The default text and the option table list the older meters in the
+// order they came, not the screen's; they keep it so that the installed
+// app-defaults file and the option list stay as they were.  Rows not named
+// here follow in table order.  LAYOUT stands for the margin lines.
+static const char LAYOUT[] = "";
+static const char *const TEXT_ORDER[] = {
+    "load", "gfx", "cpu", "mem", "swap", "page", "net", "serial", "interrupts",
+    "irqrate", "battery", "wireless", "disk", "RAID", LAYOUT, "lmstemp",
+    "pressure"};
+static const char *const OPTION_ORDER[] = {
+    "cpu", "load", "mem", "swap", "battery", "wireless", "gfx", "net", "page",
+    "disk", "interrupts", "irqrate", "lmstemp", "pressure"};
+
+// ---- making the meters -----------------------------------------------------
+
+static void makeLoad(const MakeContext &c) {
+  if (c.on())
+    c.add(new LoadMeter(c.window));
+}
+
+static void makeCpu(const MakeContext &c) {
+  if (!c.on())
+    return;
+  // One meter per processor line, named after it (an offline processor
+  // has none); without them one meter shows the summed line.
+  bool allTimes = isTrueValue(c.window->getResource("cpuAllTimes"));
+  std::vector<std::string> names = CPUMeter::processorNames();
+  if (names.empty())
+    c.add(new CPUMeter(c.window, CPUMeter::cpuStr(0), allTimes));
+  for (const std::string &name : names)
+    c.add(new CPUMeter(c.window, name.c_str(), allTimes));
+}
+
+static void makeMem(const MakeContext &c) {
+  if (c.on())
+    c.add(new MemMeter(c.window));
+}
+
+static void makeSwap(const MakeContext &c) {
+  if (c.on())
+    c.add(new SwapMeter(c.window));
+}
+
+static void makePage(const MakeContext &c) {
+  if (c.on())
+    c.add(new PageMeter(c.window, c.number("pageBandwidth")));
+}
+
+static void makeNet(const MakeContext &c) {
+  if (c.on())
+    c.add(new NetMeter(c.window, c.number("netBandwidth")));
+}
+
+static void makeDisk(const MakeContext &c) {
+  if (c.on())
+    c.add(new DiskMeter(c.window, c.number("diskBandwidth")));
+}
+
+// One switch per port.
+static void makeSerial(const MakeContext &c) {
+  for (int d = 0; d < SerialMeter::DEVICES; d++) {
+    SerialMeter::Device device = SerialMeter::Device(d);
+    if (isTrueValue(c.window->getResource(SerialMeter::getResourceName(device))))
+      c.add(new SerialMeter(c.window, device));
+  }
+}
+
+static void makeInterrupts(const MakeContext &c) {
+  if (!c.on())
+    return;
+  // One meter per processor column, and one when no processor is listed.
+  int n = IntMeter::countCPUs();
+  if (n == 0)
+    n = 1;
+  for (int i = 0; i < n; i++)
+    c.add(new IntMeter(c.window, i));
+}
+
+static void makeBattery(const MakeContext &c) {
+  if (c.on())
+    c.add(new BtryMeter(c.window));
+}
+
+static void makeWireless(const MakeContext &c) {
+  // Without the file there is no wireless support, and the resource is
+  // not consulted.
+  std::string_view wireless;
+  if (!Snapshot::shared().read(WIRELESSFILE, wireless) || !c.on())
+    return;
+  int n = WirelessMeter::countdevices();
+  for (int i = 1; i <= n; i++)
+    c.add(new WirelessMeter(c.window, i, WirelessMeter::wirelessStr(i)));
+}
+
+static void makeRaid(const MakeContext &c) {
+  if (!c.on())
+    return;
+  // More md devices than the kernel numbers would only exhaust memory.
+  int count = std::min(readInt(c.window->getResource("RAIDdevicecount")), 256);
+  for (int i = 0; i < count; i++)
+    c.add(new RAIDMeter(c.window, i));
+}
+
+static void makeLmstemp(const MakeContext &c) {
+  if (!c.on())
+    return;
+  char legend[80];
+  snprintf(legend, sizeof(legend), "ACT/HIGH/%s",
+           c.window->getResourceOrUseDefault("lmstempHighest", "100"));
+  // The first sensor key that is missing or empty ends the list.
+  for (int k = 1;; k++) {
+    std::string n = std::to_string(k);
+    const char *file =
+        c.window->getResourceOrUseDefault(("lmstemp" + n).c_str(), nullptr);
+    if (!file || !*file)
+      break;
+    // Without a label key the meter takes the sensor's own, or "TMP".
+    const char *label =
+        c.window->getResourceOrUseDefault(("lmstempLabel" + n).c_str(), nullptr);
+    c.add(new LmsTemp(c.window, file, label, legend));
+  }
+}
+
+static void makePressure(const MakeContext &c) {
+  if (c.on())
+    c.add(new PressureMeter(c.window));
+}
+
+// ---- the rows --------------------------------------------------------------
+
+static constexpr MeterKey on(const char *value) { return {MeterKey::Switch, nullptr, value}; }
+static constexpr MeterKey colour(const char *key, const char *value) {
+  return {MeterKey::Colour, key, value};
+}
+static constexpr MeterKey priority(const char *value) {
+  return {MeterKey::Priority, nullptr, value};
+}
+static constexpr MeterKey decay(const char *value) { return {MeterKey::Decay, nullptr, value}; }
+static constexpr MeterKey graph(const char *value) { return {MeterKey::Graph, nullptr, value}; }
+static constexpr MeterKey usedFormat(const char *value) {
+  return {MeterKey::UsedFormat, nullptr, value};
+}
+static constexpr MeterKey other(const char *key, const char *value) {
+  return {MeterKey::Other, key, value};
+}
+static constexpr MeterKey note(const char *text) { return {MeterKey::Note, nullptr, text}; }
+
+// In on-screen order: a row's meters come below those of the rows above
+// it.  Each row: its switch key, the prefix of its common keys, the
+// binding of its default lines, its switch words, their help, its value
+// options, its default lines in their order, and its make function.
+static const MeterRow ROWS[] = {
+    {"load", "load", "*", "load", "load average", {},
+     {on("True"), colour(LOAD_CRIT_COLOR, "red"), colour(LOAD_WARN_COLOR, "orange"),
+      colour(LOAD_PROC_COLOR, "blue"), colour(LOAD_IDLE_COLOR, "green2"),
+      priority("20"), other("loadCritThreshold", "5"), other("loadWarnThreshold", "2"),
+      decay("False"), graph("False"), usedFormat("float")},
+     makeLoad},
+    {"cpu", "cpu", "*", "cpu", "processor time, one row per processor", {},
+     {on("True"), colour(CPU_USER_COLOR, "blue"), colour(CPU_NICE_COLOR, "yellow"),
+      colour(CPU_SYSTEM_COLOR, "red"), colour(CPU_INTERRUPT_COLOR, "red"),
+      colour(CPU_WAIT_COLOR, "lightblue"), colour(CPU_STEAL_COLOR, "orange"),
+      colour(CPU_FREE_COLOR, "green2"), priority("1"), decay("True"), graph("False"),
+      usedFormat("percent"), other("cpuAllTimes", "False"),
+      other("cpuFormat", "auto   ! single, all, auto or both")},
+     makeCpu},
+    {"mem", "mem", "*", "mem", "memory", {},
+     {on("True"), colour("memKernelColor", "SkyBlue"), colour(MEM_USED_COLOR, "blue"),
+      colour(MEM_SHARED_COLOR, "yellow"), colour(MEM_BUFFER_COLOR, "DarkOrange"),
+      colour(MEM_CACHE_COLOR, "red"), colour(MEM_FREE_COLOR, "green2"), priority("10"),
+      decay("False"), graph("False"), usedFormat("autoscale")},
+     makeMem},
+    {"swap", "swap", "*", "swap", "swap space in use", {},
+     {on("True"), colour(SWAP_USED_COLOR, "blue"), colour(SWAP_FREE_COLOR, "green2"),
+      colour("swapReservedColor", "yellow"), priority("10"), decay("False"),
+      graph("False"), usedFormat("autoscale")},
+     makeSwap},
+    {"page", "page", "*", "page", "pages swapped in and out",
+     {{"-pagespeed", "pageBandwidth", "n", "page meter full scale, pages per second"}},
+     {on("True"), other("pageBandwidth", "120"), colour(PAGE_IN_COLOR, "blue"),
+      colour(PAGE_OUT_COLOR, "red"), colour(PAGE_IDLE_COLOR, "green2"), priority("5"),
+      decay("False"), graph("False"), usedFormat("autoscale")},
+     makePage},
+    {"net", "net", "*", "net", "network throughput",
+     {{"-network -networkBW -networkBandwidth", "netBandwidth", "n",
+       "network meter full scale, bytes per second"}},
+     {on("False"),
+      other("netBandwidth", "1000000   ! for 10 Mbit/s Ethernet, could be 1250000"),
+      colour(NET_IN_COLOR, "blue"), colour(NET_OUT_COLOR, "red"),
+      colour(NET_BACKGROUND_COLOR, "green2"), priority("2"), decay("True"), graph("False"),
+      usedFormat("autoscale")},
+     makeNet},
+    {"disk", "disk", "*", "disk", "disk throughput", {},
+     {on("False"), colour("diskUsedColor", "red"), colour(DISK_IDLE_COLOR, "green2"),
+      colour(DISK_WRITE_COLOR, "yellow"), colour(DISK_READ_COLOR, "blue"),
+      other("diskBandwidth", "10000000  ! bytes per second, all disks together"),
+      note("! both IDE and SCSI"), priority("10"), decay("True"), usedFormat("autoscale"),
+      graph("False")},
+     makeDisk},
+    {"serial", "serial", "*", "", "", {},
+     {other("serial0", "False"), other("serial1", "False"), other("serial2", "False"),
+      other("serial3", "False"), other("serial4", "False"), other("serial5", "False"),
+      other("serial6", "False"), other("serial7", "False"), other("serial8", "False"),
+      other("serial9", "False"), colour(SERIAL_ON_COLOR, "red"),
+      colour(SERIAL_OFF_COLOR, "blue"), priority("1")},
+     makeSerial},
+    {"interrupts", "int", "*", "int ints interrupts",
+     "interrupt lines, one row per processor", {},
+     {on("True"), colour(INT_ON_COLOR, "red"), colour(INT_OFF_COLOR, "blue"),
+      priority("1")},
+     makeInterrupts},
+    {"battery", "battery", "*", "battery", "battery charge", {},
+     {on("False"), colour(BATTERY_LEFT_COLOR, "blue"), colour(BATTERY_USED_COLOR, "red"),
+      colour(BATTERY_CHARGE_COLOR, "green"), priority("50"), usedFormat("percent")},
+     makeBattery},
+    {"wireless", "wireless", "vorkell*", "wireless", "wireless link quality", {},
+     {on("True"), colour(WIRELESS_POOR_COLOR, "red"), colour(WIRELESS_FAIR_COLOR, "yellow"),
+      colour(WIRELESS_GOOD_COLOR, "green"), colour(WIRELESS_USED_COLOR, "blue"),
+      priority("1"), usedFormat("autoscale"), decay("True")},
+     makeWireless},
+    {"RAID", "RAID", "*", "", "", {},
+     {on("False"), other("RAIDdevicecount", "1"), colour(RAID_DISK_ONLINE_COLOR, "green2"),
+      colour(RAID_DISK_FAILURE_COLOR, "red"), colour(RAID_RESYNCDONE_COLOR, "yellow"),
+      colour(RAID_RESYNCTODO_COLOR, "red"), colour(RAID_RESYNCCOMPLETE_COLOR, "green"),
+      priority("20"), usedFormat("percent")},
+     makeRaid},
+    {"lmstemp", "lmstemp", "*", "lmstemp", "sensor temperatures", {},
+     {on("False"), colour(LMSTEMP_ACT_COLOR, "blue"), colour(LMSTEMP_HIGH_COLOR, "red"),
+      colour(LMSTEMP_IDLE_COLOR, "aquamarine"), other("lmstemp1", "temp"),
+      other("lmstemp2", "remote_temp"), other("lmstempLabel2", "RTMP"), priority("20"),
+      usedFormat("autoscale")},
+     makeLmstemp},
+    {"pressure", "pressure", "*", "pressure", "processor, memory and I/O pressure", {},
+     {on("False"), colour(PRESSURE_CPU_COLOR, "blue"), colour(PRESSURE_MEM_COLOR, "DarkOrange"),
+      colour(PRESSURE_IO_COLOR, "red"), colour(PRESSURE_IDLE_COLOR, "green2"),
+      priority("10"), decay("False"), graph("False"), usedFormat("percent")},
+     makePressure},
+    // Switches and keys of meters this program does not have: still
+    // accepted, so that old command lines and resource files work.
+    {"gfx", "gfx", "*", "gfx", nullptr, {},
+     {on("True"), colour("gfxCritColor", "red"), colour("gfxWarnColor", "orange"),
+      colour("gfxSwapColor", "seagreen"), colour("gfxIdleColor", "aquamarine"),
+      priority("1    ! dont change, until you know what you do"),
+      other("gfxCritThreshold", "120  ! swapbuffers/s per pipe"),
+      other("gfxWarnThreshold", "60   ! swapbuffers/s per pipe"), decay("False"),
+      graph("False"), usedFormat("autoscale")},
+     nullptr},
+    {"irqrate", "irqrate", "*", "irqrate intrate", nullptr, {},
+     {on("True"), colour("irqrateUsedColor", "red"), colour("irqrateIdleColor", "black"),
+      priority("1"), usedFormat("autoscale"), decay("True"), graph("False")},
+     nullptr},
+};
+
+// ---- what is built from them -----------------------------------------------
+
+const std::vector<const MeterRow *> &meterRows() {
+  static const std::vector<const MeterRow *> rows = [] {
+    std::vector<const MeterRow *> all;
+    for (const MeterRow &row : ROWS)
+      all.push_back(&row);
+    return all;
+  }();
+  return rows;
+}
+
+static const MeterRow *findRow(const char *name) {
+  for (const MeterRow &row : ROWS)
+    if (strcmp(row.name, name) == 0)
+      return &row;
+  return nullptr;
+}
+
+// The rows in an order that names some of them first; the others follow in
+// table order.  LAYOUT stays in its place as a null.
+template <size_t N>
+static std::vector<const MeterRow *> inOrder(const char *const (&names)[N]) {
+  std::vector<const MeterRow *> out;
+  for (const char *name : names)
+    if (name == LAYOUT)
+      out.push_back(nullptr);
+    else if (const MeterRow *row = findRow(name))
+      out.push_back(row);
+  for (const MeterRow &row : ROWS)
+    if (std::find(out.begin(), out.end(), &row) == out.end())
+      out.push_back(&row);
+  return out;
+}
+
+static std::vector<std::string> words(const char *text) {
+  std::vector<std::string> out;
+  for (const char *p = text ? text : ""; *p;) {
+    size_t n = strcspn(p, " ");
+    if (n > 0)
+      out.emplace_back(p, n);
+    p += n + strspn(p + n, " ");
+  }
+  return out;
+}
+
+// The suffix of a common key, or null.
+static const char *commonSuffix(MeterKey::Kind kind) {
+  switch (kind) {
+  case MeterKey::Priority:
+    return "Priority";
+  case MeterKey::Decay:
+    return "Decay";
+  case MeterKey::Graph:
+    return "Graph";
+  case MeterKey::UsedFormat:
+    return "UsedFormat";
+  default:
+    return nullptr;
+  }
+}
+
+static void appendKeyName(std::string &text, const MeterRow &row, const MeterKey &key) {
+  if (key.kind == MeterKey::Switch)
+    text += row.name;
+  else if (const char *suffix = commonSuffix(key.kind))
+    text.append(row.prefix).append(suffix);
+  else if (key.kind != MeterKey::Note)
+    text += key.key;
+}
+
+std::string meterKeyName(const MeterRow &row, const MeterKey &key) {
+  std::string name;
+  appendKeyName(name, row, key);
+  return name;
+}
+
+// Values start in the same column on every line.
+static const size_t VALUE_COLUMN = 33;
+
+static void appendDefaults(std::string &text, const MeterRow &row) {
+  for (const MeterKey &key : row.keys) {
+    size_t start = text.size();
+    if (key.kind != MeterKey::Note) {
+      text += row.binding;
+      appendKeyName(text, row, key);
+      text += ':';
+    }
+    size_t width = text.size() - start;
+    text.append(width < VALUE_COLUMN ? VALUE_COLUMN - width : 1, ' ');
+    text.append(key.value).append(1, '\n');
+  }
+}
+
+const char *defaultResourceText() {
+  static const std::string text = [] {
+    std::string t = GLOBAL_DEFAULTS;
+    t.reserve(8192);
+    for (const MeterRow *row : inOrder(TEXT_ORDER)) {
+      if (row)
+        appendDefaults(t, *row);
+      else
+        t += LAYOUT_DEFAULTS;
+    }
+    return t;
+  }();
+  return text.c_str();
+}
+
+// A text that lives as long as the program: option tables point at them.
+static char *keep(std::string text) {
+  static std::deque<std::string> texts; // a deque never moves what it holds
+  texts.push_back(std::move(text));
+  return &texts.back()[0];
+}
+
+const std::vector<XrmOptionDescRec> &commandLineOptions() {
+  static const std::vector<XrmOptionDescRec> options = [] {
+    std::vector<XrmOptionDescRec> out(std::begin(GLOBAL_OPTIONS), std::end(GLOBAL_OPTIONS));
+    for (const MeterRow *row : inOrder(OPTION_ORDER)) {
+      char *resource = keep(std::string("*") + row->name);
+      for (const std::string &w : words(row->switches)) {
+        out.push_back({keep("-" + w), resource, XrmoptionNoArg, (XPointer) "False"});
+        out.push_back({keep("+" + w), resource, XrmoptionNoArg, (XPointer) "True"});
+      }
+      for (const MeterOption &o : row->options) {
+        char *key = keep(std::string("*") + o.key);
+        for (const std::string &w : words(o.spellings))
+          out.push_back({keep(w), key, XrmoptionSepArg, nullptr});
+      }
+    }
+    out.insert(out.end(), std::begin(GLOBAL_OPTIONS_LAST), std::end(GLOBAL_OPTIONS_LAST));
+    return out;
+  }();
+  return options;
+}
+
+// One option of --help: its spellings, then the help in the column after
+// them, or on the next line when they are too long.
+static void appendUsage(std::string &text, const std::string &spellings, const char *help) {
+  static const size_t HELP_COLUMN = 25;
+  std::string head = "  " + spellings;
+  text += head;
+  if (head.size() + 1 < HELP_COLUMN)
+    text.append(HELP_COLUMN - head.size(), ' ');
+  else
+    text += "\n" + std::string(HELP_COLUMN, ' ');
+  text += help;
+  text += '\n';
+}
+
+static std::string switchSpellings(const MeterRow &row) {
+  std::string out;
+  for (const std::string &w : words(row.switches))
+    out += (out.empty() ? "-" : ", -") + w + ", +" + w;
+  return out;
+}
+
+const char *usageText() {
+  static const std::string text = [] {
+    std::string t = USAGE_HEAD;
+    for (const MeterRow *row : meterRows())
+      for (const MeterOption &o : row->options) {
+        std::string spellings;
+        for (const std::string &w : words(o.spellings))
+          spellings += (spellings.empty() ? "" : ", ") + w + " " + o.argument;
+        appendUsage(t, spellings, o.help);
+      }
+    t += USAGE_MIDDLE;
+    std::string ignored;
+    for (const MeterRow *row : meterRows()) {
+      if (!*row->switches)
+        continue;
+      if (row->help)
+        appendUsage(t, switchSpellings(*row), row->help);
+      else
+        ignored += (ignored.empty() ? "" : ", ") + switchSpellings(*row);
+    }
+    if (!ignored.empty())
+      appendUsage(t, ignored, USAGE_IGNORED);
+    t += USAGE_TAIL;
+    return t;
+  }();
+  return text.c_str();
+}
+
+Xrm::Vocabulary resourceVocabulary() {
+  const std::vector<XrmOptionDescRec> &options = commandLineOptions();
+  return {defaultResourceText(), options.data(), (int)options.size()};
+}
+
+// ---- making ----------------------------------------------------------------
+
+bool MakeContext::on() const { return isTrueValue(window->getResource(name)); }
+
+float MakeContext::number(const char *key) const {
+  return (float)strtod(window->getResource(key), nullptr);
+}
+
+void MakeContext::add(Meter *meter) const { meters.push(meter); }
+
+void makeTableMeters(Vorkell *window, MeterMaker &meters) {
+  for (const MeterRow &row : ROWS)
+    if (row.make)
+      row.make(MakeContext{window, meters, row.name});
+}

@@ -1,0 +1,85 @@
+// The meter table and what is built from it.  The default text, the option
+// table and the help are compared byte for byte with copies of them as they
+// are shipped: resource files, the installed app-defaults file and scripts
+// that call the program depend on every spelling and on the order.  A new
+// meter adds its lines to these copies.
+
+#include <gtest/gtest.h>
+
+#include "app/metertable.h"
+#include "support/harness.h"
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string fixture(const char *name) {
+  return vk::readFile(std::string(VORKELL_FIXTURES) + "/vocabulary/" + name);
+}
+
+const char *kindName(XrmOptionKind kind) {
+  switch (kind) {
+  case XrmoptionNoArg:
+    return "NoArg";
+  case XrmoptionSepArg:
+    return "SepArg";
+  case XrmoptionResArg:
+    return "ResArg";
+  default:
+    return "other";
+  }
+}
+
+TEST(MeterTable, BuildsTheShippedDefaultTextOptionsAndHelp) {
+  EXPECT_EQ(defaultResourceText(), fixture("defaults"));
+  EXPECT_EQ(usageText(), fixture("usage"));
+  std::string options;
+  for (const XrmOptionDescRec &o : commandLineOptions()) {
+    options += std::string(o.option) + " " + o.specifier + " " + kindName(o.argKind);
+    if (o.value)
+      options += std::string(" ") + (const char *)o.value;
+    options += "\n";
+  }
+  EXPECT_EQ(options, fixture("options"));
+}
+
+// Each key belongs to one row, and each option word to one option, so
+// that neither the text nor the command line can say one thing twice.
+TEST(MeterTable, KeysAndOptionWordsAreEachSpeltOnce) {
+  std::map<std::string, std::string> owner;
+  for (const MeterRow *row : meterRows())
+    for (const MeterKey &key : row->keys) {
+      if (key.kind == MeterKey::Note)
+        continue;
+      std::string name = meterKeyName(*row, key);
+      auto [it, fresh] = owner.emplace(name, row->name);
+      EXPECT_TRUE(fresh) << name << " in " << row->name << " and " << it->second;
+    }
+  std::set<std::string> options;
+  for (const XrmOptionDescRec &o : commandLineOptions())
+    EXPECT_TRUE(options.insert(o.option).second) << o.option << " twice";
+}
+
+// A switch option stores under a key the row has a default line for, and
+// so does every value option: an option for a key without a default would
+// be the only way to set it.
+TEST(MeterTable, EveryOptionSetsAKeyWithADefault) {
+  for (const MeterRow *row : meterRows()) {
+    std::set<std::string> keys;
+    bool hasSwitch = false;
+    for (const MeterKey &key : row->keys) {
+      keys.insert(meterKeyName(*row, key));
+      hasSwitch = hasSwitch || key.kind == MeterKey::Switch;
+    }
+    if (*row->switches) {
+      EXPECT_TRUE(hasSwitch) << row->name << " has switch options but no switch line";
+    }
+    for (const MeterOption &o : row->options)
+      EXPECT_EQ(keys.count(o.key), 1u) << o.spellings << " sets " << o.key;
+  }
+}
+
+} // namespace
