@@ -16,7 +16,7 @@
 #include "linux/lmstemp.h"
 #include "linux/pressuremeter.h"
 #include "linux/kernelpaths.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/number.h"
 
 #include <algorithm>

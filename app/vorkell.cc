@@ -1,7 +1,7 @@
 #include "app/vorkell.h"
 
 #include "app/MeterMaker.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "meter/meter.h"
 #include "util/die.h"
 #include "util/number.h"

@@ -1,7 +1,7 @@
 #include "linux/btrymeter.h"
 
 #include "app/vorkell.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/textread.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "app/vorkell.h"
 #include "linux/kernelpaths.h"
 #include "linux/processorlines.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/keyread.h"
 #include "util/number.h"
 #include "util/textread.h"

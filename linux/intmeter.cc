@@ -3,7 +3,7 @@
 #include "app/vorkell.h"
 #include "linux/cpumeter.h"
 #include "linux/irqtable.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/textread.h"
 
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include "linux/intmeter.h"
 #include "linux/kernelpaths.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 
 #include <cstring>
 #include <iterator>

@@ -2,7 +2,7 @@
 
 #include "app/vorkell.h"
 #include "linux/kernelpaths.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/keyread.h"
 #include "util/textread.h"
 

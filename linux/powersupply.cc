@@ -1,6 +1,6 @@
 #include "linux/powersupply.h"
 
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/kernelfile.h"
 
 #include <algorithm>

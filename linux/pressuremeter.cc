@@ -1,7 +1,7 @@
 #include "linux/pressuremeter.h"
 
 #include "app/vorkell.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/kernelfile.h"
 #include "util/textread.h"
 

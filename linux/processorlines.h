@@ -1,7 +1,7 @@
 #ifndef VORKELL_PROCESSORLINES_H
 #define VORKELL_PROCESSORLINES_H
 
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "linux/wirelessmeter.h"
 
 #include "app/vorkell.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/textread.h"
 
 #include <cstdio>

@@ -18,7 +18,7 @@
 #include "linux/powersupply.h"
 #include "linux/pressuremeter.h"
 #include "linux/processorlines.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/kernelfile.h"
 #include "util/keyread.h"
 #include "support/harness.h"

@@ -1,4 +1,4 @@
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 
 #include <algorithm>
 #include <cerrno>
