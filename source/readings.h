@@ -1,0 +1,184 @@
+#ifndef VORKELL_SOURCE_READINGS_H
+#define VORKELL_SOURCE_READINGS_H
+
+// What a source hands the meters: plain values, one struct per kind of
+// reading, with no trace of where they came from.  A source over /proc
+// fills them from the kernel's files, another from a remote machine's
+// metrics; the meters draw them and compute their rates over the source's
+// clock.  Counters are cumulative as the kernel keeps them; a meter takes
+// differences between two ticks.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- processors ------------------------------------------------------------
+
+// One processor line ("cpu", "cpu0", ...) in clock ticks: user, nice,
+// system, idle, iowait, irq, softirq, steal, guest, guest_nice.
+struct ProcessorTimes {
+  static const int MAX_COUNTERS = 10;
+  std::string name;              // "" for a line without a blank
+  double counters[MAX_COUNTERS]; // those past columns are 0
+  int columns = 0;               // counters read, 0 when the first four are not
+  bool readable() const { return columns >= 4; }
+};
+
+struct ProcessorReadings {
+  // The processor lines in their order, the summed "cpu" line first when
+  // there is one.  A processor that is offline has no line.
+  std::vector<ProcessorTimes> lines;
+  // Other processor lines found later in the text, away from the top.
+  std::vector<ProcessorTimes> elsewhere;
+  // The first line of the text whatever its name (unreadable when empty).
+  ProcessorTimes first;
+
+  // The line called name: the top one, else one elsewhere; null when none.
+  // hint is the index it had last time, tried first and updated.
+  const ProcessorTimes *find(std::string_view name, int &hint) const;
+  // The names of the per-processor lines (the summed one left out).
+  std::vector<std::string> processorNames() const;
+};
+
+// ---- memory, paging, disk -------------------------------------------------
+
+// One value of meminfo (or the old memstat) by its key, in bytes.
+struct MemoryValue {
+  std::string key; // "MemTotal", "Cached", "SwapFree", ...
+  double bytes = 0;
+};
+
+struct MemoryReadings {
+  std::vector<MemoryValue> values; // in the order the source gave them
+  // The value of key, or null.
+  const double *find(std::string_view key) const;
+};
+
+// Paging and swapping in pages, and block I/O, as counters.
+struct PagingReadings {
+  bool havePageIn = false, havePageOut = false; // pgpgin, pgpgout
+  bool haveSwapIn = false, haveSwapOut = false; // pswpin, pswpout
+  double pageIn = 0, pageOut = 0;
+  double swapIn = 0, swapOut = 0;
+};
+
+// ---- load, kernel ----------------------------------------------------------
+
+struct LoadReadings {
+  float load1 = 0, load5 = 0, load15 = 0;
+  bool readable = false; // the one-minute figure was there
+};
+
+struct KernelVersion {
+  std::string release; // "6.1.0-13-amd64", "" when unknown
+  float number = 0;    // the major and minor as a number: 2.4, 6.1; 0 unknown
+};
+
+// ---- interrupts -------------------------------------------------------------
+
+// Interrupt counts by IRQ number and processor column.
+struct InterruptReadings {
+  struct Row {
+    int irq;              // 0 to MAX_IRQ
+    std::vector<uint64_t> counts; // by processor column; missing ones absent
+  };
+  static const int MAX_IRQ = 65535;
+  std::vector<Row> rows; // numbered IRQs only, in their order
+  int columns = 0;       // processor columns the header names
+  int highest = -1;      // the highest IRQ number, -1 when none
+};
+
+// ---- network -----------------------------------------------------------------
+
+struct NetworkReadings {
+  // Bytes received and sent over every interface, kept as 32-bit counters
+  // wrap (the old accounting tables are 32-bit).
+  uint32_t in = 0, out = 0;
+  // The old IP accounting table is reset rather than wrapped: a drop there
+  // counts as no traffic.
+  bool resets = false;
+};
+
+// ---- batteries and temperatures -------------------------------------------
+
+// One entry of the power supply class.  Every attribute is optional.
+struct SupplyReading {
+  bool battery = false;     // type is Battery
+  bool present = true;      // no present attribute counts as present
+  bool deviceScope = false; // a peripheral's own battery (a mouse's)
+  bool charging = false;
+  bool haveEnergyNow = false, haveEnergyFull = false;
+  bool haveChargeNow = false, haveChargeFull = false;
+  bool haveCapacity = false;
+  double energyNow = 0, energyFull = 0; // µWh
+  double chargeNow = 0, chargeFull = 0; // µAh
+  double capacity = 0;                  // percent
+};
+
+struct BatteryReadings {
+  // The APM report, where there is one.
+  bool haveApm = false;
+  bool apmReadable = false;
+  float apmCharge = 0; // percent
+  // The power supply class, where there is no APM report.
+  std::vector<SupplyReading> supplies;
+};
+
+// One temperature in degrees Celsius, with its limits where it has them.
+struct TemperatureReading {
+  bool readable = false; // a sensor switched off reads as nothing
+  float degrees = 0;
+  bool haveMax = false, haveCrit = false;
+  float max = 0, crit = 0;
+  std::string label; // the driver's own name for it, "" when none
+};
+
+// ---- RAID ---------------------------------------------------------------------
+
+// One array: the mainline driver's view, or the old md driver's keys.
+struct RaidArray {
+  std::string name; // "md0"
+  int disks = 0;    // slots, the first number of [n/m]
+  std::string map;  // '+' for each working slot, '-' for a missing one
+  float done = 100; // progress of a resync, recovery, check or reshape
+  // The old driver's md_working_disk_map and md_resync_status, as written.
+  std::string workingMap, resyncStatus;
+};
+
+struct RaidReadings {
+  bool mainline = true; // false: the old driver's key/value form
+  std::vector<RaidArray> arrays;
+  // The array called name, or null.
+  const RaidArray *find(std::string_view name) const;
+};
+
+// ---- wireless, pressure --------------------------------------------------------
+
+struct WirelessReadings {
+  struct Interface {
+    std::string name; // without its colon
+    int status = 0;
+    int quality = 0; // the link quality, as the driver scales it
+  };
+  std::vector<Interface> interfaces; // in the order the source gave them
+};
+
+// Pressure stall information for one resource: the share of time some
+// (or all, "full") tasks waited, as ten-second averages in percent and as
+// totals in microseconds.
+struct PressureLine {
+  bool have = false;
+  float avg10 = 0;
+  double total = 0;
+};
+struct PressureReadings {
+  struct Resource {
+    bool readable = false;
+    PressureLine some, full;
+  };
+  Resource cpu, memory, io;
+};
+
+#endif
