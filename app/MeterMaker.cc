@@ -15,7 +15,7 @@
 #include "linux/raidmeter.h"
 #include "linux/lmstemp.h"
 #include "linux/pressuremeter.h"
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 #include "source/snapshot.h"
 #include "util/number.h"
 
@@ -41,11 +41,11 @@ void MeterMaker::makeMeters() {
     // One meter per processor line, named after it (an offline processor
     // has none); without them one meter shows the summed line.
     bool allTimes = enabled(app_, "cpuAllTimes");
-    std::vector<std::string> names = CPUMeter::processorNames();
+    std::vector<std::string> names = CPUMeter::processorNames(app_->source());
     if (names.empty())
-      push(new CPUMeter(app_, CPUMeter::cpuStr(0), allTimes));
+      push(new CPUMeter(app_, app_->source(), CPUMeter::cpuStr(0), allTimes));
     for (const std::string &name : names)
-      push(new CPUMeter(app_, name.c_str(), allTimes));
+      push(new CPUMeter(app_, app_->source(), name.c_str(), allTimes));
   }
   if (enabled(app_, "mem"))
     push(new MemMeter(app_));
@@ -64,7 +64,7 @@ void MeterMaker::makeMeters() {
   }
   if (enabled(app_, "interrupts")) {
     // One meter per processor column, and one when no processor is listed.
-    int n = IntMeter::countCPUs();
+    int n = IntMeter::countCPUs(app_->source());
     if (n == 0)
       n = 1;
     for (int i = 0; i < n; i++)

@@ -1,7 +1,7 @@
 #include "app/vorkell.h"
 
 #include "app/MeterMaker.h"
-#include "source/snapshot.h"
+#include "source/procsource.h"
 #include "meter/meter.h"
 #include "util/die.h"
 #include "util/number.h"
@@ -27,7 +27,8 @@ int Vorkell::margin(const char *resource) const {
 }
 
 Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
-    : XWin(), resources_("vorkell", instanceName), meterHead_(nullptr),
+    : XWin(), resources_("vorkell", instanceName),
+      source_(new ProcSource), meterHead_(nullptr),
       showCaptions_(0), showLabels_(0), xOffset_(0), yOffset_(0),
       meterCount_(0), showUsedLabels_(0), hMargin_(0), vMargin_(0),
       vSpacing_(0), sleepSec_(0), sleepUsec_(0), exposeCount_(1),
@@ -69,7 +70,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
 
   {
     // Building the meters reads each kernel file once.
-    Snapshot::Tick files;
+    SourceTick files(*source_);
     MeterMaker maker(this);
     checkOverallResources();
     maker.makeMeters();
@@ -194,7 +195,7 @@ void Vorkell::sample() {
 }
 
 void Vorkell::sampleMeters() {
-  Snapshot::Tick files; // meters due in this tick share each file's text
+  SourceTick files(*source_); // meters due in this tick share each file's text
   for (MeterLink *link = meterHead_; link; link = link->next) {
     Meter *m = link->meter;
     if (m->priority_ != 0) {

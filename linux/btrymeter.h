@@ -1,7 +1,7 @@
 #ifndef VORKELL_BTRYMETER_H
 #define VORKELL_BTRYMETER_H
 
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 #include "linux/powersupply.h"
 #include "meter/fieldmeter.h"
 

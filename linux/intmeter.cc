@@ -1,9 +1,9 @@
 #include "linux/intmeter.h"
 
 #include "app/vorkell.h"
-#include "linux/cpumeter.h"
 #include "linux/irqtable.h"
 #include "source/snapshot.h"
+#include "source/source.h"
 #include "util/textread.h"
 
 #include <cctype>
@@ -56,7 +56,12 @@ void IntMeter::checkResources() {
   checkCommonResources("int", PRIORITY);
 }
 
-int IntMeter::countCPUs() { return CPUMeter::countCPUs(); }
+int IntMeter::countCPUs(Source &source) {
+  const ProcessorReadings *lines = source.processors();
+  if (!lines)
+    exitCannotOpen(source.origin(Reading::Processors).c_str());
+  return (int)lines->processorNames.size();
+}
 
 float IntMeter::readLinuxVersion(std::istream &in) {
   std::string word;

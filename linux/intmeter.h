@@ -6,9 +6,10 @@
 #include <iosfwd>
 #include <vector>
 
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 
 class IrqTable;
+class Source;
 
 // Which interrupt lines fired since the previous sample: one bit per IRQ
 // number, lit when the line's count in this processor's column changed.
@@ -34,7 +35,8 @@ public:
   void checkevent() override;
   void checkResources() override;
 
-  static int countCPUs();
+  // The processors the source has lines for: one meter each.
+  static int countCPUs(Source &source);
 
   // The kernel release of a copy of /proc/version as a number: 2.4.20 and
   // 2.4.9-1 give 2.4; 0 when there is none.

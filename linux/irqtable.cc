@@ -1,7 +1,7 @@
 #include "linux/irqtable.h"
 
 #include "linux/intmeter.h"
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 #include "source/snapshot.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 
 // One hardware-sensor temperature: the current reading, the headroom up to
 // the chip's high limit and the rest of a fixed scale.  Without the old

@@ -1,7 +1,7 @@
 #include "linux/memmeter.h"
 
 #include "app/vorkell.h"
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 #include "source/snapshot.h"
 #include "util/keyread.h"
 #include "util/textread.h"

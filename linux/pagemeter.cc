@@ -1,7 +1,7 @@
 #include "linux/pagemeter.h"
 
 #include "app/vorkell.h"
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 #include "source/snapshot.h"
 #include "util/die.h"
 #include "util/keyread.h"

@@ -1,7 +1,7 @@
 #ifndef VORKELL_POWERSUPPLY_H
 #define VORKELL_POWERSUPPLY_H
 
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 
 #include <string>
 #include <vector>

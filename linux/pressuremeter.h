@@ -1,7 +1,7 @@
 #ifndef VORKELL_PRESSUREMETER_H
 #define VORKELL_PRESSUREMETER_H
 
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 #include "meter/fieldmetergraph.h"
 
 #include <string>

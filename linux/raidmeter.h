@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 
 // The state of one software RAID (md) device: a cell per member disk, on
 // while it works, and a bar of resynchronisation progress (Done/ToDo).

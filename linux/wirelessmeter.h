@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 
 // The link quality of one wireless interface, coloured poor, fair or good,
 // on a scale of 30 to 240 chosen afresh at every sample.

@@ -21,8 +21,10 @@
 struct ProcessorTimes {
   static const int MAX_COUNTERS = 10;
   std::string name;              // "" for a line without a blank
-  double counters[MAX_COUNTERS]; // those past columns are 0
+  double counters[MAX_COUNTERS] = {}; // those past columns are 0
   int columns = 0;               // counters read, 0 when the first four are not
+  int index = 0;                 // the line's number in the text, from 0
+  bool whole = false;            // it ended with a newline
   bool readable() const { return columns >= 4; }
 };
 
@@ -35,11 +37,16 @@ struct ProcessorReadings {
   // The first line of the text whatever its name (unreadable when empty).
   ProcessorTimes first;
 
-  // The line called name: the top one, else one elsewhere; null when none.
-  // hint is the index it had last time, tried first and updated.
+  // The names of the per-processor lines (the summed one left out), one
+  // meter each, in their order.
+  std::vector<std::string> processorNames;
+
+  // The line called name: the top one, else a whole one elsewhere; null
+  // when none.  hint is its index in lines last time, tried first and
+  // updated.
   const ProcessorTimes *find(std::string_view name, int &hint) const;
-  // The names of the per-processor lines (the summed one left out).
-  std::vector<std::string> processorNames() const;
+  // The number of the first whole line called name, or -1.
+  int lineNumber(std::string_view name) const;
 };
 
 // ---- memory, paging, disk -------------------------------------------------

@@ -5,7 +5,7 @@
 #include "linux/cpumeter.h"
 #include "linux/diskmeter.h"
 #include "linux/intmeter.h"
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 #include "linux/lmstemp.h"
 #include "linux/loadmeter.h"
 #include "linux/memmeter.h"
@@ -17,8 +17,9 @@
 #include "linux/mdstat.h"
 #include "linux/powersupply.h"
 #include "linux/pressuremeter.h"
-#include "linux/processorlines.h"
+#include "source/procstat.h"
 #include "source/snapshot.h"
+#include "support/fakesource.h"
 #include "util/kernelfile.h"
 #include "util/keyread.h"
 #include "support/harness.h"
@@ -138,22 +139,36 @@ int wordCount(const std::string &text) {
   return n;
 }
 
+// The processor lines as a meter's source hands them out.
+void checkProcessorReadings(const ProcessorReadings &r, const std::string &text, Verdict &v) {
+  const std::vector<std::string> lines = wholeLines(text);
+  v.within("processor count", (double)r.processorNames.size(), 0, (double)lines.size());
+  for (const std::string &name : r.processorNames)
+    v.holds(name.compare(0, 3, "cpu") == 0 && name.find(' ') == std::string::npos &&
+                name.size() <= MAX_STAT_LINE,
+            "processor name '" + name + "'");
+  int index = r.lineNumber("cpu0");
+  v.holds(index == -1 || (index >= 0 && (size_t)index < lines.size() &&
+                          lines[index].compare(0, 5, "cpu0 ") == 0),
+          "line index " + std::to_string(index) + " is no cpu0 line");
+  for (const auto *set : {&r.lines, &r.elsewhere})
+    for (const ProcessorTimes &line : *set) {
+      v.holds(line.columns == 0 || (line.columns >= 4 && line.columns <= 10),
+              "columns " + std::to_string(line.columns));
+      for (int k = 0; k < ProcessorTimes::MAX_COUNTERS; k++)
+        v.within("counter", line.counters[k], 0, k < line.columns ? kMaxCounter : 0);
+      v.holds(line.name.size() <= MAX_STAT_LINE, "name kept whole");
+    }
+}
+
 Feed cpuReader() {
-  std::istringstream start(fixture("cpu/twocpu.stat"));
-  auto meter = placed(new CPUMeter(readerApplication(), "cpu1", start));
-  return [meter](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text), c(text), d(text);
-    const std::vector<std::string> lines = wholeLines(text);
-    v.within("processor count", CPUMeter::countCPUs(a), 0, (double)lines.size());
-    int index = CPUMeter::findLine(b, "cpu0");
-    v.holds(index == -1 || (index >= 0 && (size_t)index < lines.size() &&
-                            lines[index].compare(0, 5, "cpu0 ") == 0),
-            "line index " + std::to_string(index) + " is no cpu0 line");
-    double times[4] = {1, 2, 3, 4};
-    if (CPUMeter::readCounters(c, -1, times))
-      for (double t : times)
-        v.within("counter", t, 0, kMaxCounter);
-    meter->getcputime(d);
+  auto source = std::make_shared<FakeSource>();
+  source->processorReadings = parseProcessorLines(fixture("cpu/twocpu.stat"));
+  auto meter = placed(new CPUMeter(readerApplication(), *source, "cpu1"));
+  return [meter, source](const std::string &text, Verdict &v) {
+    source->processorReadings = parseProcessorLines(text);
+    checkProcessorReadings(*source->processorReadings, text, v);
+    meter->getcputime();
     v.drawable(*meter);
     v.fieldsAtLeastZero(*meter, 0, 3);
     v.fieldsFillTotal(*meter);
@@ -503,29 +518,21 @@ Feed pressureReader() {
   };
 }
 
-// The table of processor lines and a seven-field meter on it, with a
-// second meter whose line goes missing whenever the mangling takes it.
+// A seven-field meter on the processor lines, with a second meter whose
+// line goes missing whenever the mangling takes it.
 Feed cpuAllTimesReader() {
-  std::istringstream a(fixture("cpu/alltimes.stat")), b(fixture("cpu/offline.stat"));
-  auto meter = placed(new CPUMeter(readerApplication(), "cpu0", a, true));
-  auto offline = placed(new CPUMeter(readerApplication(), "cpu4", b, true));
-  auto table = std::make_shared<ProcessorLines>();
-  return [meter, offline, table](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text), c(text);
-    for (const std::string &name : CPUMeter::processorNames(a))
-      v.holds(name.compare(0, 3, "cpu") == 0 && name.find(' ') == std::string::npos,
-              "processor name '" + name + "'");
-    table->parse(text);
-    for (int i = 0; i < table->size(); i++) {
-      const ProcessorLines::Line &line = table->line(i);
-      v.holds(line.columns == 0 || (line.columns >= 4 && line.columns <= 10),
-              "columns " + std::to_string(line.columns));
-      for (int k = 0; k < ProcessorLines::MAX_COUNTERS; k++)
-        v.within("counter", line.counters[k], 0, k < line.columns ? kMaxCounter : 0);
-    }
+  auto source = std::make_shared<FakeSource>();
+  source->processorReadings = parseProcessorLines(fixture("cpu/alltimes.stat"));
+  auto meter = placed(new CPUMeter(readerApplication(), *source, "cpu0", true));
+  source->processorReadings = parseProcessorLines(fixture("cpu/offline.stat"));
+  auto offline = placed(new CPUMeter(readerApplication(), *source, "cpu4", true));
+  ProcessorReadings table; // kept from one text to the next, as the source keeps it
+  return [meter, offline, source, table](const std::string &text, Verdict &v) mutable {
+    parseProcessorLines(text, table);
+    checkProcessorReadings(table, text, v);
+    source->processorReadings = table;
     for (const auto &m : {meter, offline}) {
-      std::istringstream &in = m == meter ? b : c;
-      m->getcputime(in);
+      m->getcputime();
       v.drawable(*m);
       v.fieldsAtLeastZero(*m, 0, 6);
       v.fieldsFillTotal(*m);

@@ -270,7 +270,6 @@ TEST_F(Interrupts, GrownRowIsRedrawnWhole) {
 }
 
 TEST_F(Interrupts, CountsTheRealProcessors) {
-  EXPECT_GE(IntMeter::countCPUs(), 0);
   IntMeter m(app_, 0);
   m.checkResources();
   EXPECT_GE(m.numbits(), 1);

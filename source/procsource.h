@@ -1,0 +1,52 @@
+#ifndef VORKELL_SOURCE_PROCSOURCE_H
+#define VORKELL_SOURCE_PROCSOURCE_H
+
+#include "source/snapshot.h"
+#include "source/source.h"
+
+// The readings of this machine, from /proc and /sys through the snapshot:
+// each file is read and parsed at most once per tick, whatever the number
+// of meters that ask for it.  A file that cannot be opened gives null, and
+// origin names its path as the messages have always named it.
+class ProcSource : public Source {
+public:
+  explicit ProcSource(Snapshot &snapshot = Snapshot::shared());
+
+  void begin() override { snapshot_.begin(); }
+  void end() override { snapshot_.end(); }
+  double now() override;
+
+  bool offers(Reading kind) const override;
+  std::string origin(Reading kind) const override;
+
+  const ProcessorReadings *processors() override;
+  const MemoryReadings *memory() override;
+  const MemoryReadings *memoryStat() override;
+  const PagingReadings *paging() override;
+  const LoadReadings *load() override;
+  const KernelVersion *version() override;
+  const InterruptReadings *interrupts() override;
+  const NetworkReadings *network() override;
+  const BatteryReadings *battery() override;
+  const TemperatureReading *temperature(const std::string &name) override;
+  const RaidReadings *raid() override;
+  const WirelessReadings *wireless() override;
+  const PressureReadings *pressure() override;
+
+  // One reading with the generation of the snapshot it was taken at.
+  template <class T> struct Memo {
+    T value;
+    unsigned long generation = 0;
+    bool available = false;
+  };
+
+private:
+  Snapshot &snapshot_;
+  Memo<ProcessorReadings> processors_;
+
+  // Whether memo still holds for this tick; when not, it is marked as
+  // taken now and the caller takes it afresh.
+  template <class T> bool fresh(Memo<T> &memo);
+};
+
+#endif
