@@ -36,7 +36,7 @@ static float bandwidth(Vorkell *app, const char *resource) {
 // Meters are made in on-screen order, top row first.
 void MeterMaker::makeMeters() {
   if (enabled(app_, "load"))
-    push(new LoadMeter(app_));
+    push(new LoadMeter(app_, app_->source()));
   if (enabled(app_, "cpu")) {
     // One meter per processor line, named after it (an offline processor
     // has none); without them one meter shows the summed line.

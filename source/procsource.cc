@@ -1,6 +1,7 @@
 #include "source/procsource.h"
 
 #include "source/kernelpaths.h"
+#include "source/loadavg.h"
 #include "source/procstat.h"
 
 #include <sys/time.h>
@@ -15,7 +16,9 @@ double ProcSource::now() {
 
 bool ProcSource::offers(Reading) const { return true; }
 
-std::string ProcSource::origin(Reading kind) const {
+std::string ProcSource::origin(Reading kind) const { return procOrigin(kind); }
+
+const char *procOrigin(Reading kind) {
   switch (kind) {
   case Reading::Processors: return STATFILE;
   case Reading::Memory: return MEMINFOFILE;
@@ -40,21 +43,32 @@ template <class T> bool ProcSource::fresh(Memo<T> &memo) {
   return false;
 }
 
-const ProcessorReadings *ProcSource::processors() {
-  Memo<ProcessorReadings> &m = processors_;
-  if (!fresh(m)) {
+template <class T, class Parse>
+const T *ProcSource::take(Memo<T> &memo, const char *path, Parse parse) {
+  if (!fresh(memo)) {
     std::string_view text;
-    m.available = snapshot_.read(STATFILE, text);
-    parseProcessorLines(m.available ? text : std::string_view(), m.value);
-    m.generation = snapshot_.generation();
+    memo.available = snapshot_.read(path, text);
+    if (memo.available)
+      parse(text, memo.value);
+    memo.generation = snapshot_.generation();
   }
-  return m.available ? &m.value : nullptr;
+  return memo.available ? &memo.value : nullptr;
+}
+
+const ProcessorReadings *ProcSource::processors() {
+  return take(processors_, STATFILE, [](std::string_view text, ProcessorReadings &r) {
+    parseProcessorLines(text, r);
+  });
+}
+
+const LoadReadings *ProcSource::load() {
+  return take(load_, LOADFILE,
+              [](std::string_view text, LoadReadings &r) { r = parseLoadAvg(text); });
 }
 
 const MemoryReadings *ProcSource::memory() { return nullptr; }
 const MemoryReadings *ProcSource::memoryStat() { return nullptr; }
 const PagingReadings *ProcSource::paging() { return nullptr; }
-const LoadReadings *ProcSource::load() { return nullptr; }
 const KernelVersion *ProcSource::version() { return nullptr; }
 const InterruptReadings *ProcSource::interrupts() { return nullptr; }
 const NetworkReadings *ProcSource::network() { return nullptr; }

@@ -4,6 +4,9 @@
 #include "source/snapshot.h"
 #include "source/source.h"
 
+// The file or directory each kind of reading comes from here.
+const char *procOrigin(Reading kind);
+
 // The readings of this machine, from /proc and /sys through the snapshot:
 // each file is read and parsed at most once per tick, whatever the number
 // of meters that ask for it.  A file that cannot be opened gives null, and
@@ -43,10 +46,15 @@ public:
 private:
   Snapshot &snapshot_;
   Memo<ProcessorReadings> processors_;
+  Memo<LoadReadings> load_;
 
   // Whether memo still holds for this tick; when not, it is marked as
   // taken now and the caller takes it afresh.
   template <class T> bool fresh(Memo<T> &memo);
+  // The memo of a reading of one file: parse(text, value) when the file is
+  // read afresh; null when it cannot be opened.
+  template <class T, class Parse>
+  const T *take(Memo<T> &memo, const char *path, Parse parse);
 };
 
 #endif

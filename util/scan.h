@@ -45,6 +45,24 @@ inline bool scanCount(std::string_view text, size_t &p, uint64_t &value) {
   return true;
 }
 
+// A decimal number at p with an optional sign and fraction ("0.52",
+// "62.", "-48"), ended by white space or the end of the text, that the type
+// holds.  p is left after it; false, p and value untouched, for anything
+// else (an exponent, "+", "inf", "nan" among them).
+template <class T> bool scanDecimal(std::string_view text, size_t &p, T &value) {
+  const char *begin = text.data() + p, *end = text.data() + text.size();
+  const char *digits = begin < end && *begin == '-' ? begin + 1 : begin;
+  if (digits == end || !((*digits >= '0' && *digits <= '9') || *digits == '.'))
+    return false;
+  T v;
+  auto [next, error] = std::from_chars(begin, end, v, std::chars_format::fixed);
+  if (error != std::errc() || (next != end && !isSpaceChar(*next)))
+    return false;
+  value = v;
+  p = (size_t)(next - text.data());
+  return true;
+}
+
 // The same after white space.
 inline bool scanCountAfterSpace(std::string_view text, size_t &p, uint64_t &value) {
   size_t q = p;

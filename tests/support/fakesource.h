@@ -4,6 +4,7 @@
 // A source whose readings a test sets by hand: each is handed out as set,
 // null while it is unset.  The clock stands still until the test moves it.
 
+#include "source/procsource.h"
 #include "source/source.h"
 
 #include <map>
@@ -32,9 +33,8 @@ public:
   void end() override {}
   double now() override { return clock; }
   bool offers(Reading) const override { return true; }
-  std::string origin(Reading kind) const override {
-    return "fake reading " + std::to_string((int)kind);
-  }
+  // Named as on this machine, so that messages read as the program's own.
+  std::string origin(Reading kind) const override { return procOrigin(kind); }
 
   const ProcessorReadings *processors() override { return get(processorReadings); }
   const MemoryReadings *memory() override { return get(memoryReadings); }

@@ -17,6 +17,7 @@
 #include "linux/mdstat.h"
 #include "linux/powersupply.h"
 #include "linux/pressuremeter.h"
+#include "source/loadavg.h"
 #include "source/procstat.h"
 #include "source/snapshot.h"
 #include "support/fakesource.h"
@@ -266,16 +267,15 @@ Feed diskReader() {
 }
 
 Feed loadReader() {
-  auto meter = placed(new LoadMeter(readerApplication()));
-  return [meter](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text);
-    float load = 42;
-    bool read = LoadMeter::readLoad(a, load);
-    if (!read)
-      v.holds(load == 42, "a failed read changed the load");
-    meter->takeSample(&b);
-    if (read)
-      v.holds(meter->field(0) == load, "the meter shows another load than it read");
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new LoadMeter(readerApplication(), *source));
+  return [meter, source](const std::string &text, Verdict &v) {
+    LoadReadings r = parseLoadAvg(text);
+    for (float x : {r.load1, r.load5, r.load15})
+      v.finite("load", x);
+    meter->takeSample(&r);
+    if (r.readable)
+      v.holds(meter->field(0) == r.load1, "the meter shows another load than it read");
     v.drawable(*meter);
     v.within("total", meter->total(), 1, HUGE_VAL);
     v.holds(meter->field(0) <= meter->total(), "load beyond the scale");
