@@ -52,11 +52,11 @@ void MeterMaker::makeMeters() {
   if (enabled(app_, "swap"))
     push(new SwapMeter(app_));
   if (enabled(app_, "page"))
-    push(new PageMeter(app_, bandwidth(app_, "pageBandwidth")));
+    push(new PageMeter(app_, app_->source(), bandwidth(app_, "pageBandwidth")));
   if (enabled(app_, "net"))
     push(new NetMeter(app_, bandwidth(app_, "netBandwidth")));
   if (enabled(app_, "disk"))
-    push(new DiskMeter(app_, bandwidth(app_, "diskBandwidth")));
+    push(new DiskMeter(app_, app_->source(), bandwidth(app_, "diskBandwidth")));
   for (int d = 0; d < SerialMeter::DEVICES; d++) {
     SerialMeter::Device device = SerialMeter::Device(d);
     if (enabled(app_, SerialMeter::getResourceName(device)))

@@ -3,15 +3,20 @@
 #include "source/kernelpaths.h"
 #include "source/loadavg.h"
 #include "source/procstat.h"
+#include "source/vmstat.h"
 
 #include <sys/time.h>
 
 ProcSource::ProcSource(Snapshot &snapshot) : snapshot_(snapshot) {}
 
 double ProcSource::now() {
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  return (double)tv.tv_sec + (double)tv.tv_usec / 1e6;
+  if (!fresh(now_)) {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    now_.value = (double)tv.tv_sec + (double)tv.tv_usec / 1e6;
+    now_.generation = snapshot_.generation();
+  }
+  return now_.value;
 }
 
 bool ProcSource::offers(Reading) const { return true; }
@@ -23,7 +28,9 @@ const char *procOrigin(Reading kind) {
   case Reading::Processors: return STATFILE;
   case Reading::Memory: return MEMINFOFILE;
   case Reading::MemoryStat: return MEMSTATFILE;
-  case Reading::Paging: return VMSTATFILE;
+  // Without /proc/vmstat the counters come from /proc/stat, and a message
+  // names the last file tried.
+  case Reading::Paging: return STATFILE;
   case Reading::Load: return LOADFILE;
   case Reading::Version: return VERSIONFILE;
   case Reading::Interrupts: return INTFILE;
@@ -68,7 +75,22 @@ const LoadReadings *ProcSource::load() {
 
 const MemoryReadings *ProcSource::memory() { return nullptr; }
 const MemoryReadings *ProcSource::memoryStat() { return nullptr; }
-const PagingReadings *ProcSource::paging() { return nullptr; }
+// /proc/stat is only read on kernels without /proc/vmstat.
+const PagingReadings *ProcSource::paging() {
+  Memo<PagingReadings> &m = paging_;
+  if (!fresh(m)) {
+    std::string_view text;
+    m.available = true;
+    if (snapshot_.read(VMSTATFILE, text))
+      m.value = parseVmstat(text);
+    else if (snapshot_.read(STATFILE, text))
+      m.value = parseStatPaging(text);
+    else
+      m.available = false;
+    m.generation = snapshot_.generation();
+  }
+  return m.available ? &m.value : nullptr;
+}
 const KernelVersion *ProcSource::version() { return nullptr; }
 const InterruptReadings *ProcSource::interrupts() { return nullptr; }
 const NetworkReadings *ProcSource::network() { return nullptr; }

@@ -17,6 +17,7 @@ public:
 
   void begin() override { snapshot_.begin(); }
   void end() override { snapshot_.end(); }
+  // The time of the tick's first request, or of this one outside a tick.
   double now() override;
 
   bool offers(Reading kind) const override;
@@ -47,6 +48,8 @@ private:
   Snapshot &snapshot_;
   Memo<ProcessorReadings> processors_;
   Memo<LoadReadings> load_;
+  Memo<PagingReadings> paging_;
+  Memo<double> now_;
 
   // Whether memo still holds for this tick; when not, it is marked as
   // taken now and the caller takes it afresh.

@@ -63,12 +63,13 @@ struct MemoryReadings {
   const double *find(std::string_view key) const;
 };
 
-// Paging and swapping in pages, and block I/O, as counters.
+// Block I/O in kilobytes (pgpgin, pgpgout) and swapping in pages (pswpin,
+// pswpout), as counters.
 struct PagingReadings {
-  bool havePageIn = false, havePageOut = false; // pgpgin, pgpgout
-  bool haveSwapIn = false, haveSwapOut = false; // pswpin, pswpout
-  double pageIn = 0, pageOut = 0;
-  double swapIn = 0, swapOut = 0;
+  bool havePageIn = false, havePageOut = false;
+  bool haveSwapIn = false, haveSwapOut = false;
+  uint64_t pageIn = 0, pageOut = 0;
+  uint64_t swapIn = 0, swapOut = 0;
 };
 
 // ---- load, kernel ----------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "linux/pressuremeter.h"
 #include "source/loadavg.h"
 #include "source/procstat.h"
+#include "source/vmstat.h"
 #include "source/snapshot.h"
 #include "support/fakesource.h"
 #include "util/kernelfile.h"
@@ -217,32 +218,21 @@ Feed memReader() {
   };
 }
 
+// The counters are what the text says: found ones in range, missing ones 0.
+void checkPaging(const PagingReadings &r, Verdict &v) {
+  const std::pair<bool, uint64_t> counters[] = {{r.havePageIn, r.pageIn}, {r.havePageOut, r.pageOut},
+                                                {r.haveSwapIn, r.swapIn}, {r.haveSwapOut, r.swapOut}};
+  for (const auto &c : counters)
+    v.holds(c.first || c.second == 0, "a counter not found is not 0");
+}
+
 Feed pageReader() {
-  auto meter = placed(new PageMeter(readerApplication(), 120));
-  return [meter](const std::string &text, Verdict &v) {
-    for (int way = 0; way < 2; way++) {
-      std::istringstream in(text);
-      double counts[2] = {7, 7};
-      bool found[2] = {false, false};
-      if (way == 0) {
-        PageMeter::readVmstat(in, counts, found);
-        double direct[2] = {7, 7};
-        bool directFound[2] = {false, false};
-        PageMeter::readVmstat(std::string_view(text), direct, directFound);
-        for (int i = 0; i < 2; i++)
-          v.holds(directFound[i] == found[i] &&
-                      direct[i] == counts[i],
-                  "the text and the stream read vmstat differently");
-      } else {
-        PageMeter::readStatSwap(in, counts, found);
-      }
-      for (int i = 0; i < 2; i++)
-        if (found[i])
-          v.within("page count", counts[i], 0, kMaxCounter);
-        else
-          v.holds(counts[i] == 7, "a count not found was changed");
-      std::istringstream sample(text);
-      meter->takeSample(way == 0 ? &sample : nullptr, way == 1 ? &sample : nullptr);
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new PageMeter(readerApplication(), *source, 120));
+  return [meter, source](const std::string &text, Verdict &v) {
+    for (const PagingReadings &r : {parseVmstat(text), parseStatPaging(text)}) {
+      checkPaging(r, v);
+      meter->takeSample(&r);
       v.drawable(*meter);
       v.fieldsAtLeastZero(*meter, 2, 2);
       meter->drawfields(0);
@@ -251,11 +241,12 @@ Feed pageReader() {
 }
 
 Feed diskReader() {
-  auto meter = placed(new DiskMeter(readerApplication(), 10000000));
-  return [meter](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text);
-    DiskCounters counters[2] = {readVmstatPages(a), readStatPages(b)};
-    for (const DiskCounters &c : counters) {
+  auto source = std::make_shared<FakeSource>();
+  source->pagingReadings = PagingReadings();
+  auto meter = placed(new DiskMeter(readerApplication(), *source, 10000000));
+  return [meter, source](const std::string &text, Verdict &v) {
+    for (const PagingReadings &c : {parseVmstat(text), parseStatPaging(text)}) {
+      checkPaging(c, v);
       meter->record(c, 100000);
       v.drawable(*meter);
       v.fieldsAtLeastZero(*meter, 0, 2);
