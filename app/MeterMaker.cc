@@ -48,7 +48,7 @@ void MeterMaker::makeMeters() {
       push(new CPUMeter(app_, app_->source(), name.c_str(), allTimes));
   }
   if (enabled(app_, "mem"))
-    push(new MemMeter(app_));
+    push(new MemMeter(app_, app_->source()));
   if (enabled(app_, "swap"))
     push(new SwapMeter(app_));
   if (enabled(app_, "page"))

@@ -2,6 +2,7 @@
 
 #include "source/kernelpaths.h"
 #include "source/loadavg.h"
+#include "source/meminfo.h"
 #include "source/procstat.h"
 #include "source/vmstat.h"
 
@@ -73,8 +74,17 @@ const LoadReadings *ProcSource::load() {
               [](std::string_view text, LoadReadings &r) { r = parseLoadAvg(text); });
 }
 
-const MemoryReadings *ProcSource::memory() { return nullptr; }
-const MemoryReadings *ProcSource::memoryStat() { return nullptr; }
+const MemoryReadings *ProcSource::memory() {
+  return take(memory_, MEMINFOFILE, [](std::string_view text, MemoryReadings &r) {
+    parseMeminfo(text, r);
+  });
+}
+
+const MemoryReadings *ProcSource::memoryStat() {
+  return take(memoryStat_, MEMSTATFILE, [](std::string_view text, MemoryReadings &r) {
+    parseMeminfo(text, r);
+  });
+}
 // /proc/stat is only read on kernels without /proc/vmstat.
 const PagingReadings *ProcSource::paging() {
   Memo<PagingReadings> &m = paging_;

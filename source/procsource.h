@@ -49,6 +49,7 @@ private:
   Memo<ProcessorReadings> processors_;
   Memo<LoadReadings> load_;
   Memo<PagingReadings> paging_;
+  Memo<MemoryReadings> memory_, memoryStat_;
   Memo<double> now_;
 
   // Whether memo still holds for this tick; when not, it is marked as

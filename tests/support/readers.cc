@@ -18,6 +18,7 @@
 #include "linux/powersupply.h"
 #include "linux/pressuremeter.h"
 #include "source/loadavg.h"
+#include "source/meminfo.h"
 #include "source/procstat.h"
 #include "source/vmstat.h"
 #include "source/snapshot.h"
@@ -179,42 +180,35 @@ Feed cpuReader() {
 }
 
 Feed memReader() {
-  std::istringstream info(fixture("mem/meminfo")), stat(fixture("mem/memstat"));
-  auto five = placed(new MemMeter(readerApplication(), info, &stat));
-  return [five](const std::string &text, Verdict &v) {
-    double values[2] = {-1, -1};
-    const MemMeter::LineInfo wanted[2] = {{-1, "MemTotal", 8, &values[0]},
-                                          {-1, "Cached", 6, &values[1]}};
-    std::istringstream a(text), b(text);
-    auto lines = MemMeter::findLines(wanted, 2, a);
-    const std::vector<std::string> all = wholeLines(text);
-    for (auto &l : lines)
-      // A found key stands at the start of its line; a file whose last line
-      // has no newline still has that line read.
-      v.holds(l.lineNumber_ == -1 ||
-                  (l.lineNumber_ >= 1 && (size_t)l.lineNumber_ <= all.size() + 1 &&
-                   ((size_t)l.lineNumber_ > all.size() ||
-                    all[l.lineNumber_ - 1].compare(0, l.keyLength_, l.key_) == 0)),
-              "line " + std::to_string(l.lineNumber_) + " does not begin with its key");
-    MemMeter::getmemstat(b, lines.data(), (int)lines.size());
-    for (double x : values)
-      v.within("value", x, -1, kMaxCounter * 1024);
-
+  auto source = std::make_shared<FakeSource>();
+  source->memoryReadings = parseMeminfo(fixture("mem/meminfo"));
+  source->memoryStatReadings = parseMeminfo(fixture("mem/memstat"));
+  auto five = placed(new MemMeter(readerApplication(), *source));
+  source->memoryStatReadings.reset();
+  auto four = placed(new MemMeter(readerApplication(), *source));
+  return [five, four, source](const std::string &text, Verdict &v) {
+    MemoryReadings r = parseMeminfo(text);
+    for (const MemoryValue &value : r.values) {
+      v.within("value", value.bytes, 0, kMaxCounter * 1024);
+      v.holds(!value.key.empty() && value.key.size() <= MAX_MEMINFO_LINE, "key '" + value.key + "'");
+      v.holds(text.compare(0, value.key.size(), value.key) == 0 ||
+                  text.find("\n" + value.key) != std::string::npos,
+              "key '" + value.key + "' begins no line");
+    }
     // As meminfo and as memstat of the meter taking samples.
-    std::istringstream info(text), cleanStat(fixture("mem/memstat"));
-    five->getmeminfo(info, &cleanStat);
+    source->memoryReadings = r;
+    source->memoryStatReadings = parseMeminfo(fixture("mem/memstat"));
+    five->getmeminfo();
     v.drawable(*five);
-    std::istringstream cleanInfo(fixture("mem/meminfo")), stat(text);
-    five->getmeminfo(cleanInfo, &stat);
+    source->memoryReadings = parseMeminfo(fixture("mem/meminfo"));
+    source->memoryStatReadings = r;
+    five->getmeminfo();
     v.drawable(*five);
     five->drawfields(0);
-
-    // Found afresh in this copy.
-    std::istringstream first(text), again(text);
-    MemMeter four(readerApplication(), first, nullptr);
-    vk::placeMeter(four);
-    four.getmeminfo(again, nullptr);
-    v.drawable(four);
+    source->memoryReadings = r;
+    four->getmeminfo();
+    v.drawable(*four);
+    four->drawfields(0);
   };
 }
 
