@@ -16,7 +16,7 @@
 #include "linux/lmstemp.h"
 #include "linux/pressuremeter.h"
 #include "source/kernelpaths.h"
-#include "source/snapshot.h"
+#include "source/source.h"
 #include "util/number.h"
 
 #include <algorithm>
@@ -74,12 +74,10 @@ void MeterMaker::makeMeters() {
     push(new BtryMeter(app_));
   // Without the file there is no wireless support, and the resource is
   // not consulted.
-  std::string_view wireless;
-  if (Snapshot::shared().read(WIRELESSFILE, wireless) &&
-      enabled(app_, "wireless")) {
-    int n = WirelessMeter::countdevices();
+  if (app_->source().wireless() && enabled(app_, "wireless")) {
+    int n = WirelessMeter::countdevices(app_->source());
     for (int i = 1; i <= n; i++)
-      push(new WirelessMeter(app_, i, WirelessMeter::wirelessStr(i)));
+      push(new WirelessMeter(app_, app_->source(), i, WirelessMeter::wirelessStr(i)));
   }
   if (enabled(app_, "RAID")) {
     // More md devices than the kernel numbers would only exhaust memory.

@@ -5,6 +5,7 @@
 #include "source/meminfo.h"
 #include "source/procstat.h"
 #include "source/vmstat.h"
+#include "source/wireless.h"
 
 #include <sys/time.h>
 
@@ -107,5 +108,9 @@ const NetworkReadings *ProcSource::network() { return nullptr; }
 const BatteryReadings *ProcSource::battery() { return nullptr; }
 const TemperatureReading *ProcSource::temperature(const std::string &) { return nullptr; }
 const RaidReadings *ProcSource::raid() { return nullptr; }
-const WirelessReadings *ProcSource::wireless() { return nullptr; }
+const WirelessReadings *ProcSource::wireless() {
+  return take(wireless_, WIRELESSFILE, [](std::string_view text, WirelessReadings &r) {
+    parseWireless(text, r);
+  });
+}
 const PressureReadings *ProcSource::pressure() { return nullptr; }

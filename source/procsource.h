@@ -50,6 +50,7 @@ private:
   Memo<LoadReadings> load_;
   Memo<PagingReadings> paging_;
   Memo<MemoryReadings> memory_, memoryStat_;
+  Memo<WirelessReadings> wireless_;
   Memo<double> now_;
 
   // Whether memo still holds for this tick; when not, it is marked as

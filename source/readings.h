@@ -166,9 +166,8 @@ struct RaidReadings {
 
 struct WirelessReadings {
   struct Interface {
-    std::string name; // without its colon
-    int status = 0;
-    int quality = 0; // the link quality, as the driver scales it
+    std::string name; // as the source names it ("wlan0:" in /proc)
+    int quality = 0;  // the link quality, as the driver scales it
   };
   std::vector<Interface> interfaces; // in the order the source gave them
 };

@@ -21,6 +21,7 @@
 #include "source/meminfo.h"
 #include "source/procstat.h"
 #include "source/vmstat.h"
+#include "source/wireless.h"
 #include "source/snapshot.h"
 #include "support/fakesource.h"
 #include "util/kernelfile.h"
@@ -357,21 +358,18 @@ Feed batteryReader() {
 }
 
 Feed wirelessReader() {
-  auto first = placed(new WirelessMeter(readerApplication(), 1, "WL"));
-  auto second = placed(new WirelessMeter(readerApplication(), 2, "WL2"));
-  return [first, second](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text);
+  auto source = std::make_shared<FakeSource>();
+  auto first = placed(new WirelessMeter(readerApplication(), *source, 1, "WL"));
+  auto second = placed(new WirelessMeter(readerApplication(), *source, 2, "WL2"));
+  return [first, second, source](const std::string &text, Verdict &v) {
+    WirelessReadings r = parseWireless(text);
     // One interface a line, after the two header lines.
-    v.within("interfaces", WirelessMeter::countdevices(a), 0,
+    v.within("interfaces", WirelessMeter::countdevices(r), 0,
              (double)wholeLines(text).size() + 1);
-    std::string token;
-    int quality = 0;
-    b.ignore(1 << 20, '\n');
-    while (WirelessMeter::nextInterface(b, token, quality))
-      v.holds(!token.empty() && token.size() <= 255, "interface name length");
+    for (const WirelessReadings::Interface &i : r.interfaces)
+      v.holds(!i.name.empty() && i.name.size() <= MAX_WIRELESS_NAME, "interface name length");
     for (auto &meter : {first, second}) {
-      std::istringstream in(text);
-      meter->takeReading(in);
+      meter->takeReading(r);
       v.drawable(*meter);
       v.holds(meter->field(0) < 250, "a quality of 250 or more is shown");
       v.within("scale", meter->total(), 30, 240);
