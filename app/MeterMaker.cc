@@ -103,5 +103,5 @@ void MeterMaker::makeMeters() {
     }
   }
   if (enabled(app_, "pressure"))
-    push(new PressureMeter(app_));
+    push(new PressureMeter(app_, app_->source()));
 }

@@ -3,6 +3,7 @@
 #include "source/kernelpaths.h"
 #include "source/loadavg.h"
 #include "source/meminfo.h"
+#include "source/pressure.h"
 #include "source/procstat.h"
 #include "source/vmstat.h"
 #include "source/wireless.h"
@@ -10,6 +11,9 @@
 #include <sys/time.h>
 
 ProcSource::ProcSource(Snapshot &snapshot) : snapshot_(snapshot) {}
+
+ProcSource::ProcSource(const Paths &paths, Snapshot &snapshot)
+    : paths_(paths), snapshot_(snapshot) {}
 
 double ProcSource::now() {
   if (!fresh(now_)) {
@@ -23,7 +27,13 @@ double ProcSource::now() {
 
 bool ProcSource::offers(Reading) const { return true; }
 
-std::string ProcSource::origin(Reading kind) const { return procOrigin(kind); }
+std::string ProcSource::origin(Reading kind) const {
+  switch (kind) {
+  case Reading::Pressure: return paths_.pressure;
+  case Reading::Raid: return paths_.raid;
+  default: return procOrigin(kind);
+  }
+}
 
 const char *procOrigin(Reading kind) {
   switch (kind) {
@@ -113,4 +123,19 @@ const WirelessReadings *ProcSource::wireless() {
     parseWireless(text, r);
   });
 }
-const PressureReadings *ProcSource::pressure() { return nullptr; }
+// A file that cannot be opened leaves its resource unreadable.
+const PressureReadings *ProcSource::pressure() {
+  Memo<PressureReadings> &m = pressure_;
+  if (!fresh(m)) {
+    PressureReadings::Resource *resources[] = {&m.value.cpu, &m.value.memory, &m.value.io};
+    const char *const names[] = {"/cpu", "/memory", "/io"};
+    std::string text;
+    for (int i = 0; i < 3; i++)
+      *resources[i] = readKernelFile(paths_.pressure + names[i], text)
+                          ? parsePressure(text)
+                          : PressureReadings::Resource();
+    m.available = true;
+    m.generation = snapshot_.generation();
+  }
+  return &m.value;
+}

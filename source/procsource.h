@@ -1,10 +1,11 @@
 #ifndef VORKELL_SOURCE_PROCSOURCE_H
 #define VORKELL_SOURCE_PROCSOURCE_H
 
+#include "source/kernelpaths.h"
 #include "source/snapshot.h"
 #include "source/source.h"
 
-// The file or directory each kind of reading comes from here.
+// The file or directory each kind of reading comes from on this machine.
 const char *procOrigin(Reading kind);
 
 // The readings of this machine, from /proc and /sys through the snapshot:
@@ -13,7 +14,18 @@ const char *procOrigin(Reading kind);
 // origin names its path as the messages have always named it.
 class ProcSource : public Source {
 public:
+  // Where the readings that lie in directories of their own are found;
+  // another place stands in for a kernel's tree.
+  struct Paths {
+    std::string pressure = PRESSUREDIR;
+    std::string powerSupply = POWERSUPPLYDIR;
+    std::string sysClass = SYSCLASSDIR;
+    std::string sensors = SENSORSDIR;
+    std::string raid = RAIDFILE;
+  };
+
   explicit ProcSource(Snapshot &snapshot = Snapshot::shared());
+  ProcSource(const Paths &paths, Snapshot &snapshot = Snapshot::shared());
 
   void begin() override { snapshot_.begin(); }
   void end() override { snapshot_.end(); }
@@ -45,12 +57,14 @@ public:
   };
 
 private:
+  Paths paths_;
   Snapshot &snapshot_;
   Memo<ProcessorReadings> processors_;
   Memo<LoadReadings> load_;
   Memo<PagingReadings> paging_;
   Memo<MemoryReadings> memory_, memoryStat_;
   Memo<WirelessReadings> wireless_;
+  Memo<PressureReadings> pressure_;
   Memo<double> now_;
 
   // Whether memo still holds for this tick; when not, it is marked as

@@ -19,6 +19,7 @@
 #include "linux/pressuremeter.h"
 #include "source/loadavg.h"
 #include "source/meminfo.h"
+#include "source/pressure.h"
 #include "source/procstat.h"
 #include "source/vmstat.h"
 #include "source/wireless.h"
@@ -487,13 +488,17 @@ Feed mainlineRaidReader() {
 }
 
 Feed pressureReader() {
-  auto meter = placed(new PressureMeter(readerApplication()));
-  return [meter](const std::string &text, Verdict &v) {
-    float avg10 = 7;
-    if (PressureMeter::readSomeAvg10(text, avg10))
-      v.within("avg10", avg10, 0, 100);
-    std::string texts[3] = {text, text, fixture("pressure/full/io")};
-    meter->takeSample(texts);
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new PressureMeter(readerApplication(), *source));
+  return [meter, source](const std::string &text, Verdict &v) {
+    PressureReadings r;
+    r.cpu = r.memory = parsePressure(text);
+    r.io = parsePressure(fixture("pressure/full/io"));
+    for (const PressureLine &l : {r.cpu.some, r.cpu.full}) {
+      v.finite("avg10", l.avg10);
+      v.within("total", l.total, 0, kMaxCounter);
+    }
+    meter->takeSample(r);
     v.drawable(*meter);
     v.fieldsAtLeastZero(*meter, 0, 3);
     v.fieldsFillTotal(*meter);
