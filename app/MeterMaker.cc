@@ -68,7 +68,7 @@ void MeterMaker::makeMeters() {
     if (n == 0)
       n = 1;
     for (int i = 0; i < n; i++)
-      push(new IntMeter(app_, i));
+      push(new IntMeter(app_, app_->source(), i));
   }
   if (enabled(app_, "battery"))
     push(new BtryMeter(app_));

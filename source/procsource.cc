@@ -5,6 +5,7 @@
 #include "source/meminfo.h"
 #include "source/pressure.h"
 #include "source/procstat.h"
+#include "source/version.h"
 #include "source/vmstat.h"
 #include "source/wireless.h"
 
@@ -112,8 +113,29 @@ const PagingReadings *ProcSource::paging() {
   }
   return m.available ? &m.value : nullptr;
 }
-const KernelVersion *ProcSource::version() { return nullptr; }
-const InterruptReadings *ProcSource::interrupts() { return nullptr; }
+const KernelVersion *ProcSource::version() {
+  return take(version_, VERSIONFILE,
+              [](std::string_view text, KernelVersion &v) { v = parseVersion(text); });
+}
+
+// Kernels up to 2.0 print no processor header; those after print one, and
+// a count for each processor it names.  The counts of old kernels are read
+// up to OLD_COLUMNS.
+static const int OLD_COLUMNS = 32;
+
+// The kernel's release cannot change under a running program: its format is
+// settled at the first reading.
+const InterruptReadings *ProcSource::interrupts() {
+  if (interruptFormat_ < 0) {
+    const KernelVersion *kernel = version();
+    interruptFormat_ = kernel && kernel->number > 2.0f ? 0 : 1;
+  }
+  bool oldFormat = interruptFormat_ == 1;
+  return take(interrupts_, INTFILE, [&](std::string_view text, InterruptReadings &r) {
+    int columns = oldFormat ? OLD_COLUMNS : InterruptParser::headerColumns(text);
+    interruptParser_.parse(text, oldFormat, columns > 0 ? columns : 1, r);
+  });
+}
 const NetworkReadings *ProcSource::network() { return nullptr; }
 const BatteryReadings *ProcSource::battery() { return nullptr; }
 const TemperatureReading *ProcSource::temperature(const std::string &) { return nullptr; }

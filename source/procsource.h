@@ -1,6 +1,7 @@
 #ifndef VORKELL_SOURCE_PROCSOURCE_H
 #define VORKELL_SOURCE_PROCSOURCE_H
 
+#include "source/interrupts.h"
 #include "source/kernelpaths.h"
 #include "source/snapshot.h"
 #include "source/source.h"
@@ -65,6 +66,10 @@ private:
   Memo<MemoryReadings> memory_, memoryStat_;
   Memo<WirelessReadings> wireless_;
   Memo<PressureReadings> pressure_;
+  Memo<KernelVersion> version_;
+  Memo<InterruptReadings> interrupts_;
+  InterruptParser interruptParser_;
+  int interruptFormat_ = -1; // 1 old, 0 new, -1 not known yet
   Memo<double> now_;
 
   // Whether memo still holds for this tick; when not, it is marked as

@@ -88,14 +88,40 @@ struct KernelVersion {
 
 // Interrupt counts by IRQ number and processor column.
 struct InterruptReadings {
+  static const int MAX_IRQ = 65535; // larger numbers are taken for garbage
+
+  // One numbered line: its IRQ number and the counts that stood at the
+  // start of its columns, up to the first one that is not a number.
   struct Row {
-    int irq;              // 0 to MAX_IRQ
-    std::vector<uint64_t> counts; // by processor column; missing ones absent
+    int irq;
+    int columns;  // counts read, at most width
+    size_t first; // index of the first of them in counts
   };
-  static const int MAX_IRQ = 65535;
-  std::vector<Row> rows; // numbered IRQs only, in their order
-  int columns = 0;       // processor columns the header names
-  int highest = -1;      // the highest IRQ number, -1 when none
+  std::vector<Row> rows; // in the order of the text
+  std::vector<uint64_t> counts; // width slots per row
+  int width = 0;                // processor columns kept
+  int highest = -1;             // the highest IRQ listed, -1 when none
+
+  // A number for each column that changes whenever that column's counts or
+  // the rows themselves change, and one for the reading as a whole: while a
+  // column's number stays, so does everything the reading holds for it.  A
+  // source that cannot tell what changed gives new numbers every time.
+  std::vector<unsigned long> columnSerials;
+  unsigned long serial = 0;
+
+  // The count of column in row, when the line held one there.
+  bool count(const Row &row, int column, uint64_t &value) const {
+    if (column < 0 || column >= row.columns)
+      return false;
+    value = counts[row.first + (size_t)column];
+    return true;
+  }
+  unsigned long columnSerial(int column) const {
+    // A column the reading does not hold is never known to stand still.
+    if (column < 0 || (size_t)column >= columnSerials.size())
+      return serial;
+    return columnSerials[(size_t)column];
+  }
 };
 
 // ---- network -----------------------------------------------------------------

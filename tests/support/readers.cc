@@ -17,10 +17,12 @@
 #include "linux/mdstat.h"
 #include "linux/powersupply.h"
 #include "linux/pressuremeter.h"
+#include "source/interrupts.h"
 #include "source/loadavg.h"
 #include "source/meminfo.h"
 #include "source/pressure.h"
 #include "source/procstat.h"
+#include "source/version.h"
 #include "source/vmstat.h"
 #include "source/wireless.h"
 #include "source/snapshot.h"
@@ -304,40 +306,42 @@ Feed netReader() {
 
 Feed versionReader() {
   return [](const std::string &text, Verdict &v) {
-    std::istringstream in(text);
-    float version = IntMeter::readLinuxVersion(in);
+    KernelVersion version = parseVersion(text);
+    v.finite("version", version.number);
+    v.holds(version.release.size() <= MAX_VERSION_WORD, "release kept whole");
     // The version is the third word: without one it is 0.
     if (wordCount(text) < 3)
-      v.holds(version == 0, "a version without a third word");
+      v.holds(version.number == 0, "a version without a third word");
   };
 }
 
 Feed intReader() {
-  std::istringstream version(kLiveVersion), start(kLiveInterrupts);
-  std::shared_ptr<IntMeter> meter(new IntMeter(readerApplication(), 1, version, start));
-  return [meter](const std::string &text, Verdict &v) {
+  auto source = std::make_shared<FakeSource>();
+  source->versionReading = parseVersion(kLiveVersion);
+  source->interruptReadings = parseInterrupts(kLiveInterrupts, false, 2);
+  auto meter = placed(new IntMeter(readerApplication(), *source, 1));
+  const int maxIrq = InterruptReadings::MAX_IRQ;
+  return [meter, source, maxIrq](const std::string &text, Verdict &v) {
     for (bool oldFormat : {false, true}) {
-      std::istringstream a(text);
-      v.within("highest IRQ", IntMeter::readHighestIrq(a, oldFormat), -1,
-               IntMeter::MAX_IRQ);
-      for (int cpu : {0, 1}) {
-        std::istringstream b(text);
-        for (const IntMeter::IrqCount &c : IntMeter::readIrqCounts(b, oldFormat, cpu))
-          v.within("IRQ", c.irq, 0, IntMeter::MAX_IRQ);
+      InterruptReadings r = parseInterrupts(text, oldFormat, 2);
+      v.within("highest IRQ", r.highest, -1, maxIrq);
+      for (const InterruptReadings::Row &row : r.rows) {
+        v.within("IRQ", row.irq, 0, maxIrq);
+        v.within("columns", row.columns, 0, r.width);
       }
     }
-    std::istringstream sample(text);
-    meter->getirqs(sample);
+    meter->takeCounts(parseInterrupts(text, false, 2));
     meter->updateBits();
-    v.within("row", meter->numbits(), 1, IntMeter::MAX_IRQ + 1);
+    v.within("row", meter->numbits(), 1, maxIrq + 1);
 
     // Sized from this copy.
-    std::istringstream oldVersion("Linux version 2.0.36\n"), first(text), again(text);
-    IntMeter fresh(readerApplication(), 0, oldVersion, first);
-    v.within("fresh row", fresh.numbits(), 1, IntMeter::MAX_IRQ + 1);
-    fresh.getirqs(again);
+    source->versionReading = parseVersion("Linux version 2.0.36\n");
+    source->interruptReadings = parseInterrupts(text, true, 1);
+    IntMeter fresh(readerApplication(), *source, 0);
+    v.within("fresh row", fresh.numbits(), 1, maxIrq + 1);
+    fresh.getirqs();
     fresh.updateBits();
-    v.within("fresh row after a sample", fresh.numbits(), 1, IntMeter::MAX_IRQ + 1);
+    v.within("fresh row after a sample", fresh.numbits(), 1, maxIrq + 1);
   };
 }
 
