@@ -71,7 +71,7 @@ void MeterMaker::makeMeters() {
       push(new IntMeter(app_, app_->source(), i));
   }
   if (enabled(app_, "battery"))
-    push(new BtryMeter(app_));
+    push(new BtryMeter(app_, app_->source()));
   // Without the file there is no wireless support, and the resource is
   // not consulted.
   if (app_->source().wireless() && enabled(app_, "wireless")) {

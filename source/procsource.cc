@@ -3,6 +3,7 @@
 #include "source/kernelpaths.h"
 #include "source/loadavg.h"
 #include "source/meminfo.h"
+#include "source/powersupply.h"
 #include "source/pressure.h"
 #include "source/procstat.h"
 #include "source/version.h"
@@ -137,7 +138,22 @@ const InterruptReadings *ProcSource::interrupts() {
   });
 }
 const NetworkReadings *ProcSource::network() { return nullptr; }
-const BatteryReadings *ProcSource::battery() { return nullptr; }
+// The power supply class is only looked at on kernels without APM.
+const BatteryReadings *ProcSource::battery() {
+  Memo<BatteryReadings> &m = battery_;
+  if (!fresh(m)) {
+    std::string_view text;
+    BatteryReadings &r = m.value;
+    r.haveApm = snapshot_.read(APMFILE, text);
+    r.apmReadable = r.haveApm && parseApmCharge(text, r.apmCharge);
+    r.supplies.clear();
+    if (!r.haveApm)
+      r.supplies = readPowerSupplies(paths_.powerSupply);
+    m.available = true;
+    m.generation = snapshot_.generation();
+  }
+  return &m.value;
+}
 const TemperatureReading *ProcSource::temperature(const std::string &) { return nullptr; }
 const RaidReadings *ProcSource::raid() { return nullptr; }
 const WirelessReadings *ProcSource::wireless() {

@@ -67,6 +67,7 @@ private:
   Memo<WirelessReadings> wireless_;
   Memo<PressureReadings> pressure_;
   Memo<KernelVersion> version_;
+  Memo<BatteryReadings> battery_;
   Memo<InterruptReadings> interrupts_;
   InterruptParser interruptParser_;
   int interruptFormat_ = -1; // 1 old, 0 new, -1 not known yet

@@ -149,6 +149,8 @@ struct SupplyReading {
   double energyNow = 0, energyFull = 0; // µWh
   double chargeNow = 0, chargeFull = 0; // µAh
   double capacity = 0;                  // percent
+  bool haveEnergy() const { return haveEnergyNow && haveEnergyFull; }
+  bool haveCharge() const { return haveChargeNow && haveChargeFull; }
 };
 
 struct BatteryReadings {

@@ -15,7 +15,7 @@
 #include "linux/wirelessmeter.h"
 #include "linux/hwmon.h"
 #include "linux/mdstat.h"
-#include "linux/powersupply.h"
+#include "source/powersupply.h"
 #include "linux/pressuremeter.h"
 #include "source/interrupts.h"
 #include "source/loadavg.h"
@@ -346,14 +346,19 @@ Feed intReader() {
 }
 
 Feed batteryReader() {
-  auto meter = placed(new BtryMeter(readerApplication()));
-  return [meter](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text);
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new BtryMeter(readerApplication(), *source));
+  return [meter, source](const std::string &text, Verdict &v) {
     float charge = 42;
-    bool read = BtryMeter::readCharge(a, charge);
+    bool read = parseApmCharge(text, charge);
     if (!read)
       v.holds(charge == 42, "a failed read changed the charge");
-    meter->takeReading(b);
+    v.finite("charge", charge);
+    BatteryReadings apm;
+    apm.haveApm = true;
+    apm.apmReadable = read;
+    apm.apmCharge = charge;
+    meter->takeReading(apm);
     if (read)
       v.holds(meter->field(0) == charge, "the meter shows another charge than it read");
     v.drawable(*meter);
@@ -424,8 +429,9 @@ Feed sensorReader() {
 // ---- the newer kernel sources ---------------------------------------------
 
 Feed supplyReader() {
-  auto meter = placed(new BtryMeter(readerApplication()));
-  return [meter](const std::string &text, Verdict &v) {
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new BtryMeter(readerApplication(), *source));
+  return [meter, source](const std::string &text, Verdict &v) {
     PowerSupply s;
     s.battery = true;
     for (const char *a : {"type", "present", "scope", "status", "energy_now",
