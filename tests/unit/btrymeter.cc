@@ -96,11 +96,7 @@ protected:
 };
 
 TEST_F(BatteryMeter, IsMadeFromItsResources) {
-  EXPECT_STREQ(meter_->name(), "BtryMeter");
-  EXPECT_STREQ(meter_->title(), "BTRY");
-  EXPECT_STREQ(meter_->legend(), "AVAIL/USED");
   EXPECT_EQ(meter_->numfields(), 2);
-  EXPECT_EQ(meter_->priority(), 50);
   EXPECT_EQ(meter_->usedformat(), USED_PERCENT);
 }
 

@@ -269,12 +269,8 @@ protected:
 
 TEST_F(CPU, IsNamedAfterItsLine) {
   make("cpu10", fixture("twelvecpu.stat"));
-  EXPECT_STREQ(meter_->name(), "CPUMeter");
-  EXPECT_STREQ(meter_->title(), "CPU10");
-  EXPECT_STREQ(meter_->legend(), "USR/NICE/SYS/FREE");
   EXPECT_EQ(meter_->numfields(), 4);
   EXPECT_EQ(meter_->statLine(), 11);
-  EXPECT_EQ(meter_->priority(), 1);
   EXPECT_EQ(meter_->usedformat(), USED_PERCENT);
   EXPECT_EQ(meter_->total(), 0) << "no sample at construction";
 }

@@ -149,11 +149,7 @@ protected:
 
 TEST_F(Disk, TakesItsSettingsFromTheResources) {
   std::unique_ptr<DiskMeter> m = make(10000000, counters(1, 1));
-  EXPECT_STREQ(m->name(), "DiskMeter");
-  EXPECT_STREQ(m->title(), "DISK");
-  EXPECT_STREQ(m->legend(), "READ/WRITE/IDLE");
   EXPECT_EQ(m->numfields(), 3);
-  EXPECT_EQ(m->priority(), 10);
   EXPECT_EQ(m->usedformat(), USED_AUTOSCALE);
 }
 

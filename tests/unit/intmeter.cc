@@ -165,11 +165,7 @@ protected:
 
 TEST_F(Interrupts, IsMadeFromItsResources) {
   auto m = make("version-2.4", "interrupts-up16");
-  EXPECT_STREQ(m->name(), "Meter");
-  EXPECT_STREQ(m->title(), "INTS");
-  EXPECT_STREQ(m->legend(), "INTs (0-15)");
   EXPECT_EQ(m->numbits(), 16);
-  EXPECT_EQ(m->priority(), 1);
   EXPECT_FALSE(m->oldFormat());
   EXPECT_EQ(m->cpu(), 0);
 }

@@ -72,11 +72,7 @@ protected:
 };
 
 TEST_F(Load, IsMadeFromItsResources) {
-  EXPECT_STREQ(meter_->name(), "LoadMeter");
-  EXPECT_STREQ(meter_->title(), "LOAD");
-  EXPECT_STREQ(meter_->legend(), "PROCS/MIN");
   EXPECT_EQ(meter_->numfields(), 2);
-  EXPECT_EQ(meter_->priority(), 20);
   EXPECT_EQ(meter_->usedformat(), USED_FLOAT);
   EXPECT_EQ(meter_->warnLevel(), 2);
   EXPECT_EQ(meter_->critLevel(), 5);

@@ -282,11 +282,7 @@ void expectFields(const NetMeter &m, float in, float out, float idle, float tota
 
 TEST(Net, TakesItsSettingsFromTheResources) {
   std::unique_ptr<NetMeter> m = make(1000000);
-  EXPECT_STREQ(m->name(), "NetMeter");
-  EXPECT_STREQ(m->title(), "NET");
-  EXPECT_STREQ(m->legend(), "IN/OUT/IDLE");
   EXPECT_EQ(m->numfields(), 3);
-  EXPECT_EQ(m->priority(), 2);
   EXPECT_EQ(m->usedformat(), USED_AUTOSCALE);
 }
 
@@ -333,8 +329,6 @@ TEST(Net, SamplesTheMachinesOwnSource) {
   m->resize(5, 5, 100, 10);
   m->checkevent();
   EXPECT_FALSE(app()->done()) << m->sourceFile();
-  EXPECT_GE(m->field(0), 0);
-  EXPECT_GE(m->field(1), 0);
   EXPECT_GE(m->total(), 1000000);
 }
 

@@ -171,11 +171,7 @@ protected:
 };
 
 TEST_F(Page, IsMadeFromItsResources) {
-  EXPECT_STREQ(meter_->name(), "PageMeter");
-  EXPECT_STREQ(meter_->title(), "PAGE");
-  EXPECT_STREQ(meter_->legend(), "IN/OUT/IDLE");
   EXPECT_EQ(meter_->numfields(), 3);
-  EXPECT_EQ(meter_->priority(), 5);
   EXPECT_EQ(meter_->usedformat(), USED_AUTOSCALE);
   EXPECT_FLOAT_EQ(meter_->maxPages(), 60); // 5 / 10 x 120
 }

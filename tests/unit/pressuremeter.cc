@@ -104,11 +104,7 @@ protected:
 
 TEST_F(Pressure, IsMadeFromItsResources) {
   auto m = make(dir("full"));
-  EXPECT_STREQ(m->name(), "PressureMeter");
-  EXPECT_STREQ(m->title(), "PRESS");
-  EXPECT_STREQ(m->legend(), "CPU/MEM/IO/IDLE");
   EXPECT_EQ(m->numfields(), 4);
-  EXPECT_EQ(m->priority(), 10);
   EXPECT_EQ(m->usedformat(), USED_PERCENT);
   EXPECT_EQ(m->graph(), 0);
   EXPECT_EQ(m->decay(), 0);

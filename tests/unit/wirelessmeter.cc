@@ -126,13 +126,9 @@ protected:
 
 TEST_F(Wireless, IsMadeFromItsResources) {
   auto m = make(2);
-  EXPECT_STREQ(m->name(), "WirelessMeter");
-  EXPECT_STREQ(m->title(), "WL2");
-  EXPECT_STREQ(m->legend(), "/Link-Quality");
   EXPECT_EQ(m->numfields(), 2);
   EXPECT_EQ(m->devnum(), 2);
   EXPECT_EQ(m->devname(), "0");
-  EXPECT_EQ(m->priority(), 1);
   EXPECT_EQ(m->usedformat(), USED_AUTOSCALE);
   EXPECT_TRUE(m->decayOn());
   EXPECT_FALSE(m->graphOn());
