@@ -54,7 +54,7 @@ void MeterMaker::makeMeters() {
   if (enabled(app_, "page"))
     push(new PageMeter(app_, app_->source(), bandwidth(app_, "pageBandwidth")));
   if (enabled(app_, "net"))
-    push(new NetMeter(app_, bandwidth(app_, "netBandwidth")));
+    push(new NetMeter(app_, app_->source(), bandwidth(app_, "netBandwidth")));
   if (enabled(app_, "disk"))
     push(new DiskMeter(app_, app_->source(), bandwidth(app_, "diskBandwidth")));
   for (int d = 0; d < SerialMeter::DEVICES; d++) {

@@ -3,6 +3,7 @@
 #include "source/kernelpaths.h"
 #include "source/loadavg.h"
 #include "source/meminfo.h"
+#include "source/network.h"
 #include "source/powersupply.h"
 #include "source/pressure.h"
 #include "source/procstat.h"
@@ -10,12 +11,20 @@
 #include "source/vmstat.h"
 #include "source/wireless.h"
 
+#include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/utsname.h>
+#include <unistd.h>
 
 ProcSource::ProcSource(Snapshot &snapshot) : snapshot_(snapshot) {}
 
 ProcSource::ProcSource(const Paths &paths, Snapshot &snapshot)
     : paths_(paths), snapshot_(snapshot) {}
+
+ProcSource::~ProcSource() {
+  if (netSocket_ >= 0)
+    close(netSocket_);
+}
 
 double ProcSource::now() {
   if (!fresh(now_)) {
@@ -33,6 +42,7 @@ std::string ProcSource::origin(Reading kind) const {
   switch (kind) {
   case Reading::Pressure: return paths_.pressure;
   case Reading::Raid: return paths_.raid;
+  case Reading::Network: return netFile_ ? netFile_ : NETDEVFILE;
   default: return procOrigin(kind);
   }
 }
@@ -137,7 +147,42 @@ const InterruptReadings *ProcSource::interrupts() {
     interruptParser_.parse(text, oldFormat, columns > 0 ? columns : 1, r);
   });
 }
-const NetworkReadings *ProcSource::network() { return nullptr; }
+// The kernel release names the table; a file of chains that cannot be
+// opened holds none.
+void ProcSource::chooseNetwork() {
+  struct utsname host;
+  if (uname(&host) != 0)
+    host.release[0] = '\0';
+  std::string_view chains;
+  bool haveChains = !isOldStyleRelease(host.release) && snapshot_.read(NETCHAINSFILE, chains);
+  NetSource choice = chooseNetSource(host.release, haveChains ? &chains : nullptr);
+  netFile_ = choice.path;
+  netChains_ = choice.useChains;
+  netNewStyle_ = choice.newStyle;
+}
+
+// The old table counts bytes by address: the host's interfaces are asked
+// for at every reading, and without them there is no reading.
+const NetworkReadings *ProcSource::network() {
+  if (!netFile_)
+    chooseNetwork();
+  Memo<NetworkReadings> &m = network_;
+  if (!fresh(m)) {
+    std::string_view text;
+    m.available = snapshot_.read(netFile_, text);
+    if (m.available && netNewStyle_) {
+      m.value = netChains_ ? parseChains(text) : parseNetDev(text);
+    } else if (m.available) {
+      std::vector<uint32_t> interfaces;
+      if (netSocket_ < 0)
+        netSocket_ = socket(AF_INET, SOCK_DGRAM, 0);
+      m.available = interfaceAddresses(netSocket_, &interfaces);
+      m.value = parseIpAcct(text, interfaces);
+    }
+    m.generation = snapshot_.generation();
+  }
+  return m.available ? &m.value : nullptr;
+}
 // The power supply class is only looked at on kernels without APM.
 const BatteryReadings *ProcSource::battery() {
   Memo<BatteryReadings> &m = battery_;

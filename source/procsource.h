@@ -26,6 +26,7 @@ public:
   };
 
   explicit ProcSource(Snapshot &snapshot = Snapshot::shared());
+  ~ProcSource() override;
   ProcSource(const Paths &paths, Snapshot &snapshot = Snapshot::shared());
 
   void begin() override { snapshot_.begin(); }
@@ -68,6 +69,11 @@ private:
   Memo<PressureReadings> pressure_;
   Memo<KernelVersion> version_;
   Memo<BatteryReadings> battery_;
+  Memo<NetworkReadings> network_;
+  const char *netFile_ = nullptr; // settled at the first network reading
+  bool netChains_ = false, netNewStyle_ = true;
+  int netSocket_ = -1; // for the old table's interface list
+  void chooseNetwork();
   Memo<InterruptReadings> interrupts_;
   InterruptParser interruptParser_;
   int interruptFormat_ = -1; // 1 old, 0 new, -1 not known yet

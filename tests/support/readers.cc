@@ -274,25 +274,25 @@ Feed loadReader() {
 }
 
 Feed netReader() {
-  auto meter = placed(new NetMeter(readerApplication(), 1000000));
-  return [meter](const std::string &text, Verdict &v) {
-    std::istringstream dev(text), chains(text), acct(text), found(text), choose(text);
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new NetMeter(readerApplication(), *source, 1000000));
+  return [meter, source](const std::string &text, Verdict &v) {
     bool haveIn = false, haveOut = false;
-    findAccountingChains(found, &haveIn, &haveOut);
+    findAccountingChains(text, &haveIn, &haveOut);
     // A current release never takes the old accounting file; the chains
     // file only when both chains are there.
-    NetSource source = chooseNetSource("2.6.32", choose);
-    v.holds(std::string(source.path) ==
+    std::string_view chains = text;
+    NetSource choice = chooseNetSource("2.6.32", &chains);
+    v.holds(std::string(choice.path) ==
                 (haveIn && haveOut ? NETCHAINSFILE : NETDEVFILE),
-            std::string("source ") + source.path);
+            std::string("source ") + choice.path);
     // The same text as a release: the old file exactly for old releases.
-    std::istringstream none("");
-    NetSource byRelease = chooseNetSource(text.c_str(), none);
+    NetSource byRelease = chooseNetSource(text.c_str(), nullptr);
     v.holds((std::string(byRelease.path) == NETACCTFILE) ==
                 isOldStyleRelease(text.c_str()),
             std::string("release source ") + byRelease.path);
-    NetTotals totals[3] = {readNetDev(dev), readChains(chains),
-                           readIpAcct(acct, {0x7F000001u, 0xC0A80001u})};
+    NetTotals totals[3] = {parseNetDev(text), parseChains(text),
+                           parseIpAcct(text, {0x7F000001u, 0xC0A80001u})};
     for (const NetTotals &t : totals) {
       meter->update(t, 100000);
       v.drawable(*meter);

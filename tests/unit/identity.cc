@@ -68,7 +68,7 @@ TEST_F(Identity, EveryMeterHasItsNameTitleLegendAndPriority) {
        [&] { return new MemMeter(app_, fake); }},
       {"SwapMeter", "SWAP", "USED/FREE", 10, [&] { return new SwapMeter(app_); }},
       {"PageMeter", "PAGE", "IN/OUT/IDLE", 5, [&] { return new PageMeter(app_, fake, 120); }},
-      {"NetMeter", "NET", "IN/OUT/IDLE", 2, [&] { return new NetMeter(app_, 1000000); }},
+      {"NetMeter", "NET", "IN/OUT/IDLE", 2, [&] { return new NetMeter(app_, fake, 1000000); }},
       {"DiskMeter", "DISK", "READ/WRITE/IDLE", 10,
        [&] { return new DiskMeter(app_, fake, 10000000); }},
       // The bit meters keep the base class's name, which their warnings show.
