@@ -36,7 +36,10 @@ double ProcSource::now() {
   return now_.value;
 }
 
-bool ProcSource::offers(Reading) const { return true; }
+// The RAID and sensor meters still find and read their files themselves.
+bool ProcSource::offers(Reading kind) const {
+  return kind != Reading::Raid && kind != Reading::Temperature;
+}
 
 std::string ProcSource::origin(Reading kind) const {
   switch (kind) {

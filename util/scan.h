@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string_view>
 
+// The largest value a kernel counter (64 bits) can hold.
+constexpr double MAX_COUNTER = 18446744073709551615.0;
+
 // White space as kernel text uses it (the C locale's).
 inline bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

@@ -28,7 +28,7 @@
 #include "source/snapshot.h"
 #include "support/fakesource.h"
 #include "util/kernelfile.h"
-#include "util/keyread.h"
+#include "util/scan.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
