@@ -1,7 +1,7 @@
 #ifndef VORKELL_LMSTEMP_H
 #define VORKELL_LMSTEMP_H
 
-#include "linux/hwmon.h"
+#include "source/hwmon.h"
 #include "meter/fieldmeter.h"
 
 #include <iosfwd>

@@ -1,7 +1,7 @@
 #ifndef VORKELL_RAIDMETER_H
 #define VORKELL_RAIDMETER_H
 
-#include "linux/mdstat.h"
+#include "source/mdstat.h"
 #include "meter/bitfieldmeter.h"
 
 #include <iosfwd>

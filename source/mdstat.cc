@@ -1,4 +1,4 @@
-#include "linux/mdstat.h"
+#include "source/mdstat.h"
 
 #include "source/snapshot.h"
 

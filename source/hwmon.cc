@@ -1,4 +1,4 @@
-#include "linux/hwmon.h"
+#include "source/hwmon.h"
 
 #include "source/snapshot.h"
 #include "util/kernelfile.h"
