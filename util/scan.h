@@ -37,14 +37,24 @@ inline std::string_view scanWord(std::string_view text, size_t &p) {
 // text, that fits 64 bits.  p is left after it; false, p and value
 // untouched, for anything else.
 inline bool scanCount(std::string_view text, size_t &p, uint64_t &value) {
-  const char *begin = text.data() + p, *end = text.data() + text.size();
-  uint64_t v;
-  auto [next, error] = std::from_chars(begin, end, v);
-  if (error != std::errc() || next == begin || (*begin < '0' || *begin > '9') ||
-      (next != end && !isSpaceChar(*next)))
+  // Counts of up to 19 digits, nearly all of them, fit without a check.
+  size_t q = p, n = text.size();
+  uint64_t v = 0;
+  while (q < n && q - p < 19 && (unsigned)(text[q] - '0') < 10)
+    v = v * 10 + (unsigned)(text[q++] - '0');
+  if (q == p)
+    return false;
+  if (q < n && (unsigned)(text[q] - '0') < 10) {
+    const char *begin = text.data() + p, *end = text.data() + n;
+    auto [next, error] = std::from_chars(begin, end, v);
+    if (error != std::errc())
+      return false;
+    q = (size_t)(next - text.data());
+  }
+  if (q < n && !isSpaceChar(text[q]))
     return false;
   value = v;
-  p = (size_t)(next - text.data());
+  p = q;
   return true;
 }
 
