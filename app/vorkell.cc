@@ -4,7 +4,7 @@
 #include "app/metertable.h"
 #include "app/version.h"
 #include "app/naturalsize.h"
-#include "linux/snapshot.h"
+#include "source/procsource.h"
 #include "meter/meter.h"
 #include "util/die.h"
 #include "util/number.h"
@@ -43,7 +43,8 @@ static double clampRate(double rate) {
 }
 
 Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
-    : XWin(), resources_("vorkell", instanceName), meterHead_(nullptr),
+    : XWin(), resources_("vorkell", instanceName),
+      source_(new ProcSource), meterHead_(nullptr),
       showCaptions_(0), showLabels_(0), xOffset_(0), yOffset_(0),
       meterCount_(0), showUsedLabels_(0), hMargin_(0), vMargin_(0),
       vSpacing_(0), sleepSec_(0), sleepUsec_(0), windowState_() {
@@ -82,7 +83,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
 
   {
     // Building the meters reads each kernel file once.
-    Snapshot::Tick files;
+    SourceTick files(*source_);
     MeterMaker maker(this);
     checkOverallResources();
     maker.makeMeters();
@@ -190,7 +191,7 @@ void Vorkell::sample() {
 }
 
 void Vorkell::sampleMeters() {
-  Snapshot::Tick files; // meters due in this tick share each file's text
+  SourceTick files(*source_); // meters due in this tick share each file's text
   for (MeterLink *link = meterHead_; link; link = link->next) {
     Meter *m = link->meter;
     if (m->due())

@@ -6,7 +6,10 @@
 #include "x11/Xrm.h"
 #include "x11/xwin.h"
 
+#include <memory>
+
 class Meter;
+class Source;
 
 // The sampling rate in effect after construction.
 extern double MAX_SAMPLES_PER_SECOND;
@@ -55,6 +58,8 @@ public:
   int vMargin() const { return vMargin_; }
   int vSpacing() const { return vSpacing_; }
   const Xrm &resources() const { return resources_; }
+  // Where the meters get their readings.
+  Source &source() const { return *source_; }
 
 private:
   struct MeterLink {
@@ -63,6 +68,7 @@ private:
   };
 
   Xrm resources_;
+  std::unique_ptr<Source> source_;
   MeterLink *meterHead_;
   int showCaptions_;
   int showLabels_;

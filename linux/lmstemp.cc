@@ -1,7 +1,7 @@
 #include "linux/lmstemp.h"
 
 #include "app/vorkell.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/die.h"
 #include "util/kernelfile.h"
 #include "util/number.h"

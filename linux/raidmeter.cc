@@ -1,7 +1,7 @@
 #include "linux/raidmeter.h"
 
 #include "app/vorkell.h"
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/number.h"
 #include "util/textread.h"
 

@@ -1,14 +1,14 @@
 #ifndef VORKELL_RAIDMETER_H
 #define VORKELL_RAIDMETER_H
 
-#include "linux/mdstat.h"
+#include "source/mdstat.h"
 #include "meter/bitfieldmeter.h"
 
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 
 // The state of one software RAID (md) device: a cell per member disk, on
 // while it works, and a bar of resynchronisation progress (Done/ToDo).

@@ -1,6 +1,6 @@
-#include "linux/hwmon.h"
+#include "source/hwmon.h"
 
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/kernelfile.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "linux/irqtable.h"
+#include "source/interrupts.h"
 
 #include <string>
 #include <vector>
@@ -39,6 +39,16 @@ const std::vector<std::string> COPIES = {
     "",
 };
 
+// A parser with the reading it fills, as the source keeps them.
+struct IrqTable {
+  InterruptParser parser;
+  InterruptReadings readings;
+  void parse(const std::string &text, bool oldFormat, int columns) {
+    parser.parse(text, oldFormat, columns, readings);
+  }
+  unsigned long columnSerial(int column) const { return readings.columnSerial(column); }
+};
+
 struct Picture {
   std::vector<int> irqs, widths;
   std::vector<std::vector<unsigned long long>> counts;
@@ -49,13 +59,13 @@ struct Picture {
 
 Picture pictureOf(const IrqTable &t, int columns) {
   Picture p;
-  for (const IrqTable::Row &row : t.rows()) {
+  for (const InterruptReadings::Row &row : t.readings.rows) {
     p.irqs.push_back(row.irq);
     p.widths.push_back(row.columns);
     std::vector<unsigned long long> line;
     for (int c = 0; c < columns; c++) {
-      unsigned long long v = 0;
-      line.push_back(t.count(row, c, v) ? v : ~0ull);
+      uint64_t v = 0;
+      line.push_back(t.readings.count(row, c, v) ? v : ~0ull);
     }
     p.counts.push_back(line);
   }

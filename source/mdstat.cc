@@ -1,6 +1,6 @@
-#include "linux/mdstat.h"
+#include "source/mdstat.h"
 
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 
 #include "util/die.h"
 #include "util/kernelfile.h"

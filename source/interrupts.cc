@@ -1,15 +1,7 @@
-#include "linux/irqtable.h"
-
-#include "linux/intmeter.h"
-#include "linux/kernelpaths.h"
-#include "linux/snapshot.h"
+#include "source/interrupts.h"
 
 #include <cstring>
-#include <iterator>
 #include <limits>
-#include <string>
-
-static int widestColumns = 1;
 
 static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 static bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -18,7 +10,7 @@ static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // The parsers work on the text itself, not a stream: the file is hundreds
 // of kilobytes on a large machine, and a stream's call per character was
 // most of the cost of a tick.
-struct IrqTable::Cursor {
+struct InterruptParser::Cursor {
   const char *p, *end;
 
   // Past the rest of the line, its newline included; false when the text
@@ -52,33 +44,7 @@ struct IrqTable::Cursor {
   }
 };
 
-static const unsigned long long IRQ_LIMIT = (unsigned long long)IntMeter::MAX_IRQ + 1;
-
-void IrqTable::needColumns(int columns) {
-  if (columns > widestColumns)
-    widestColumns = columns;
-}
-
-const IrqTable *IrqTable::shared(bool oldFormat) {
-  static IrqTable table;
-  static bool opened = false;
-  Snapshot &snapshot = Snapshot::shared();
-  if (snapshot.inTick() && table.generation_ == snapshot.generation() &&
-      table.oldFormat_ == oldFormat && table.columns_ >= widestColumns)
-    return opened ? &table : nullptr;
-  std::string_view text;
-  opened = snapshot.read(INTFILE, text);
-  if (opened)
-    table.parse(text, oldFormat, widestColumns);
-  table.generation_ = snapshot.generation();
-  return opened ? &table : nullptr;
-}
-
-void IrqTable::parse(std::istream &in, bool oldFormat, int columns) {
-  std::string text{std::istreambuf_iterator<char>(in),
-                   std::istreambuf_iterator<char>()};
-  parse(text, oldFormat, columns);
-}
+static const unsigned long long IRQ_LIMIT = (unsigned long long)InterruptReadings::MAX_IRQ + 1;
 
 // Every parse of every table has its own number.
 static unsigned long lastSerial = 0;
@@ -86,9 +52,11 @@ static unsigned long lastSerial = 0;
 // Lines up to the first that does not begin with a number; a number too
 // large for an IRQ skips its line.  A row whose line is byte for byte the
 // one parsed last time keeps its counts as they are.
-void IrqTable::parse(std::string_view text, bool oldFormat, int columns) {
-  unsigned long serial = serial_ = ++lastSerial;
+void InterruptParser::parse(std::string_view text, bool oldFormat, int columns,
+                            InterruptReadings &out) {
+  unsigned long serial = out.serial = ++lastSerial;
   bool layoutChanged = false;
+  std::vector<InterruptReadings::Row> &rows_ = out.rows;
   if (!parsed_ || oldFormat != oldFormat_ || columns != columns_) {
     rows_.clear();
     spans_.clear();
@@ -97,8 +65,8 @@ void IrqTable::parse(std::string_view text, bool oldFormat, int columns) {
   }
   parsed_ = true;
   oldFormat_ = oldFormat;
-  columns_ = columns;
-  columnSerials_.resize((size_t)(columns > 0 ? columns : 0));
+  columns_ = out.width = columns;
+  out.columnSerials.resize((size_t)(columns > 0 ? columns : 0));
   size_t oldRows = rows_.size();
   newSpans_.clear();
   bool spansKept = true;
@@ -118,7 +86,7 @@ void IrqTable::parse(std::string_view text, bool oldFormat, int columns) {
                             spans_[r].length) == 0;
     if (same) {
       in.p += spans_[r].length;
-    } else if (!parseRow(in, r, serial, layoutChanged, now.whole)) {
+    } else if (!parseRow(in, out, r, serial, layoutChanged, now.whole)) {
       continue; // not an IRQ: no row
     }
     now.length = (size_t)(in.p - start);
@@ -136,8 +104,12 @@ void IrqTable::parse(std::string_view text, bool oldFormat, int columns) {
     lines_.assign(text.begin(), text.end());
   spans_.swap(newSpans_);
   if (layoutChanged)
-    for (unsigned long &s : columnSerials_)
+    for (unsigned long &s : out.columnSerials)
       s = serial;
+  out.highest = -1;
+  for (const InterruptReadings::Row &row : rows_)
+    if (row.irq > out.highest)
+      out.highest = row.irq;
 }
 
 // Parses the numbered line at in into row r; false, past the line, when
@@ -145,10 +117,12 @@ void IrqTable::parse(std::string_view text, bool oldFormat, int columns) {
 // at a newline: only then did the text after it play no part.  A count
 // that differs from the one that stood in its place marks its column as
 // changed; a row that differs in its number or its width marks them all.
-bool IrqTable::parseRow(Cursor &in, size_t r, unsigned long serial,
-                        bool &layoutChanged, bool &whole) {
+bool InterruptParser::parseRow(Cursor &in, InterruptReadings &out, size_t r,
+                               unsigned long serial, bool &layoutChanged, bool &whole) {
+  std::vector<InterruptReadings::Row> &rows_ = out.rows;
+  std::vector<uint64_t> &counts_ = out.counts;
   unsigned long long irq = in.digits(IRQ_LIMIT);
-  if (irq > (unsigned long long)IntMeter::MAX_IRQ) {
+  if (irq > (unsigned long long)InterruptReadings::MAX_IRQ) {
     in.skipLine();
     return false;
   }
@@ -158,7 +132,7 @@ bool IrqTable::parseRow(Cursor &in, size_t r, unsigned long serial,
   size_t first = r * (size_t)columns_;
   if (counts_.size() < first + (size_t)columns_)
     counts_.resize(first + (size_t)columns_);
-  Row &row = rows_[r];
+  InterruptReadings::Row &row = rows_[r];
   int oldIrq = existed ? row.irq : -1, oldColumns = existed ? row.columns : -1;
   row.irq = (int)irq;
   row.first = first;
@@ -172,10 +146,10 @@ bool IrqTable::parseRow(Cursor &in, size_t r, unsigned long serial,
         break;
       unsigned long long count =
           in.digits(std::numeric_limits<unsigned long long>::max());
-      unsigned long long &slot = counts_[first + (size_t)row.columns];
+      uint64_t &slot = counts_[first + (size_t)row.columns];
       if (slot != count) {
         slot = count;
-        columnSerials_[(size_t)row.columns] = serial;
+        out.columnSerials[(size_t)row.columns] = serial;
       }
       row.columns++;
     }
@@ -186,34 +160,21 @@ bool IrqTable::parseRow(Cursor &in, size_t r, unsigned long serial,
   return true;
 }
 
-int IrqTable::highestIrq(std::string_view text, bool oldFormat) {
+int InterruptParser::headerColumns(std::string_view text) {
   Cursor in{text.data(), text.data() + text.size()};
-  if (!oldFormat)
-    in.skipLine();
-  int highest = -1;
+  int words = 0;
   for (;;) {
-    in.skipSpace();
-    if (!in.atDigit())
-      break;
-    unsigned long long irq = in.digits(IRQ_LIMIT);
-    if (irq <= (unsigned long long)IntMeter::MAX_IRQ && (int)irq > highest)
-      highest = (int)irq;
-    in.skipLine();
+    in.skipBlanks();
+    if (in.p == in.end || *in.p == '\n')
+      return words;
+    words++;
+    while (in.p < in.end && !isSpace(*in.p))
+      in.p++;
   }
-  return highest;
 }
 
-unsigned long IrqTable::columnSerial(int column) const {
-  // A column the table does not hold is never known to stand still.
-  if (column < 0 || (size_t)column >= columnSerials_.size())
-    return serial_;
-  return columnSerials_[(size_t)column];
-}
-
-bool IrqTable::count(const Row &row, int column,
-                     unsigned long long &value) const {
-  if (column < 0 || column >= row.columns)
-    return false;
-  value = counts_[row.first + (size_t)column];
-  return true;
+InterruptReadings parseInterrupts(std::string_view text, bool oldFormat, int columns) {
+  InterruptReadings out;
+  InterruptParser().parse(text, oldFormat, columns, out);
+  return out;
 }

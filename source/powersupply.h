@@ -1,28 +1,14 @@
 #ifndef VORKELL_POWERSUPPLY_H
 #define VORKELL_POWERSUPPLY_H
 
-#include "linux/kernelpaths.h"
+#include "source/readings.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-// What one entry of the power supply class says about itself.  Every
-// attribute is optional; a missing one leaves its have... flag false.
-struct PowerSupply {
-  bool battery = false;     // type is Battery
-  bool present = true;      // no present file counts as present
-  bool deviceScope = false; // a peripheral's own battery (a mouse's)
-  bool charging = false;
-  bool haveEnergyNow = false, haveEnergyFull = false;
-  bool haveChargeNow = false, haveChargeFull = false;
-  bool haveCapacity = false;
-  double energyNow = 0, energyFull = 0; // µWh
-  double chargeNow = 0, chargeFull = 0; // µAh
-  double capacity = 0;                  // percent
-
-  bool haveEnergy() const { return haveEnergyNow && haveEnergyFull; }
-  bool haveCharge() const { return haveChargeNow && haveChargeFull; }
-};
+// What one entry of the power supply class says about itself.
+using PowerSupply = SupplyReading;
 
 // The charge of all batteries together.
 struct BatteryState {
@@ -46,6 +32,12 @@ BatteryState combineBatteries(const std::vector<PowerSupply> &supplies);
 
 // Every entry under root, looked at afresh, so that a battery plugged in
 // or taken out is seen at the next call.
-BatteryState readBatteries(const std::string &root = POWERSUPPLYDIR);
+std::vector<PowerSupply> readPowerSupplies(const std::string &root);
+BatteryState readBatteries(const std::string &root);
+
+// The charge of one APM report, "1.16ac 1.2 0x03 0x01 0x03 0x09 64% 147 min":
+// the seventh word, a decimal number ended by its percent sign.  False,
+// charge untouched, when it is missing or anything else.
+bool parseApmCharge(std::string_view text, float &charge);
 
 #endif

@@ -1,7 +1,8 @@
-#include "linux/powersupply.h"
+#include "source/powersupply.h"
 
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/kernelfile.h"
+#include "util/scan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,9 +106,28 @@ BatteryState combineBatteries(const std::vector<PowerSupply> &supplies) {
   return state;
 }
 
-BatteryState readBatteries(const std::string &root) {
+std::vector<PowerSupply> readPowerSupplies(const std::string &root) {
   std::vector<PowerSupply> supplies;
   for (const std::string &name : scanDirectory(root))
     supplies.push_back(readPowerSupply(root + "/" + name));
-  return combineBatteries(supplies);
+  return supplies;
+}
+
+BatteryState readBatteries(const std::string &root) {
+  return combineBatteries(readPowerSupplies(root));
+}
+
+bool parseApmCharge(std::string_view text, float &charge) {
+  size_t p = 0;
+  for (int i = 0; i < 6; i++)
+    if (scanWord(text, p).empty())
+      return false;
+  std::string_view word = scanWord(text, p);
+  word = word.substr(0, word.find('%'));
+  size_t q = 0;
+  float value;
+  if (!scanDecimal(word, q, value) || q != word.size())
+    return false;
+  charge = value;
+  return true;
 }
