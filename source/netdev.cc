@@ -33,7 +33,7 @@ bool readInterface(std::string_view line, NetInterfaceCounters &out) {
   if (colon == std::string_view::npos)
     return false;
   std::string_view name = trimmed(line.substr(0, colon));
-  if (name.empty())
+  if (name.empty() || name.size() > MAX_INTERFACE_NAME)
     return false;
   size_t p = colon + 1;
   uint64_t n[9];

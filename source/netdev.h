@@ -24,9 +24,11 @@ struct NetDevReadings {
 // before the line's last colon (older kernels allowed alias names such as
 // "eth0:1", and put no blank after the colon once a count reached eight
 // digits); a line without a colon or without the first nine counts as
-// plain decimal numbers counts for nothing.  At most MAX_INTERFACES are
-// kept; out keeps its storage from one call to the next.
+// plain decimal numbers counts for nothing, and so does a name longer than
+// MAX_INTERFACE_NAME (the kernel's are at most 15 characters).  At most
+// MAX_INTERFACES are kept; out keeps its storage from one call to the next.
 const size_t MAX_INTERFACES = 4096;
+const size_t MAX_INTERFACE_NAME = 255;
 void parseNetDev(std::string_view text, NetDevReadings &out);
 NetDevReadings parseNetDev(std::string_view text);
 

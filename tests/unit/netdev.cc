@@ -68,9 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "  eth0: 10 1 0 0 0 0 0 0\n"              // too few counts
                   "  eth1: 10 1 0 0 -1 0 0 0 20 1 0 0 0 0 0 0\n" // a sign
                   "  eth2: 99999999999999999999 1 0 0 0 0 0 0 20 1 0 0 0 0 0 0\n"
-                  "     : 10 1 0 0 0 0 0 0 20 1 0 0 0 0 0 0\n"
+                  "     : 10 1 0 0 0 0 0 0 20 1 0 0 0 0 0 0\n" +
+                      std::string(256, 'e') + ": 10 1 0 0 0 0 0 0 20 1 0 0 0 0 0 0\n" +
+                      std::string(255, 'f') + ": 1 1 0 0 0 0 0 0 2 1 0 0 0 0 0 0\n"
                   "  eth3: 7 1 0 0 0 0 0 0 8 1 0 0 0 0 0 0\n",
-                  {{"eth3", 7, 8}}},
+                  {{std::string(255, 'f'), 1, 2}, {"eth3", 7, 8}}},
         ParseCase{"the header alone", "", {}}));
 
 TEST(ParseNetDev, TwoHeaderLinesAreSkippedWhateverTheySay) {
