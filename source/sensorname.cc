@@ -245,26 +245,32 @@ static void takeInput(SysfsTree &tree, const std::string &dir, const std::string
     sensor.label.clear();
 }
 
+std::vector<unsigned> sensorNumbers(SysfsTree &tree, const std::string &dir,
+                                    const std::string &kind) {
+  std::vector<unsigned> numbers;
+  for (unsigned n = 1; n <= MAX_SENSOR_NUMBER; n++)
+    if (tree.exists(dir + "/" + kind + std::to_string(n) + "_input"))
+      numbers.push_back(n);
+  return numbers;
+}
+
 // The temperature inputs of one directory: exactly named, then by label,
 // then the first whose file name begins with the name.
 static bool searchDir(SysfsTree &tree, const std::string &dir, std::string_view want,
                       HwmonTemperature &sensor) {
-  std::vector<std::string> inputs;
-  for (const std::string &entry : tree.list(dir)) {
-    unsigned n;
-    if (endsWith(entry, "_input") && isNumbered(entry.substr(0, entry.size() - 6), "temp", n))
-      inputs.push_back(entry);
+  std::string exact = std::string(want) + "_input";
+  unsigned n;
+  if (isNumbered(want, "temp", n) && tree.exists(dir + "/" + exact)) {
+    takeInput(tree, dir, exact, sensor);
+    return true;
   }
-  for (const std::string &input : inputs)
-    if (input.compare(0, input.size() - 6, want) == 0) {
-      takeInput(tree, dir, input, sensor);
-      return true;
-    }
-  for (const std::string &input : inputs) {
-    std::string label;
-    if (tree.readWord(dir + "/" + input.substr(0, input.size() - 6) + "_label", label) &&
-        !label.empty() && label == want) {
-      takeInput(tree, dir, input, sensor);
+  std::vector<unsigned> numbers;
+  if (tree.exists(dir))
+    numbers = sensorNumbers(tree, dir, "temp");
+  for (unsigned n : numbers) {
+    std::string stem = "temp" + std::to_string(n), label;
+    if (tree.readWord(dir + "/" + stem + "_label", label) && !label.empty() && label == want) {
+      takeInput(tree, dir, stem + "_input", sensor);
       return true;
     }
   }

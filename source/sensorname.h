@@ -50,6 +50,14 @@ bool readHwmonChip(SysfsTree &tree, const std::string &dir, HwmonChip &chip);
 // Every hwmon chip under /class/hwmon in natural order.
 std::vector<HwmonChip> listHwmonChips(SysfsTree &tree);
 
+// The numbers N from 1 to MAX_SENSOR_NUMBER for which dir holds
+// kindN_input ("temp", "fan"), in order.  The names are looked up one by
+// one rather than listed: a chip's directory can hold more files than a
+// listing takes (a many-core coretemp has five per core).
+const unsigned MAX_SENSOR_NUMBER = 256;
+std::vector<unsigned> sensorNumbers(SysfsTree &tree, const std::string &dir,
+                                    const std::string &kind);
+
 // The files of one temperature input and its limits (paths below /sys).
 struct HwmonTemperature {
   std::string chip;  // the chip's full name, or its prefix without one

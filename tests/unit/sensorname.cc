@@ -203,3 +203,32 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"", 5, ""}));
 
 } // namespace
+
+namespace {
+
+// A many-core processor's chip holds more files than a listing takes.
+TEST(FindTemperature, EveryCoreOfAManyCoreChipIsReached) {
+  std::string root = vk::makeTempDir("coretemp-many");
+  std::string dir = root + "/class/hwmon/hwmon0";
+  vk::writeFile(dir + "/name", "coretemp\n");
+  for (int core = 0; core < 96; core++) {
+    std::string stem = dir + "/temp" + std::to_string(core + 2);
+    vk::writeFile(stem + "_input", std::to_string(40000 + core) + "\n");
+    vk::writeFile(stem + "_label", "Core " + std::to_string(core) + "\n");
+    vk::writeFile(stem + "_max", "100000\n");
+    vk::writeFile(stem + "_crit", "100000\n");
+    vk::writeFile(stem + "_crit_alarm", "0\n");
+  }
+  vk::RecordingTree tree(root);
+  ASSERT_GT(tree.list("/class/hwmon/hwmon0").size(), 255u);
+  for (const char *name : {"coretemp-virtual-0/Core 95", "coretemp/Core 0", "coretemp/temp97"}) {
+    HwmonTemperature s;
+    ASSERT_TRUE(findHwmonTemperature(tree, name, s)) << name;
+    EXPECT_EQ(s.crit.empty(), false) << name;
+  }
+  HwmonTemperature s;
+  ASSERT_TRUE(findHwmonTemperature(tree, "coretemp/Core 95", s));
+  EXPECT_EQ(s.input, "/class/hwmon/hwmon0/temp97_input");
+}
+
+} // namespace
