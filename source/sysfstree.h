@@ -18,9 +18,9 @@ class SysfsTree {
 public:
   // The most names a directory listing yields: a scan never walks an
   // unbounded directory.
-  static const size_t MAX_ENTRIES = 256;
+  static constexpr size_t MAX_ENTRIES = 256;
   // The most links followed from one device to the next.
-  static const int MAX_LINKS = 8;
+  static constexpr int MAX_LINKS = 8;
 
   explicit SysfsTree(std::string root = "/sys", Snapshot *snapshot = nullptr);
   virtual ~SysfsTree() = default;
