@@ -1,5 +1,7 @@
 #include "source/netdev.h"
 
+#include "source/counterrates.h"
+
 #include <charconv>
 
 namespace {
@@ -104,4 +106,21 @@ selectInterfaces(const NetDevReadings &readings, const std::vector<std::string> 
     if (countsInterface(i.name, names))
       chosen.push_back(&i);
   return chosen;
+}
+
+NetRate netRate(CounterRates &rates, double time, const NetDevReadings &readings,
+                const std::vector<std::string> &names) {
+  NetRate r;
+  rates.begin(time);
+  for (const NetInterfaceCounters *i : selectInterfaces(readings, names)) {
+    CounterRate in = rates.take(i->name + " in", i->received);
+    CounterRate out = rates.take(i->name + " out", i->sent);
+    if (in.known && out.known) {
+      r.known = true;
+      r.in += in.perSecond;
+      r.out += out.perSecond;
+    }
+  }
+  rates.end();
+  return r;
 }

@@ -44,4 +44,18 @@ bool countsInterface(std::string_view name, const std::vector<std::string> &name
 std::vector<const NetInterfaceCounters *>
 selectInterfaces(const NetDevReadings &readings, const std::vector<std::string> &names);
 
+class CounterRates;
+
+// Bytes per second in and out over the counted interfaces, for a sample
+// taken at time (seconds).  Each interface's counters go into rates under
+// its name; one seen the first time adds nothing yet, and when none of
+// them has a rate yet (the first sample after start) known is false: the
+// meter shows no traffic rather than the counts since boot.
+struct NetRate {
+  bool known = false;
+  double in = 0, out = 0;
+};
+NetRate netRate(CounterRates &rates, double time, const NetDevReadings &readings,
+                const std::vector<std::string> &names);
+
 #endif

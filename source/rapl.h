@@ -30,4 +30,15 @@ std::vector<std::string> listRaplPackages(SysfsTree &tree);
 // The zone's counter now.
 RaplZone readRaplZone(SysfsTree &tree, const std::string &zone);
 
+class CounterRates;
+
+// The packages' power in watts for a sample taken at time (seconds), from
+// the readable zones' counters kept in rates under the zones' names; known
+// is false until some zone has a rate (the first sample after start).
+struct PackagePower {
+  bool known = false;
+  double watts = 0;
+};
+PackagePower packagePower(CounterRates &rates, double time, const std::vector<RaplZone> &zones);
+
 #endif

@@ -214,37 +214,17 @@ TEST(CounterRates, RaplCountersWrapAtTheirRange) {
   EXPECT_DOUBLE_EQ(r.perSecond, 24000000); // µJ/s: 24 W
 }
 
-// What the meter would show over the two copies one second apart: the sum
-// of the known rates of the counted interfaces, or nothing yet.
-struct Shown {
-  bool known = false;
-  double in = 0, out = 0;
-};
-
-Shown netSample(CounterRates &rates, const std::string &text, double time,
-                const std::vector<std::string> &names) {
-  NetDevReadings r = parseNetDev(text);
-  Shown s;
-  rates.begin(time);
-  for (const NetInterfaceCounters *i : selectInterfaces(r, names)) {
-    CounterRate in = rates.take(i->name + " in", i->received);
-    CounterRate out = rates.take(i->name + " out", i->sent);
-    if (in.known && out.known) {
-      s.known = true;
-      s.in += in.perSecond;
-      s.out += out.perSecond;
-    }
-  }
-  rates.end();
-  return s;
+NetRate netSample(CounterRates &rates, const std::string &text, double time,
+                  const std::vector<std::string> &names) {
+  return netRate(rates, time, parseNetDev(text), names);
 }
 
 TEST(NetworkRates, LoopbackTrafficIsLeftOutAndTheStartShowsNothing) {
   CounterRates rates;
   std::vector<std::string> all;
-  Shown first = netSample(rates, netFixture("lo-heavy/dev-1"), 100, all);
+  NetRate first = netSample(rates, netFixture("lo-heavy/dev-1"), 100, all);
   EXPECT_FALSE(first.known) << "counts since boot shown as a rate at start";
-  Shown second = netSample(rates, netFixture("lo-heavy/dev-2"), 101, all);
+  NetRate second = netSample(rates, netFixture("lo-heavy/dev-2"), 101, all);
   ASSERT_TRUE(second.known);
   // eth0 only: lo's 100 MB/s is out, docker0 has just appeared.
   EXPECT_DOUBLE_EQ(second.in, 600);
@@ -255,7 +235,7 @@ TEST(NetworkRates, LoopbackCountsWhenNamed) {
   CounterRates rates;
   std::vector<std::string> lo = parseInterfaceList("lo");
   netSample(rates, netFixture("lo-heavy/dev-1"), 100, lo);
-  Shown s = netSample(rates, netFixture("lo-heavy/dev-2"), 101, lo);
+  NetRate s = netSample(rates, netFixture("lo-heavy/dev-2"), 101, lo);
   ASSERT_TRUE(s.known);
   EXPECT_DOUBLE_EQ(s.in, 100000000);
   EXPECT_DOUBLE_EQ(s.out, 100000000);
@@ -266,7 +246,7 @@ TEST(NetworkRates, AnInterfaceThatAppearsShowsFromItsSecondSample) {
   std::vector<std::string> names = parseInterfaceList("docker0");
   EXPECT_FALSE(netSample(rates, netFixture("lo-heavy/dev-1"), 100, names).known);
   EXPECT_FALSE(netSample(rates, netFixture("lo-heavy/dev-2"), 101, names).known);
-  Shown third = netSample(rates, netFixture("lo-heavy/dev-2"), 102, names);
+  NetRate third = netSample(rates, netFixture("lo-heavy/dev-2"), 102, names);
   ASSERT_TRUE(third.known);
   EXPECT_DOUBLE_EQ(third.in, 0);
 }

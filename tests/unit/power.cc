@@ -121,6 +121,31 @@ TEST(Rapl, ACounterThatWrapsGivesItsTruePower) {
   EXPECT_DOUBLE_EQ(r.perSecond / 1e6, 24.0);
 }
 
+TEST(Rapl, PackagesSummedFromTheirSecondSample) {
+  std::string root = copyOfFixture("rapl");
+  CounterRates rates;
+  auto zones = [&] {
+    vk::RecordingTree tree(root);
+    std::vector<RaplZone> z;
+    for (const std::string &name : listRaplPackages(tree))
+      z.push_back(readRaplZone(tree, name));
+    return z;
+  };
+  std::vector<RaplZone> first = zones();
+  first[1].readable = false; // as for a user who may not read it
+  EXPECT_FALSE(packagePower(rates, 1, first).known);
+  vk::writeFile(root + "/class/powercap/intel-rapl:0/energy_uj", "7000000\n");
+  vk::writeFile(root + "/class/powercap/intel-rapl:1/energy_uj", "83010277151\n");
+  std::vector<RaplZone> second = zones();
+  PackagePower p = packagePower(rates, 2, second);
+  ASSERT_TRUE(p.known);
+  // package-0 wrapped: 12 J; package-1 is new this sample and adds nothing.
+  EXPECT_DOUBLE_EQ(p.watts, 12);
+  p = packagePower(rates, 3, second);
+  ASSERT_TRUE(p.known);
+  EXPECT_DOUBLE_EQ(p.watts, 0);
+}
+
 // What a user who is not root finds of the zones, with the second zone's
 // counter readable by root only, as kernels since 5.10 make it.
 int unreadableZoneSeen(const std::string &root) {
