@@ -173,7 +173,9 @@ static std::string lastPart(const std::string &path) {
 // Whether i2c adapter n is an ISA bridge: its name begins "ISA ".
 static bool isaAdapter(SysfsTree &tree, int n) {
   std::string name, number = std::to_string(n);
-  return (tree.readWord("/class/i2c-adapter/i2c-" + number + "/name", name) ||
+  // Older kernels give the adapter's name in its device directory.
+  return (tree.readWord("/class/i2c-adapter/i2c-" + number + "/device/name", name) ||
+          tree.readWord("/class/i2c-adapter/i2c-" + number + "/name", name) ||
           tree.readWord("/bus/i2c/devices/i2c-" + number + "/name", name)) &&
          name.compare(0, 4, "ISA ") == 0;
 }

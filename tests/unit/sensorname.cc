@@ -9,6 +9,8 @@
 #include "support/recordingtree.h"
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +65,29 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{"coretemp.0", "pci", "x", ""},
         ClassifyCase{"0000:01:00", "pci", "x", ""},
         ClassifyCase{"host0", "scsi", "x", ""}));
+
+TEST(ChipNames, AnI2cClientOnAnIsaBridgeIsOnTheIsaBus) {
+  std::string root = vk::makeTempDir("isa-bridge");
+  std::string client = root + "/devices/platform/i2c-isa/i2c-9/9-0290";
+  vk::writeFile(root + "/devices/platform/i2c-isa/i2c-9/name", "ISA main adapter\n");
+  vk::writeFile(client + "/name", "w83781d\n");
+  vk::writeFile(client + "/temp1_input", "41000\n");
+  vk::writeFile(root + "/bus/i2c/drivers_autoprobe", "");
+  vk::writeFile(root + "/class/hwmon/hwmon0/uevent", "");
+  ASSERT_EQ(symlink("../../../bus/i2c", (client + "/subsystem").c_str()), 0);
+  ASSERT_EQ(mkdir((root + "/bus/i2c/devices").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("../../../devices/platform/i2c-isa/i2c-9",
+                    (root + "/bus/i2c/devices/i2c-9").c_str()), 0);
+  ASSERT_EQ(symlink("../../../devices/platform/i2c-isa/i2c-9/9-0290",
+                    (root + "/class/hwmon/hwmon0/device").c_str()), 0);
+  vk::RecordingTree tree(root);
+  std::vector<HwmonChip> chips = listHwmonChips(tree);
+  ASSERT_EQ(chips.size(), 1u);
+  EXPECT_EQ(chips[0].fullName, "w83781d-isa-0290");
+  HwmonTemperature s;
+  EXPECT_TRUE(findHwmonTemperature(tree, "w83781d-isa-0290/temp1", s));
+  EXPECT_EQ(s.input, "/class/hwmon/hwmon0/device/temp1_input");
+}
 
 TEST(ChipNames, EveryHwmonChipOfATreeIsNamedAsTheSensorsCommandNamesIt) {
   vk::RecordingTree tree(vk::sysFixture("nvme-two"));
