@@ -1,6 +1,6 @@
 #include "linux/btrymeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 #include "source/source.h"
 #include "util/textread.h"
 
@@ -8,7 +8,7 @@
 static const char *const COLOR_KEYS[] = {
     BATTERY_LEFT_COLOR, BATTERY_CHARGE_COLOR, BATTERY_USED_COLOR};
 
-BtryMeter::BtryMeter(Vorkell *parent, Source &source)
+BtryMeter::BtryMeter(XWin *parent, Source &source)
     : FieldMeter<float>(parent, 2, "BTRY", "AVAIL/USED", 1, 1, 0),
       source_(source), leftPixel_(0), chargePixel_(0) {}
 

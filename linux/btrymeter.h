@@ -11,7 +11,7 @@ class Source;
 // part, in percent.
 class BtryMeter : public FieldMeter<float> {
 public:
-  BtryMeter(Vorkell *parent, Source &source);
+  BtryMeter(XWin *parent, Source &source);
   ~BtryMeter() override;
 
   const char *name() const override { return "BtryMeter"; }

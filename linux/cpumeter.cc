@@ -1,6 +1,6 @@
 #include "linux/cpumeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 #include "source/source.h"
 #include "util/textread.h"
 
@@ -26,7 +26,7 @@ static const ProcessorReadings &readingsOf(Source &source) {
   return *lines;
 }
 
-CPUMeter::CPUMeter(Vorkell *parent, Source &source, const char *name,
+CPUMeter::CPUMeter(XWin *parent, Source &source, const char *name,
                    bool allTimes)
     : FieldMeterGraph<float>(parent, allTimes ? ALL_TIMES_FIELDS : 4,
                              toUpper(name),

@@ -15,7 +15,7 @@ struct ProcessorReadings;
 class CPUMeter : public FieldMeterGraph<float> {
 public:
   // name is the name of a processor line ("cpu", "cpu0", ...).
-  CPUMeter(Vorkell *parent, Source &source, const char *name,
+  CPUMeter(XWin *parent, Source &source, const char *name,
            bool allTimes = false);
   ~CPUMeter() override;
 

@@ -1,6 +1,6 @@
 #include "linux/diskmeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 #include "source/source.h"
 #include "util/textread.h"
 
@@ -8,7 +8,7 @@
 static const char *const COLOR_KEYS[] = {DISK_READ_COLOR, DISK_WRITE_COLOR,
                                          DISK_IDLE_COLOR};
 
-DiskMeter::DiskMeter(Vorkell *parent, Source &source, float maxBandwidth)
+DiskMeter::DiskMeter(XWin *parent, Source &source, float maxBandwidth)
     : FieldMeterGraph<float>(parent, 3, "DISK", "READ/WRITE/IDLE", 0, 0, 0),
       source_(source), lastTime_(source.now()), lastRead_(0), lastWrite_(0),
       maxBandwidth_(maxBandwidth) {

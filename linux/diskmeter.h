@@ -12,7 +12,7 @@ struct PagingReadings;
 // configured bandwidth, measured over the source's time between samples.
 class DiskMeter : public FieldMeterGraph<float> {
 public:
-  DiskMeter(Vorkell *parent, Source &source, float maxBandwidth);
+  DiskMeter(XWin *parent, Source &source, float maxBandwidth);
   ~DiskMeter() override;
 
   const char *name() const override { return "DiskMeter"; }

@@ -1,6 +1,6 @@
 #include "linux/intmeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 #include "source/source.h"
 #include "util/textread.h"
 
@@ -9,7 +9,7 @@
 // The cell of a line that saw interrupts, and of one that saw none.
 static const char *const COLOR_KEYS[] = {INT_ON_COLOR, INT_OFF_COLOR};
 
-IntMeter::IntMeter(Vorkell *parent, Source &source, int cpu)
+IntMeter::IntMeter(XWin *parent, Source &source, int cpu)
     : BitMeter(parent, "INTS", "", 1, 0, 0, 0), source_(source), irqs_(nullptr),
       lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false),
       takenSerial_(0), lit_(false) {

@@ -11,7 +11,7 @@ struct InterruptReadings;
 class IntMeter : public BitMeter {
 public:
   // cpu is the processor's column, 0 for the first.
-  IntMeter(Vorkell *parent, Source &source, int cpu = 0);
+  IntMeter(XWin *parent, Source &source, int cpu = 0);
   ~IntMeter() override;
 
   void checkevent() override;

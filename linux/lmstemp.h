@@ -16,7 +16,7 @@ class LmsTemp : public FieldMeter<float> {
 public:
   // A null label titles the meter with the driver's label for the sensor,
   // or "TMP".
-  LmsTemp(Vorkell *parent, const char *filename, const char *label,
+  LmsTemp(XWin *parent, const char *filename, const char *label,
           const char *caption, const char *root = SENSORSDIR,
           const char *sysClass = SYSCLASSDIR);
   ~LmsTemp() override;

@@ -1,6 +1,6 @@
 #include "linux/loadmeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 #include "source/source.h"
 #include "util/die.h"
 #include "util/number.h"
@@ -15,7 +15,7 @@
 static const char *const STATE_COLOR_KEYS[] = {LOAD_PROC_COLOR, LOAD_WARN_COLOR,
                                                LOAD_CRIT_COLOR};
 
-LoadMeter::LoadMeter(Vorkell *parent, Source &source)
+LoadMeter::LoadMeter(XWin *parent, Source &source)
     : FieldMeterGraph<float>(parent, 2, "LOAD", "PROCS/MIN", 1, 1, 0),
       source_(source), statePixels_(), warnLevel_(0),
       critLevel_(0), loadState_(0), shownState_(-1) {

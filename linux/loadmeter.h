@@ -10,7 +10,7 @@ struct LoadReadings;
 // coloured normal, warning or critical by two thresholds.
 class LoadMeter : public FieldMeterGraph<float> {
 public:
-  LoadMeter(Vorkell *parent, Source &source);
+  LoadMeter(XWin *parent, Source &source);
   ~LoadMeter() override;
 
   const char *name() const override { return "LoadMeter"; }

@@ -1,6 +1,6 @@
 #include "linux/memmeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 #include "source/source.h"
 #include "util/textread.h"
 
@@ -11,7 +11,7 @@ static const char *const SHARED_COLOR_KEYS[] = {
 static const char *const COLOR_KEYS[] = {MEM_USED_COLOR, MEM_BUFFER_COLOR,
                                          MEM_CACHE_COLOR, MEM_FREE_COLOR};
 
-MemMeter::MemMeter(Vorkell *parent, Source &source, bool shared)
+MemMeter::MemMeter(XWin *parent, Source &source, bool shared)
     : FieldMeterGraph<double>(parent, shared ? 5 : 4, "MEM",
                               shared ? "USED/SHAR/BUFF/CACHE/FREE"
                                      : "USED+SHAR/BUFF/CACHE/FREE",
@@ -20,7 +20,7 @@ MemMeter::MemMeter(Vorkell *parent, Source &source, bool shared)
 
 // The old memstat reading, where there is one, adds the shared field.  The
 // program cannot go on without the memory reading.
-MemMeter::MemMeter(Vorkell *parent, Source &source)
+MemMeter::MemMeter(XWin *parent, Source &source)
     : MemMeter(parent, source, source.memoryStat() != nullptr) {
   if (!source.memory())
     exitCannotOpen(source.origin(Reading::Memory).c_str());

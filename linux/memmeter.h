@@ -10,7 +10,7 @@ class Source;
 // shared memory as a field of its own.
 class MemMeter : public FieldMeterGraph<double> {
 public:
-  MemMeter(Vorkell *parent, Source &source);
+  MemMeter(XWin *parent, Source &source);
   ~MemMeter() override;
 
   const char *name() const override { return "MemMeter"; }
@@ -26,7 +26,7 @@ public:
 private:
   // The field count is settled before the base is built: the decaying bar
   // sizes its arrays once, at construction.
-  MemMeter(Vorkell *parent, Source &source, bool shared);
+  MemMeter(XWin *parent, Source &source, bool shared);
 
   Source &source_;
   // Latest values read, in bytes; the fields are computed from them, so a

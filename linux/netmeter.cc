@@ -1,6 +1,6 @@
 #include "linux/netmeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 #include "source/source.h"
 #include "util/die.h"
 #include "util/textread.h"
@@ -28,7 +28,7 @@ NetRates netRates(const NetTotals &last, const NetTotals &now, float microsecs,
 static const char *const COLOR_KEYS[] = {NET_IN_COLOR, NET_OUT_COLOR,
                                          NET_BACKGROUND_COLOR};
 
-NetMeter::NetMeter(Vorkell *parent, Source &source, float maxBandwidth)
+NetMeter::NetMeter(XWin *parent, Source &source, float maxBandwidth)
     : FieldMeterGraph<float>(parent, 3, "NET", "IN/OUT/IDLE", 0, 0, 0),
       maxBandwidth_(maxBandwidth), ipSocket_(-1), source_(source),
       lastTime_(source.now()), lastBytesIn_(0), lastBytesOut_(0) {}

@@ -19,7 +19,7 @@ NetRates netRates(const NetTotals &last, const NetTotals &now, float microsecs,
 // The host's network throughput in and out against a configured bandwidth.
 class NetMeter : public FieldMeterGraph<float> {
 public:
-  NetMeter(Vorkell *parent, Source &source, float maxBandwidth);
+  NetMeter(XWin *parent, Source &source, float maxBandwidth);
   ~NetMeter() override;
 
   const char *name() const override { return "NetMeter"; }

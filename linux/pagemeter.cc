@@ -1,6 +1,6 @@
 #include "linux/pagemeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 #include "source/source.h"
 #include "util/die.h"
 
@@ -8,7 +8,7 @@
 static const char *const COLOR_KEYS[] = {PAGE_IN_COLOR, PAGE_OUT_COLOR,
                                          PAGE_IDLE_COLOR};
 
-PageMeter::PageMeter(Vorkell *parent, Source &source, float bandwidth)
+PageMeter::PageMeter(XWin *parent, Source &source, float bandwidth)
     : FieldMeterGraph<float>(parent, 3, "PAGE", "IN/OUT/IDLE", 0, 0, 0),
       source_(source), slot_(0), maxPages_(bandwidth) {
   for (auto &slot : pageCounts_)

@@ -10,7 +10,7 @@ struct PagingReadings;
 // a configured full scale in pages per sample.
 class PageMeter : public FieldMeterGraph<float> {
 public:
-  PageMeter(Vorkell *parent, Source &source, float bandwidth);
+  PageMeter(XWin *parent, Source &source, float bandwidth);
   ~PageMeter() override;
 
   const char *name() const override { return "PageMeter"; }

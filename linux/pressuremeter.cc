@@ -1,6 +1,6 @@
 #include "linux/pressuremeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 #include "source/source.h"
 #include "util/textread.h"
 
@@ -14,7 +14,7 @@ static const float SCALE = 300;
 static const char *const COLOR_KEYS[] = {PRESSURE_CPU_COLOR, PRESSURE_MEM_COLOR,
                                          PRESSURE_IO_COLOR, PRESSURE_IDLE_COLOR};
 
-PressureMeter::PressureMeter(Vorkell *parent, Source &source)
+PressureMeter::PressureMeter(XWin *parent, Source &source)
     : FieldMeterGraph<float>(parent, 4, "PRESS", "CPU/MEM/IO/IDLE", 1, 1, 0),
       source_(source) {
   total_ = SCALE;

@@ -11,7 +11,7 @@ struct PressureReadings;
 // on a scale of 300 percent.
 class PressureMeter : public FieldMeterGraph<float> {
 public:
-  PressureMeter(Vorkell *parent, Source &source);
+  PressureMeter(XWin *parent, Source &source);
   ~PressureMeter() override;
 
   const char *name() const override { return "PressureMeter"; }

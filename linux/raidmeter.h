@@ -14,7 +14,7 @@
 // while it works, and a bar of resynchronisation progress (Done/ToDo).
 class RAIDMeter : public BitFieldMeter {
 public:
-  RAIDMeter(Vorkell *parent, int raiddev = 0, const char *file = RAIDFILE);
+  RAIDMeter(XWin *parent, int raiddev = 0, const char *file = RAIDFILE);
   ~RAIDMeter() override;
 
   void checkevent() override;

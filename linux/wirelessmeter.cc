@@ -1,6 +1,6 @@
 #include "linux/wirelessmeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 #include "source/source.h"
 #include "util/textread.h"
 
@@ -11,7 +11,7 @@
 static const char *const CLASS_COLOR_KEYS[] = {
     WIRELESS_POOR_COLOR, WIRELESS_FAIR_COLOR, WIRELESS_GOOD_COLOR};
 
-WirelessMeter::WirelessMeter(Vorkell *parent, Source &source, int devnum,
+WirelessMeter::WirelessMeter(XWin *parent, Source &source, int devnum,
                              const char *title)
     : FieldMeterGraph<float>(parent, 2, title, "/Link-Quality", 1, 1, 0),
       source_(source), devname_("0"), devnum_(devnum), classPixels_(), qualityClass_(0), lastQualityClass_(-1) {}

@@ -12,7 +12,7 @@ struct WirelessReadings;
 // on a scale of 30 to 240 chosen afresh at every sample.
 class WirelessMeter : public FieldMeterGraph<float> {
 public:
-  WirelessMeter(Vorkell *parent, Source &source, int devnum, const char *title);
+  WirelessMeter(XWin *parent, Source &source, int devnum, const char *title);
   ~WirelessMeter() override;
 
   const char *name() const override { return "WirelessMeter"; }
