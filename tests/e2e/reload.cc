@@ -1,0 +1,180 @@
+// Reading the configuration again while the program runs: SIGHUP, and a
+// change of the server's resources (xrdb -merge), rebuild the meters in the
+// same window of the same process; a configuration that would stop the
+// program at start is reported and the running one kept.
+
+#include "support/harness.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+int runs = 0;
+
+// The binary with a load meter only, its title, background and label
+// colour from the file XENVIRONMENT names.
+class Reloading : public vk::DisplayTest {
+protected:
+  void SetUp() override {
+    vk::DisplayTest::SetUp();
+    dir_ = vk::makeTempDir("reload");
+    file_ = dir_ + "/resources";
+  }
+  void TearDown() override {
+    if (proc_ && proc_->running()) {
+      proc_->kill(SIGTERM);
+      proc_->wait(30);
+    }
+    vk::DisplayTest::TearDown();
+  }
+
+  static std::string resources(const std::string &title, const std::string &background,
+                               const std::string &extra = "") {
+    return "vorkell*title: " + title + "\nvorkell*background: " + background +
+           "\nvorkell*meterLabelColor: black\n" + extra;
+  }
+
+  // Starts the program; false when its window does not show.
+  bool start(const std::string &title, const std::string &background) {
+    vk::writeFile(file_, resources(title, background));
+    // The usual pinned window, without its title and font (6x10 too by
+    // default): the file may name them.
+    std::vector<std::string> args = vk::pinnedWindowArgs("", {"+load"});
+    args.erase(std::find(args.begin(), args.end(), "-font"),
+               std::find(args.begin(), args.end(), "-font") + 2);
+    args.erase(args.begin(), args.begin() + 2);
+    proc_.reset(new vk::Process(vk::vorkellArgv(args), vk::cleanEnv({"XENVIRONMENT=" + file_})));
+    win_ = vk::waitForWindow(dpy_, title, *proc_);
+    return win_ != 0;
+  }
+
+  // The window's name, read afresh.
+  std::string name() {
+    char *n = nullptr;
+    std::string out;
+    if (XFetchName(dpy_, win_, &n) && n)
+      out = n;
+    if (n)
+      XFree(n);
+    return out;
+  }
+
+  bool waitForName(const std::string &title) {
+    return vk::waitUntil([&] { return name() == title; });
+  }
+
+  // A corner inside the margin shows the window's background.
+  bool waitForBackground(const char *colour) {
+    return vk::waitForPixel(dpy_, win_, 1, 1, px(colour));
+  }
+
+  std::string uniqueTitle(const char *what) {
+    return "vorkell-reload-" + std::string(what) + "-" + std::to_string(++runs);
+  }
+
+  std::string dir_, file_;
+  std::unique_ptr<vk::Process> proc_;
+  Window win_ = 0;
+};
+
+TEST_F(Reloading, HangupTakesTheChangedFileInTheSameWindowAndProcess) {
+  const std::string before = uniqueTitle("before"), after = uniqueTitle("after");
+  ASSERT_TRUE(start(before, "red")) << proc_->errSoFar();
+  ASSERT_TRUE(waitForBackground("red"));
+  int pid = proc_->pid();
+  EXPECT_EQ(vk::countPixels(dpy_, win_, 0, 0, 184, 158, px("magenta")), 0);
+
+  vk::writeFile(file_, resources(after, "blue") + "vorkell*meterLabelColor: magenta\n");
+  proc_->kill(SIGHUP);
+
+  EXPECT_TRUE(waitForName(after)) << name();
+  EXPECT_TRUE(waitForBackground("blue"));
+  // The meter's title is drawn in the new label colour.
+  EXPECT_TRUE(vk::waitUntil(
+      [&] { return vk::countPixels(dpy_, win_, 0, 0, 184, 158, px("magenta")) > 0; }));
+  EXPECT_EQ(vk::waitForWindow(dpy_, after, *proc_), win_);
+  EXPECT_TRUE(proc_->running());
+  EXPECT_EQ(proc_->pid(), pid);
+
+  // A second reload works as the first did.
+  const std::string again = uniqueTitle("again");
+  vk::writeFile(file_, resources(again, "yellow"));
+  proc_->kill(SIGHUP);
+  EXPECT_TRUE(waitForName(again)) << name();
+  EXPECT_TRUE(waitForBackground("yellow"));
+  quit(*proc_, win_);
+}
+
+TEST_F(Reloading, XrdbMergeOfABackgroundRepaintsTheWindow) {
+  // The server's resources rank below the user's files: the background
+  // comes from xrdb only.
+  const std::string title = uniqueTitle("xrdb");
+  ASSERT_TRUE(start(title, "red")) << proc_->errSoFar();
+  vk::writeFile(file_, "vorkell*title: " + title + "\n");
+  ASSERT_TRUE(waitForBackground("red"));
+
+  const std::string merged = dir_ + "/merged";
+  vk::writeFile(merged, "vorkell*background: green\n");
+  vk::RunResult r = vk::runToEnd({"xrdb", "-display", vk::testDisplay(), "-nocpp",
+                                  "-merge", merged});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(waitForBackground("green"));
+  EXPECT_EQ(vk::waitForWindow(dpy_, title, *proc_), win_);
+  EXPECT_TRUE(proc_->running());
+  // The server keeps its resources for the other tests of this process.
+  vk::runToEnd({"xrdb", "-display", vk::testDisplay(), "-remove"});
+  EXPECT_TRUE(waitForBackground("grey77"));
+  quit(*proc_, win_);
+}
+
+TEST_F(Reloading, AConfigurationThatWouldStopTheStartKeepsTheOldOne) {
+  struct Case {
+    const char *lines;
+    const char *message;
+  } cases[] = {
+    {"vorkell*loadUsedFormat: bogus\n",
+     "vorkell: reload: Error:  could not parse format of 'bogus'\n"
+     "  I understand percent, autoscale and float\n"
+     "  (Case-insensitive)\n"},
+    {"vorkell*font: no-such-font-here\n", "cannot load font no-such-font-here\n"},
+    {"vorkell*faceName: No Such Face Here\n", "cannot load font face No Such Face Here\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.lines);
+    const std::string title = uniqueTitle("kept");
+    ASSERT_TRUE(start(title, "red")) << proc_->errSoFar();
+    ASSERT_TRUE(waitForBackground("red"));
+
+    vk::writeFile(file_, resources(uniqueTitle("refused"), "blue", c.lines));
+    proc_->kill(SIGHUP);
+    ASSERT_TRUE(vk::waitUntil(
+        [&] { return proc_->errSoFar().find(c.message) != std::string::npos; }))
+        << proc_->errSoFar();
+    std::string err = proc_->errSoFar();
+    EXPECT_EQ(err.find("vorkell: reload: "), 0u) << err;
+    // Once, though the message may stand for more than one meter.
+    EXPECT_EQ(err.find("vorkell: reload: ", 1), std::string::npos) << err;
+
+    // The old picture stays: the next reload shows whether the refused one
+    // was still pending.
+    EXPECT_TRUE(proc_->running());
+    EXPECT_EQ(name(), title);
+    EXPECT_EQ(vk::pixelAt(dpy_, win_, 1, 1), px("red"));
+
+    // And the program still takes a good configuration after it.
+    const std::string fixed = uniqueTitle("fixed");
+    vk::writeFile(file_, resources(fixed, "blue"));
+    proc_->kill(SIGHUP);
+    EXPECT_TRUE(waitForName(fixed)) << name();
+    EXPECT_TRUE(waitForBackground("blue"));
+    vk::sendKey(dpy_, win_, "q");
+    vk::expectCleanEnd(*proc_, err);
+    proc_.reset();
+  }
+}
+
+} // namespace
