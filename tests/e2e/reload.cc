@@ -39,7 +39,8 @@ protected:
   }
 
   // Starts the program; false when its window does not show.
-  bool start(const std::string &title, const std::string &background) {
+  bool start(const std::string &title, const std::string &background,
+             const std::vector<std::string> &more = {}) {
     vk::writeFile(file_, resources(title, background));
     // The usual pinned window, without its title and font (6x10 too by
     // default): the file may name them.
@@ -47,10 +48,15 @@ protected:
     args.erase(std::find(args.begin(), args.end(), "-font"),
                std::find(args.begin(), args.end(), "-font") + 2);
     args.erase(args.begin(), args.begin() + 2);
+    args.insert(args.end(), more.begin(), more.end());
     proc_.reset(new vk::Process(vk::vorkellArgv(args), vk::cleanEnv({"XENVIRONMENT=" + file_})));
     win_ = vk::waitForWindow(dpy_, title, *proc_);
     return win_ != 0;
   }
+
+  // One signal, to the program alone (Process::kill signals its group too,
+  // which could give two reloads).
+  void hangup() { ::kill(proc_->pid(), SIGHUP); }
 
   // The window's name, read afresh.
   std::string name() {
@@ -89,7 +95,7 @@ TEST_F(Reloading, HangupTakesTheChangedFileInTheSameWindowAndProcess) {
   EXPECT_EQ(vk::countPixels(dpy_, win_, 0, 0, 184, 158, px("magenta")), 0);
 
   vk::writeFile(file_, resources(after, "blue") + "vorkell*meterLabelColor: magenta\n");
-  proc_->kill(SIGHUP);
+  hangup();
 
   EXPECT_TRUE(waitForName(after)) << name();
   EXPECT_TRUE(waitForBackground("blue"));
@@ -103,7 +109,7 @@ TEST_F(Reloading, HangupTakesTheChangedFileInTheSameWindowAndProcess) {
   // A second reload works as the first did.
   const std::string again = uniqueTitle("again");
   vk::writeFile(file_, resources(again, "yellow"));
-  proc_->kill(SIGHUP);
+  hangup();
   EXPECT_TRUE(waitForName(again)) << name();
   EXPECT_TRUE(waitForBackground("yellow"));
   quit(*proc_, win_);
@@ -135,22 +141,26 @@ TEST_F(Reloading, AConfigurationThatWouldStopTheStartKeepsTheOldOne) {
   struct Case {
     const char *lines;
     const char *message;
+    std::vector<std::string> args;
   } cases[] = {
     {"vorkell*loadUsedFormat: bogus\n",
      "vorkell: reload: Error:  could not parse format of 'bogus'\n"
      "  I understand percent, autoscale and float\n"
-     "  (Case-insensitive)\n"},
-    {"vorkell*font: no-such-font-here\n", "cannot load font no-such-font-here\n"},
-    {"vorkell*faceName: No Such Face Here\n", "cannot load font face No Such Face Here\n"},
+     "  (Case-insensitive)\n", {}},
+    // A meter per processor: each would report it.
+    {"vorkell*cpuUsedFormat: bogus\n", "could not parse format of 'bogus'\n", {"+cpu"}},
+    {"vorkell*font: no-such-font-here\n", "cannot load font no-such-font-here\n", {}},
+    {"vorkell*faceName: No Such Face Here\n", "cannot load font face No Such Face Here\n",
+     {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.lines);
     const std::string title = uniqueTitle("kept");
-    ASSERT_TRUE(start(title, "red")) << proc_->errSoFar();
+    ASSERT_TRUE(start(title, "red", c.args)) << proc_->errSoFar();
     ASSERT_TRUE(waitForBackground("red"));
 
     vk::writeFile(file_, resources(uniqueTitle("refused"), "blue", c.lines));
-    proc_->kill(SIGHUP);
+    hangup();
     ASSERT_TRUE(vk::waitUntil(
         [&] { return proc_->errSoFar().find(c.message) != std::string::npos; }))
         << proc_->errSoFar();
@@ -168,7 +178,7 @@ TEST_F(Reloading, AConfigurationThatWouldStopTheStartKeepsTheOldOne) {
     // And the program still takes a good configuration after it.
     const std::string fixed = uniqueTitle("fixed");
     vk::writeFile(file_, resources(fixed, "blue"));
-    proc_->kill(SIGHUP);
+    hangup();
     EXPECT_TRUE(waitForName(fixed)) << name();
     EXPECT_TRUE(waitForBackground("blue"));
     vk::sendKey(dpy_, win_, "q");
