@@ -185,11 +185,9 @@ void Vorkell::reload() {
   meterCount_ = 0;
   xrm_ = fresh.get();
 
+  // A meter that found its source missing asks for the end (XWin::done),
+  // which fails the trial: at start the program would have ended.
   bool made = configure();
-  // A meter that found its source missing asked for the end, its message
-  // written: at start the program would have ended.
-  if (made && done_)
-    trial.fail();
   if (!made || done_) {
     done_ = 0;
     deleteMeters();

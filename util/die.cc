@@ -56,9 +56,10 @@ ConfigTrial::~ConfigTrial() {
   trialFailed = false;
 }
 
-void ConfigTrial::fail() { trialFailed = true; }
-
-bool ConfigTrial::failed() const { return trialFailed; }
+void failConfigTrial() {
+  if (trialPrefix)
+    trialFailed = true;
+}
 
 bool inConfigTrial() { return trialPrefix != nullptr; }
 

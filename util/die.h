@@ -24,14 +24,14 @@ class ConfigTrial {
 public:
   explicit ConfigTrial(const char *prefix);
   ~ConfigTrial();
-  // A failure found by the caller itself, its message already written.
-  void fail();
-  bool failed() const;
 };
 
 // A trial is open.
 bool inConfigTrial();
 // An open trial has met a configuration error.
 bool configTrialFailed();
+// Notes a failure of an open trial whose message is already written (a
+// meter that asks for the end); nothing outside a trial.
+void failConfigTrial();
 
 #endif

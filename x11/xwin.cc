@@ -476,6 +476,12 @@ void XWin::waitForEvents(long long timeoutUsec) {
   nothingToRead_ = ready == 0 || (ready > 0 && watched[0].revents == 0);
 }
 
+void XWin::done(int d) {
+  done_ = d;
+  if (d)
+    failConfigTrial();
+}
+
 void XWin::configureEvent(XEvent &event) {
   winX_ = event.xconfigure.x;
   winY_ = event.xconfigure.y;

@@ -66,7 +66,8 @@ public:
   void selectEvents(long mask);
 
   int done() const { return done_; }
-  void done(int d) { done_ = d; }
+  // A meter asks for the end; while a reload is tried, that refuses it.
+  void done(int d);
 
   unsigned long fgPixel() const { return fgPixel_; }
   unsigned long bgPixel() const { return bgPixel_; }

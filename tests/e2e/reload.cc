@@ -149,6 +149,9 @@ TEST_F(Reloading, AConfigurationThatWouldStopTheStartKeepsTheOldOne) {
      "  (Case-insensitive)\n", {}},
     // A meter per processor: each would report it.
     {"vorkell*cpuUsedFormat: bogus\n", "could not parse format of 'bogus'\n", {"+cpu"}},
+    // A meter that asks for the end when it is made.
+    {"vorkell*lmstemp: True\nvorkell*lmstemp1: no-such-sensor-here\n",
+     "Can not find file : ", {}},
     {"vorkell*font: no-such-font-here\n", "cannot load font no-such-font-here\n", {}},
     {"vorkell*faceName: No Such Face Here\n", "cannot load font face No Such Face Here\n",
      {}},
