@@ -6,7 +6,7 @@
 #include "linux/cpumeter.h"
 #include "linux/diskmeter.h"
 #include "linux/intmeter.h"
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 #include "linux/lmstemp.h"
 #include "linux/loadmeter.h"
 #include "linux/memmeter.h"
@@ -15,7 +15,7 @@
 #include "linux/pressuremeter.h"
 #include "linux/raidmeter.h"
 #include "linux/serialmeter.h"
-#include "linux/snapshot.h"
+#include "source/source.h"
 #include "linux/swapmeter.h"
 #include "linux/wirelessmeter.h"
 #include "util/number.h"
@@ -134,7 +134,7 @@ static const char *const OPTION_ORDER[] = {
 
 static void makeLoad(const MakeContext &c) {
   if (c.on())
-    c.add(new LoadMeter(c.window));
+    c.add(new LoadMeter(c.window, c.source()));
 }
 
 static void makeCpu(const MakeContext &c) {
@@ -143,16 +143,16 @@ static void makeCpu(const MakeContext &c) {
   // One meter per processor line, named after it (an offline processor
   // has none); without them one meter shows the summed line.
   bool allTimes = isTrueValue(c.window->getResource("cpuAllTimes"));
-  std::vector<std::string> names = CPUMeter::processorNames();
+  std::vector<std::string> names = CPUMeter::processorNames(c.source());
   if (names.empty())
-    c.add(new CPUMeter(c.window, CPUMeter::cpuStr(0), allTimes));
+    c.add(new CPUMeter(c.window, c.source(), CPUMeter::cpuStr(0), allTimes));
   for (const std::string &name : names)
-    c.add(new CPUMeter(c.window, name.c_str(), allTimes));
+    c.add(new CPUMeter(c.window, c.source(), name.c_str(), allTimes));
 }
 
 static void makeMem(const MakeContext &c) {
   if (c.on())
-    c.add(new MemMeter(c.window));
+    c.add(new MemMeter(c.window, c.source()));
 }
 
 static void makeSwap(const MakeContext &c) {
@@ -162,17 +162,17 @@ static void makeSwap(const MakeContext &c) {
 
 static void makePage(const MakeContext &c) {
   if (c.on())
-    c.add(new PageMeter(c.window, c.number("pageBandwidth")));
+    c.add(new PageMeter(c.window, c.source(), c.number("pageBandwidth")));
 }
 
 static void makeNet(const MakeContext &c) {
   if (c.on())
-    c.add(new NetMeter(c.window, c.number("netBandwidth")));
+    c.add(new NetMeter(c.window, c.source(), c.number("netBandwidth")));
 }
 
 static void makeDisk(const MakeContext &c) {
   if (c.on())
-    c.add(new DiskMeter(c.window, c.number("diskBandwidth")));
+    c.add(new DiskMeter(c.window, c.source(), c.number("diskBandwidth")));
 }
 
 // One switch per port.
@@ -188,27 +188,26 @@ static void makeInterrupts(const MakeContext &c) {
   if (!c.on())
     return;
   // One meter per processor column, and one when no processor is listed.
-  int n = IntMeter::countCPUs();
+  int n = IntMeter::countCPUs(c.source());
   if (n == 0)
     n = 1;
   for (int i = 0; i < n; i++)
-    c.add(new IntMeter(c.window, i));
+    c.add(new IntMeter(c.window, c.source(), i));
 }
 
 static void makeBattery(const MakeContext &c) {
   if (c.on())
-    c.add(new BtryMeter(c.window));
+    c.add(new BtryMeter(c.window, c.source()));
 }
 
 static void makeWireless(const MakeContext &c) {
   // Without the file there is no wireless support, and the resource is
   // not consulted.
-  std::string_view wireless;
-  if (!Snapshot::shared().read(WIRELESSFILE, wireless) || !c.on())
+  if (!c.source().wireless() || !c.on())
     return;
-  int n = WirelessMeter::countdevices();
+  int n = WirelessMeter::countdevices(c.source());
   for (int i = 1; i <= n; i++)
-    c.add(new WirelessMeter(c.window, i, WirelessMeter::wirelessStr(i)));
+    c.add(new WirelessMeter(c.window, c.source(), i, WirelessMeter::wirelessStr(i)));
 }
 
 static void makeRaid(const MakeContext &c) {
@@ -242,7 +241,7 @@ static void makeLmstemp(const MakeContext &c) {
 
 static void makePressure(const MakeContext &c) {
   if (c.on())
-    c.add(new PressureMeter(c.window));
+    c.add(new PressureMeter(c.window, c.source()));
 }
 
 // ---- the rows --------------------------------------------------------------
@@ -570,6 +569,8 @@ float MakeContext::number(const char *key) const {
 }
 
 void MakeContext::add(Meter *meter) const { meters.push(meter); }
+
+Source &MakeContext::source() const { return window->source(); }
 
 void makeTableMeters(Vorkell *window, MeterMaker &meters) {
   for (const MeterRow &row : ROWS)

@@ -10,6 +10,7 @@
 
 class Meter;
 class MeterMaker;
+class Source;
 class Vorkell;
 
 // The program's vocabulary, meter by meter: every switch and option, every
@@ -31,6 +32,8 @@ struct MakeContext {
   // The resource read as a decimal number, as a float.
   float number(const char *key) const;
   void add(Meter *meter) const;
+  // The readings every meter draws.
+  Source &source() const;
 };
 
 // One line of a meter's part of the default text.

@@ -4,7 +4,7 @@
 #include "app/metertable.h"
 #include "app/version.h"
 #include "app/naturalsize.h"
-#include "linux/snapshot.h"
+#include "source/procsource.h"
 #include "meter/meter.h"
 #include "util/die.h"
 #include "util/number.h"
@@ -98,9 +98,11 @@ bool Vorkell::configure() {
   xOffset_ = hMargin_;
   yOffset_ = 0;
 
+  // The meters read this machine's kernel files.
+  source_.reset(new ProcSource);
   {
     // Building the meters reads each kernel file once.
-    Snapshot::Tick files;
+    SourceTick files(*source_);
     MeterMaker maker(this);
     checkOverallResources();
     if (!fontLoaded())
@@ -178,6 +180,7 @@ void Vorkell::reload() {
   const Settings oldSettings = settings();
   MeterLink *oldMeters = meterHead_;
   const int oldCount = meterCount_;
+  std::unique_ptr<Source> oldSource = std::move(source_);
   TextFont oldFont;
   double oldScale = 1.0;
   swapFont(oldFont, oldScale);
@@ -191,6 +194,7 @@ void Vorkell::reload() {
   if (!made || done_) {
     done_ = 0;
     deleteMeters();
+    source_ = std::move(oldSource);
     meterHead_ = oldMeters;
     meterCount_ = oldCount;
     TextFont failed;
@@ -205,7 +209,7 @@ void Vorkell::reload() {
   MeterLink *newMeters = meterHead_;
   const int newCount = meterCount_;
   meterHead_ = oldMeters;
-  deleteMeters(); // before their database goes
+  deleteMeters(); // before their database and source go
   meterHead_ = newMeters;
   meterCount_ = newCount;
   reloaded_ = std::move(fresh);
@@ -330,7 +334,7 @@ void Vorkell::sample() {
 }
 
 void Vorkell::sampleMeters() {
-  Snapshot::Tick files; // meters due in this tick share each file's text
+  SourceTick files(*source_); // meters due in this tick share each file's text
   for (MeterLink *link = meterHead_; link; link = link->next) {
     Meter *m = link->meter;
     if (m->due())

@@ -10,6 +10,7 @@
 #include <vector>
 
 class Meter;
+class Source;
 
 // The sampling rate in effect after construction.
 extern double MAX_SAMPLES_PER_SECOND;
@@ -62,6 +63,8 @@ public:
   int vMargin() const { return vMargin_; }
   int vSpacing() const { return vSpacing_; }
   const Xrm &resources() const { return *xrm_; }
+  // Where the meters get their readings.
+  Source &source() const { return *source_; }
 
 private:
   struct MeterLink {
@@ -74,6 +77,7 @@ private:
   // The command line as given, for the option parse of a reload.
   std::vector<char *> startArgs_;
   bool resourcesChanged_ = false; // the server's resources, since the last reload
+  std::unique_ptr<Source> source_;
   MeterLink *meterHead_;
   int showCaptions_;
   int showLabels_;

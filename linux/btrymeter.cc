@@ -1,20 +1,16 @@
 #include "linux/btrymeter.h"
 
-#include "app/vorkell.h"
-#include "linux/snapshot.h"
+#include "x11/xwin.h"
+#include "source/source.h"
 #include "util/textread.h"
-
-#include <cstdlib>
-#include <iostream>
-#include <string>
 
 // The charge left (while discharging or charging) and the part used.
 static const char *const COLOR_KEYS[] = {
     BATTERY_LEFT_COLOR, BATTERY_CHARGE_COLOR, BATTERY_USED_COLOR};
 
-BtryMeter::BtryMeter(Vorkell *parent, const char *supplies)
+BtryMeter::BtryMeter(XWin *parent, Source &source)
     : FieldMeter<float>(parent, 2, "BTRY", "AVAIL/USED", 1, 1, 0),
-      supplies_(supplies), leftPixel_(0), chargePixel_(0) {}
+      source_(source), leftPixel_(0), chargePixel_(0) {}
 
 BtryMeter::~BtryMeter() {}
 
@@ -34,22 +30,9 @@ void BtryMeter::checkevent() {
   drawfields(0);
 }
 
-// The report is one line: driver version, BIOS version, flags, AC line
-// status, battery status, battery flags, then the charge with its '%'.
-bool BtryMeter::readCharge(std::istream &in, float &charge) {
-  std::string word;
-  for (int i = 0; i < 6; i++)
-    if (!(in >> word))
-      return false;
-  float value;
-  if (!(in >> value))
-    return false;
-  charge = value;
-  return true;
-}
-
-void BtryMeter::takeReading(std::istream &in) {
-  readCharge(in, fields_[0]);
+void BtryMeter::takeReading(const BatteryReadings &apm) {
+  if (apm.apmReadable)
+    fields_[0] = apm.apmCharge;
   total_ = 100;
   fields_[1] = total_ - fields_[0];
   setUsed(fields_[0], total_);
@@ -74,16 +57,18 @@ void BtryMeter::takeBatteries(const BatteryState &state) {
 // Kernels without APM list their batteries in the power supply class; with
 // none there either, the meter ends the run as it does without APM.
 void BtryMeter::getpwrinfo() {
-  TextStream apm;
-  if (!Snapshot::shared().open(APMFILE, apm)) {
-    BatteryState state = readBatteries(supplies_);
+  const BatteryReadings *r = source_.battery();
+  if (r && r->haveApm) {
+    takeReading(*r);
+    return;
+  }
+  if (r) {
+    BatteryState state = combineBatteries(r->supplies);
     if (state.batteries > 0) {
       takeBatteries(state);
       return;
     }
-    reportCannotOpen(APMFILE);
-    parent_->done(1);
-    return;
   }
-  takeReading(apm);
+  reportCannotOpen(source_.origin(Reading::Battery).c_str());
+  parent_->done(1);
 }

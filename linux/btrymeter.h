@@ -1,30 +1,26 @@
 #ifndef VORKELL_BTRYMETER_H
 #define VORKELL_BTRYMETER_H
 
-#include "linux/kernelpaths.h"
-#include "linux/powersupply.h"
 #include "meter/fieldmeter.h"
+#include "source/powersupply.h"
 
-#include <iosfwd>
-#include <string>
+class Source;
 
 // The charge left in the battery as the kernel's APM interface reports it,
 // or without it the power supply class: the available part and the used
 // part, in percent.
 class BtryMeter : public FieldMeter<float> {
 public:
-  explicit BtryMeter(Vorkell *parent, const char *supplies = POWERSUPPLYDIR);
+  BtryMeter(XWin *parent, Source &source);
   ~BtryMeter() override;
 
   const char *name() const override { return "BtryMeter"; }
   void checkevent() override;
   void checkResources() override;
 
-  // Reads the charge from one APM report (the seventh word, e.g. "87%").
-  // False, with charge untouched, when that word is missing or no number.
-  static bool readCharge(std::istream &in, float &charge);
-  // Takes one report as the current sample.
-  void takeReading(std::istream &in);
+  // Takes one APM report as the current sample; a report without a charge
+  // keeps the last one.
+  void takeReading(const BatteryReadings &apm);
   // Takes the batteries of the power supply class as the current sample.
   void takeBatteries(const BatteryState &state);
 
@@ -35,7 +31,7 @@ protected:
   void getpwrinfo();
 
 private:
-  std::string supplies_;
+  Source &source_;
   unsigned long leftPixel_, chargePixel_;
 };
 

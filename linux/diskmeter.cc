@@ -1,44 +1,18 @@
 #include "linux/diskmeter.h"
 
-#include "app/vorkell.h"
-#include "linux/kernelpaths.h"
-#include "linux/snapshot.h"
-#include "util/keyread.h"
+#include "x11/xwin.h"
+#include "source/source.h"
 #include "util/textread.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <istream>
-#include <string>
-
-DiskCounters readVmstatPages(std::istream &in) {
-  DiskCounters c;
-  if (skipToKey(in, "pgpgin", 1024))
-    c.haveRead = readCount(in, c.read);
-  if (skipToKey(in, "pgpgout", 1024))
-    c.haveWrite = readCount(in, c.write);
-  return c;
-}
-
-DiskCounters readStatPages(std::istream &in) {
-  DiskCounters c;
-  if (skipToKey(in, "page", 4096)) {
-    c.haveRead = readCount(in, c.read);
-    if (c.haveRead)
-      c.haveWrite = readCount(in, c.write);
-  }
-  return c;
-}
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {DISK_READ_COLOR, DISK_WRITE_COLOR,
                                          DISK_IDLE_COLOR};
 
-DiskMeter::DiskMeter(Vorkell *parent, float maxBandwidth)
+DiskMeter::DiskMeter(XWin *parent, Source &source, float maxBandwidth)
     : FieldMeterGraph<float>(parent, 3, "DISK", "READ/WRITE/IDLE", 0, 0, 0),
-      lastRead_(0), lastWrite_(0), maxBandwidth_(maxBandwidth) {
+      source_(source), lastTime_(source.now()), lastRead_(0), lastWrite_(0),
+      maxBandwidth_(maxBandwidth) {
   // The first interval must have a defined start; its rates are 0 anyway.
-  IntervalTimerStart();
   getdiskinfo();
 }
 
@@ -56,21 +30,13 @@ void DiskMeter::checkevent() {
 }
 
 void DiskMeter::getdiskinfo() {
-  IntervalTimerStop();
   total_ = maxBandwidth_;
-  // /proc/stat is only read on kernels without /proc/vmstat.
-  Snapshot &snapshot = Snapshot::shared();
-  TextStream in;
-  DiskCounters counters;
-  if (snapshot.open(VMSTATFILE, in)) {
-    counters = readVmstatPages(in);
-  } else if (snapshot.open(STATFILE, in)) {
-    counters = readStatPages(in);
-  } else {
-    exitCannotOpen(STATFILE);
-  }
-  record(counters, IntervalTimeInMicrosecs());
-  IntervalTimerStart();
+  const PagingReadings *counters = source_.paging();
+  if (!counters)
+    exitCannotOpen(source_.origin(Reading::Paging).c_str());
+  double now = source_.now();
+  record(*counters, (now - lastTime_) * 1e6);
+  lastTime_ = now;
 }
 
 // A counted unit is 512 bytes once the counter is doubled.  No time passed
@@ -81,10 +47,10 @@ static float bytesPerSecond(uint32_t units, float microsecs) {
   return (float)((double)units * 1000000.0 * 512.0 / microsecs);
 }
 
-void DiskMeter::record(const DiskCounters &counters, double microsecs) {
+void DiskMeter::record(const PagingReadings &counters, double microsecs) {
   total_ = maxBandwidth_;
-  uint32_t r = counters.haveRead ? (uint32_t)counters.read * 2u : lastRead_;
-  uint32_t w = counters.haveWrite ? (uint32_t)counters.write * 2u : lastWrite_;
+  uint32_t r = counters.havePageIn ? (uint32_t)counters.pageIn * 2u : lastRead_;
+  uint32_t w = counters.havePageOut ? (uint32_t)counters.pageOut * 2u : lastWrite_;
   float t = (float)microsecs;
   if (lastRead_ == 0)
     lastRead_ = r;

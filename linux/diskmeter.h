@@ -4,28 +4,15 @@
 #include "meter/fieldmetergraph.h"
 
 #include <cstdint>
-#include <iosfwd>
 
-// The two cumulative paging counters, each present only when the file held
-// it.  The kernel keeps them in 1 KiB units; they are read whole (64 bits) so
-// that a large value does not fail the read.
-struct DiskCounters {
-  bool haveRead = false;
-  bool haveWrite = false;
-  uint64_t read = 0;
-  uint64_t write = 0;
-};
-
-// "pgpgin" and "pgpgout" of /proc/vmstat, in that order.
-DiskCounters readVmstatPages(std::istream &in);
-// The "page" line of /proc/stat, on kernels without /proc/vmstat.
-DiskCounters readStatPages(std::istream &in);
+class Source;
+struct PagingReadings;
 
 // System-wide disk read and write rates in bytes per second against a
-// configured bandwidth, measured over the real time between samples.
+// configured bandwidth, measured over the source's time between samples.
 class DiskMeter : public FieldMeterGraph<float> {
 public:
-  DiskMeter(Vorkell *parent, float maxBandwidth);
+  DiskMeter(XWin *parent, Source &source, float maxBandwidth);
   ~DiskMeter() override;
 
   const char *name() const override { return "DiskMeter"; }
@@ -33,12 +20,15 @@ public:
   void checkResources() override;
 
   void getdiskinfo();
-  // The fields from one reading of the counters taken microsecs after the
-  // previous one.  A counter the reading lacks keeps its previous value.
-  void record(const DiskCounters &counters, double microsecs);
+  // The fields from one reading of the counters (pgpgin and pgpgout, in
+  // KiB) taken microsecs after the previous one.  A counter the reading
+  // lacks keeps its previous value.
+  void record(const PagingReadings &counters, double microsecs);
 
 
 private:
+  Source &source_;
+  double lastTime_; // the source's time of the previous sample, in seconds
   uint32_t lastRead_, lastWrite_; // doubled counters of the previous sample
   float maxBandwidth_;
 };

@@ -1,43 +1,23 @@
 #include "linux/intmeter.h"
 
-#include "app/vorkell.h"
-#include "linux/cpumeter.h"
-#include "linux/irqtable.h"
-#include "linux/snapshot.h"
+#include "x11/xwin.h"
+#include "source/source.h"
 #include "util/textread.h"
 
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <istream>
-#include <iterator>
-#include <locale>
-#include <sstream>
 #include <string>
-
-// A word of /proc/version is kept up to this many characters.
-static const size_t MAX_VERSION_WORD = 127;
 
 // The cell of a line that saw interrupts, and of one that saw none.
 static const char *const COLOR_KEYS[] = {INT_ON_COLOR, INT_OFF_COLOR};
 
-IntMeter::IntMeter(Vorkell *parent, int cpu)
-    : BitMeter(parent, "INTS", "", 1, 0, 0, 0), irqs_(nullptr),
+IntMeter::IntMeter(XWin *parent, Source &source, int cpu)
+    : BitMeter(parent, "INTS", "", 1, 0, 0, 0), source_(source), irqs_(nullptr),
       lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false),
       takenSerial_(0), lit_(false) {
-  IrqTable::needColumns(cpu_ + 1);
-  setFormat(getLinuxVersion());
-  initirqcount();
-}
-
-IntMeter::IntMeter(Vorkell *parent, int cpu, std::istream &version,
-                   std::istream &interrupts)
-    : BitMeter(parent, "INTS", "", 1, 0, 0, 0), irqs_(nullptr),
-      lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false),
-      takenSerial_(0), lit_(false) {
-  IrqTable::needColumns(cpu_ + 1);
-  setFormat(readLinuxVersion(version));
-  initirqcount(interrupts);
+  const KernelVersion *version = source.version();
+  if (!version)
+    exitCannotOpen(source.origin(Reading::Version).c_str());
+  setFormat(version->number);
+  initirqcount(readings().highest);
 }
 
 IntMeter::~IntMeter() {
@@ -56,70 +36,19 @@ void IntMeter::checkResources() {
   checkCommonResources("int", PRIORITY);
 }
 
-int IntMeter::countCPUs() { return CPUMeter::countCPUs(); }
-
-float IntMeter::readLinuxVersion(std::istream &in) {
-  std::string word;
-  for (int i = 0; i < 3; i++)
-    readBoundedWord(in, word, MAX_VERSION_WORD);
-  std::string::size_type dot = word.rfind('.');
-  if (dot != std::string::npos)
-    word.erase(dot);
-  std::istringstream number(word);
-  number.imbue(std::locale::classic());
-  float version = 0;
-  if (!(number >> version))
-    version = 0;
-  return version;
+int IntMeter::countCPUs(Source &source) {
+  const ProcessorReadings *lines = source.processors();
+  if (!lines)
+    exitCannotOpen(source.origin(Reading::Processors).c_str());
+  return (int)lines->processorNames.size();
 }
 
-float IntMeter::getLinuxVersion() {
-  TextStream version;
-  if (!Snapshot::shared().open(VERSIONFILE, version))
-    exitCannotOpen(VERSIONFILE);
-  return readLinuxVersion(version);
-}
-
-int IntMeter::readHighestIrq(std::istream &in, bool oldFormat) {
-  std::string text{std::istreambuf_iterator<char>(in),
-                   std::istreambuf_iterator<char>()};
-  return IrqTable::highestIrq(text, oldFormat);
-}
-
-std::vector<IntMeter::IrqCount>
-IntMeter::readIrqCounts(std::istream &in, bool oldFormat, int cpu) {
-  IrqTable table;
-  table.parse(in, oldFormat, cpu + 1);
-  std::vector<IrqCount> lines;
-  for (const IrqTable::Row &row : table.rows()) {
-    IrqCount line{row.irq, false, 0};
-    line.counted = table.count(row, cpu, line.count);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// Every interrupt meter built in one tick finds the same highest IRQ in the
-// same text: one scan of it serves them all.
-void IntMeter::initirqcount() {
-  static unsigned long scannedAt = 0;
-  static bool scannedOldFormat = false;
-  static int highest = -1;
-  Snapshot &snapshot = Snapshot::shared();
-  if (!snapshot.inTick() || scannedAt != snapshot.generation() ||
-      scannedOldFormat != oldFormat_) {
-    std::string_view text;
-    if (!snapshot.read(INTFILE, text))
-      exitCannotOpen(INTFILE);
-    highest = IrqTable::highestIrq(text, oldFormat_);
-    scannedAt = snapshot.generation();
-    scannedOldFormat = oldFormat_;
-  }
-  initirqcount(highest);
-}
-
-void IntMeter::initirqcount(std::istream &interrupts) {
-  initirqcount(readHighestIrq(interrupts, oldFormat_));
+// The meter cannot go on without the reading.
+const InterruptReadings &IntMeter::readings() {
+  const InterruptReadings *r = source_.interrupts();
+  if (!r)
+    exitCannotOpen(source_.origin(Reading::Interrupts).c_str());
+  return *r;
 }
 
 void IntMeter::initirqcount(int highest) {
@@ -146,28 +75,17 @@ void IntMeter::updateirqcount(int highest, bool init) {
   lastirqs_ = lastirqs;
 }
 
-void IntMeter::getirqs() {
-  const IrqTable *table = IrqTable::shared(oldFormat_);
-  if (!table)
-    exitCannotOpen(INTFILE);
-  takeCounts(*table);
-}
+void IntMeter::getirqs() { takeCounts(readings()); }
 
-void IntMeter::getirqs(std::istream &interrupts) {
-  IrqTable table;
-  table.parse(interrupts, oldFormat_, cpu_ + 1);
-  takeCounts(table);
-}
-
-void IntMeter::takeCounts(const IrqTable &table) {
-  takenSerial_ = table.columnSerial(cpu_);
-  for (const IrqTable::Row &row : table.rows()) {
+void IntMeter::takeCounts(const InterruptReadings &readings) {
+  takenSerial_ = readings.columnSerial(cpu_);
+  for (const InterruptReadings::Row &row : readings.rows) {
     if (row.irq >= bitcount_) {
       updateirqcount(row.irq, false);
       grown_ = true;
     }
-    unsigned long long count;
-    if (table.count(row, cpu_, count))
+    uint64_t count;
+    if (readings.count(row, cpu_, count))
       irqs_[row.irq] = count;
   }
 }
@@ -182,18 +100,16 @@ void IntMeter::updateBits() {
 }
 
 void IntMeter::checkevent() {
-  const IrqTable *table = IrqTable::shared(oldFormat_);
-  if (!table)
-    exitCannotOpen(INTFILE);
+  const InterruptReadings &r = readings();
   // Most columns of a large machine's file stand still from tick to tick.
-  if (table->columnSerial(cpu_) == takenSerial_ && !lit_)
+  if (r.columnSerial(cpu_) == takenSerial_ && !lit_)
     return;
-  takeCounts(*table);
+  takeCounts(r);
   showChanges();
 }
 
-void IntMeter::takeSample(std::istream &interrupts) {
-  getirqs(interrupts);
+void IntMeter::takeSample(const InterruptReadings &readings) {
+  takeCounts(readings);
   showChanges();
 }
 

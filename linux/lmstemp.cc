@@ -1,7 +1,7 @@
 #include "linux/lmstemp.h"
 
-#include "app/vorkell.h"
-#include "linux/snapshot.h"
+#include "x11/xwin.h"
+#include "source/snapshot.h"
 #include "util/die.h"
 #include "util/kernelfile.h"
 #include "util/number.h"
@@ -35,7 +35,7 @@ static const std::string::size_type TITLE_CHARS = 5;
 static const char *const COLOR_KEYS[] = {LMSTEMP_ACT_COLOR, LMSTEMP_IDLE_COLOR,
                                          LMSTEMP_HIGH_COLOR};
 
-LmsTemp::LmsTemp(Vorkell *parent, const char *filename, const char *label,
+LmsTemp::LmsTemp(XWin *parent, const char *filename, const char *label,
                  const char *caption, const char *root, const char *sysClass)
     : FieldMeter<float>(parent, 3, label ? label : "TMP", caption, 1, 1, 0),
       root_(root), highest_(100), actColor_(0), highColor_(0), inSysfs_(false) {

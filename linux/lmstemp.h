@@ -1,13 +1,13 @@
 #ifndef VORKELL_LMSTEMP_H
 #define VORKELL_LMSTEMP_H
 
-#include "linux/hwmon.h"
+#include "source/hwmon.h"
 #include "meter/fieldmeter.h"
 
 #include <iosfwd>
 #include <string>
 
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 
 // One hardware-sensor temperature: the current reading, the headroom up to
 // the chip's high limit and the rest of a fixed scale.  Without the old
@@ -16,7 +16,7 @@ class LmsTemp : public FieldMeter<float> {
 public:
   // A null label titles the meter with the driver's label for the sensor,
   // or "TMP".
-  LmsTemp(Vorkell *parent, const char *filename, const char *label,
+  LmsTemp(XWin *parent, const char *filename, const char *label,
           const char *caption, const char *root = SENSORSDIR,
           const char *sysClass = SYSCLASSDIR);
   ~LmsTemp() override;

@@ -1,8 +1,7 @@
 #include "linux/loadmeter.h"
 
-#include "app/vorkell.h"
-#include "linux/kernelpaths.h"
-#include "linux/snapshot.h"
+#include "x11/xwin.h"
+#include "source/source.h"
 #include "util/die.h"
 #include "util/number.h"
 #include "util/textread.h"
@@ -10,16 +9,15 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
-#include <istream>
 
 // The load's field in its normal, warning and critical state; the idle
 // rest of the scale has loadIdleColor.
 static const char *const STATE_COLOR_KEYS[] = {LOAD_PROC_COLOR, LOAD_WARN_COLOR,
                                                LOAD_CRIT_COLOR};
 
-LoadMeter::LoadMeter(Vorkell *parent)
+LoadMeter::LoadMeter(XWin *parent, Source &source)
     : FieldMeterGraph<float>(parent, 2, "LOAD", "PROCS/MIN", 1, 1, 0),
-      statePixels_(), warnLevel_(0),
+      source_(source), statePixels_(), warnLevel_(0),
       critLevel_(0), loadState_(0), shownState_(-1) {
   total_ = 2.0;
 }
@@ -47,29 +45,18 @@ void LoadMeter::checkevent() {
   drawfields(0);
 }
 
-bool LoadMeter::readLoad(std::istream &in, float &load) {
-  float value;
-  if (!(in >> value))
-    return false;
-  load = value;
-  return true;
-}
+void LoadMeter::getloadinfo() { takeSample(source_.load()); }
 
-void LoadMeter::getloadinfo() {
-  TextStream loadavg;
-  takeSample(Snapshot::shared().open(LOADFILE, loadavg) ? &loadavg : nullptr);
-}
-
-void LoadMeter::takeSample(std::istream *loadavg) {
-  if (!loadavg) {
-    reportCannotOpen(LOADFILE);
+void LoadMeter::takeSample(const LoadReadings *reading) {
+  if (!reading) {
+    reportCannotOpen(source_.origin(Reading::Load).c_str());
     parent_->done(1);
     return;
   }
-  float load;
   // An empty or garbled file keeps the last picture.
-  if (!readLoad(*loadavg, load))
+  if (!reading->readable)
     return;
+  float load = reading->load1;
   fields_[0] = load;
   loadState_ = stateOf(load);
   if (loadState_ != shownState_)

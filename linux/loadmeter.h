@@ -3,27 +3,25 @@
 
 #include "meter/fieldmetergraph.h"
 
-#include <iosfwd>
+class Source;
+struct LoadReadings;
 
 // The kernel's one-minute load average against a scale that follows it,
 // coloured normal, warning or critical by two thresholds.
 class LoadMeter : public FieldMeterGraph<float> {
 public:
-  explicit LoadMeter(Vorkell *parent);
+  LoadMeter(XWin *parent, Source &source);
   ~LoadMeter() override;
 
   const char *name() const override { return "LoadMeter"; }
   void checkevent() override;
   void checkResources() override;
 
-  // The first number of a copy of /proc/loadavg.  False, with load
-  // untouched, when the text does not begin with a number.
-  static bool readLoad(std::istream &in, float &load);
 
   void getloadinfo();
-  // One sample from an open copy of /proc/loadavg; null when it could not be
-  // opened, which ends the program gently.
-  void takeSample(std::istream *loadavg);
+  // One sample of the load; null when the source has none, which ends the
+  // program gently.
+  void takeSample(const LoadReadings *load);
 
   int loadState() const { return loadState_; }
   int warnLevel() const { return warnLevel_; }
@@ -35,6 +33,7 @@ public:
   int dodecay() const { return dodecay_; }
 
 private:
+  Source &source_;
   unsigned long statePixels_[3]; // normal, warning, critical
   int warnLevel_, critLevel_;
   int loadState_;

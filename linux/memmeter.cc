@@ -1,22 +1,8 @@
 #include "linux/memmeter.h"
 
-#include "app/vorkell.h"
-#include "linux/kernelpaths.h"
-#include "linux/snapshot.h"
-#include "util/keyread.h"
+#include "x11/xwin.h"
+#include "source/source.h"
 #include "util/textread.h"
-
-#include <cstring>
-#include <string>
-
-// Lines are read up to 255 characters; the rest of a longer line is skipped
-// and the line still counts as one.
-static const size_t MAX_LINE = 255;
-
-static bool fileOpens(const char *path) {
-  std::string_view text;
-  return Snapshot::shared().read(path, text);
-}
 
 // The colour of each field of the two legends, in their order.
 static const char *const SHARED_COLOR_KEYS[] = {
@@ -25,49 +11,22 @@ static const char *const SHARED_COLOR_KEYS[] = {
 static const char *const COLOR_KEYS[] = {MEM_USED_COLOR, MEM_BUFFER_COLOR,
                                          MEM_CACHE_COLOR, MEM_FREE_COLOR};
 
-MemMeter::MemMeter(Vorkell *parent, bool shared)
+MemMeter::MemMeter(XWin *parent, Source &source, bool shared)
     : FieldMeterGraph<double>(parent, shared ? 5 : 4, "MEM",
                               shared ? "USED/SHAR/BUFF/CACHE/FREE"
                                      : "USED+SHAR/BUFF/CACHE/FREE",
                               0, 0, 0),
-      values_(), sharedShift_(shared ? 0 : -1), infos_(), msinfos_(),
-      meminfoLineCount_(4), memstatLineCount_(1) {}
+      source_(source), values_(), sharedShift_(shared ? 0 : -1) {}
 
-MemMeter::MemMeter(Vorkell *parent) : MemMeter(parent, fileOpens(MEMSTATFILE)) {
-  initLineInfo();
-}
-
-MemMeter::MemMeter(Vorkell *parent, std::istream &meminfo,
-                   std::istream *memstat)
-    : MemMeter(parent, memstat != nullptr) {
-  initLineInfo(meminfo, memstat);
+// The old memstat reading, where there is one, adds the shared field.  The
+// program cannot go on without the memory reading.
+MemMeter::MemMeter(XWin *parent, Source &source)
+    : MemMeter(parent, source, source.memoryStat() != nullptr) {
+  if (!source.memory())
+    exitCannotOpen(source.origin(Reading::Memory).c_str());
 }
 
 MemMeter::~MemMeter() {}
-
-void MemMeter::fillKeyTables() {
-  static const char *const keys[] = {"MemTotal", "MemFree", "Buffers",
-                                     "Cached"};
-  static const int targets[] = {MEMTOTAL, MEMFREE, BUFFERS, CACHED};
-  for (int i = 0; i < 4; i++)
-    infos_[i] = {-1, keys[i], (int)std::strlen(keys[i]),
-                 &values_[targets[i]]};
-  msinfos_[0] = {-1, "Shared", 6, &values_[SHARED]};
-}
-
-void MemMeter::initLineInfo() {
-  fillKeyTables();
-  meminfoLines_ = findLines(infos_, meminfoLineCount_, MEMINFOFILE);
-  if (sharedShift_ == 0)
-    memstatLines_ = findLines(msinfos_, memstatLineCount_, MEMSTATFILE);
-}
-
-void MemMeter::initLineInfo(std::istream &meminfo, std::istream *memstat) {
-  fillKeyTables();
-  meminfoLines_ = findLines(infos_, meminfoLineCount_, meminfo);
-  if (sharedShift_ == 0 && memstat)
-    memstatLines_ = findLines(msinfos_, memstatLineCount_, *memstat);
-}
 
 void MemMeter::checkResources() {
   FieldMeterGraph<double>::checkResources();
@@ -83,68 +42,28 @@ void MemMeter::checkevent() {
   drawfields(0);
 }
 
-std::vector<MemMeter::LineInfo> MemMeter::findLines(const LineInfo *wanted,
-                                                    int count,
-                                                    const char *file) {
-  TextStream in;
-  if (!Snapshot::shared().open(file, in))
-    exitCannotOpen(file);
-  return findLines(wanted, count, in);
+// The readings that must be there, or the program ends.
+static const MemoryReadings &needed(Source &source, Reading kind,
+                                    const MemoryReadings *readings) {
+  if (!readings)
+    exitCannotOpen(source.origin(kind).c_str());
+  return *readings;
 }
 
-// Each wanted key is taken at its first line only, so a repeated line cannot
-// crowd the other keys out.
-std::vector<MemMeter::LineInfo> MemMeter::findLines(const LineInfo *wanted,
-                                                    int count,
-                                                    std::istream &in) {
-  std::vector<LineInfo> found(count, LineInfo{-1, "", 0, nullptr});
-  std::vector<bool> taken(count, false);
-  int filled = 0;
-  std::string line;
-  for (int number = 1; filled < count && readBoundedLine(in, line, MAX_LINE);
-       number++)
-    for (int k = 0; k < count && filled < count; k++)
-      if (!taken[k] &&
-          line.compare(0, wanted[k].keyLength_, wanted[k].key_) == 0) {
-        taken[k] = true;
-        found[filled] = wanted[k];
-        found[filled].lineNumber_ = number;
-        filled++;
-      }
-  return found;
-}
-
-void MemMeter::getmemstat(const char *file, LineInfo *lines, int count) {
-  TextStream in;
-  if (!Snapshot::shared().open(file, in))
-    exitCannotOpen(file);
-  getmemstat(in, lines, count);
-}
-
-void MemMeter::getmemstat(std::istream &in, LineInfo *lines, int count) {
-  int cursor = 0;
-  // Kept from sample to sample: the lines are longer than a short string.
-  static std::string line;
-  for (int number = 1; cursor < count && lines[cursor].lineNumber_ > 0 &&
-                       readBoundedLine(in, line, MAX_LINE);
-       number++)
-    while (cursor < count && lines[cursor].lineNumber_ == number) {
-      readKilobytes(line, lines[cursor].target_);
-      cursor++;
-    }
+static void take(const MemoryReadings &readings, const char *key, double &value) {
+  if (const double *bytes = readings.find(key))
+    value = *bytes;
 }
 
 void MemMeter::getmeminfo() {
-  getmemstat(MEMINFOFILE, meminfoLines_.data(), meminfoLineCount_);
+  const MemoryReadings &info = needed(source_, Reading::Memory, source_.memory());
+  take(info, "MemTotal", values_[MEMTOTAL]);
+  take(info, "MemFree", values_[MEMFREE]);
+  take(info, "Buffers", values_[BUFFERS]);
+  take(info, "Cached", values_[CACHED]);
   if (sharedShift_ == 0)
-    getmemstat(MEMSTATFILE, memstatLines_.data(), memstatLineCount_);
-  computeFields();
-}
-
-void MemMeter::getmeminfo(std::istream &meminfo, std::istream *memstat) {
-  getmemstat(meminfo, meminfoLines_.data(), meminfoLineCount_);
-  if (sharedShift_ == 0 && memstat)
-    getmemstat(*memstat, memstatLines_.data(), memstatLineCount_);
+    take(needed(source_, Reading::MemoryStat, source_.memoryStat()), "Shared",
+         values_[SHARED]);
   computeFields();
 }
 

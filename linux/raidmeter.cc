@@ -1,7 +1,7 @@
 #include "linux/raidmeter.h"
 
-#include "app/vorkell.h"
-#include "linux/snapshot.h"
+#include "x11/xwin.h"
+#include "source/snapshot.h"
 #include "util/number.h"
 #include "util/textread.h"
 
@@ -24,7 +24,7 @@ static const char *const COLOR_KEYS[] = {
     RAID_DISK_ONLINE_COLOR, RAID_DISK_FAILURE_COLOR, RAID_RESYNCDONE_COLOR,
     RAID_RESYNCTODO_COLOR, RAID_RESYNCCOMPLETE_COLOR};
 
-RAIDMeter::RAIDMeter(Vorkell *parent, int raiddev, const char *file)
+RAIDMeter::RAIDMeter(XWin *parent, int raiddev, const char *file)
     : BitFieldMeter(parent, 1, 2, "RAID", "", "", 0, 0, 0), file_(file),
       device_(raiddev), diskCount_(0), doneColor_(0), todoColor_(0),
       completeColor_(0), disabled_(false), sawCount_(false), mainline_(false) {

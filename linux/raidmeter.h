@@ -1,20 +1,20 @@
 #ifndef VORKELL_RAIDMETER_H
 #define VORKELL_RAIDMETER_H
 
-#include "linux/mdstat.h"
+#include "source/mdstat.h"
 #include "meter/bitfieldmeter.h"
 
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 
 // The state of one software RAID (md) device: a cell per member disk, on
 // while it works, and a bar of resynchronisation progress (Done/ToDo).
 class RAIDMeter : public BitFieldMeter {
 public:
-  RAIDMeter(Vorkell *parent, int raiddev = 0, const char *file = RAIDFILE);
+  RAIDMeter(XWin *parent, int raiddev = 0, const char *file = RAIDFILE);
   ~RAIDMeter() override;
 
   void checkevent() override;

@@ -1,6 +1,6 @@
 #include "linux/serialmeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 #include "util/die.h"
 #include "util/privilege.h"
 
@@ -25,7 +25,7 @@ static const char *const COLOR_KEYS[] = {SERIAL_ON_COLOR, SERIAL_OFF_COLOR};
 
 // The ports are found and opened here, while the meters are made: the
 // application gives up root for good as soon as they all exist.
-SerialMeter::SerialMeter(Vorkell *parent, Device device, PortAccess &ports)
+SerialMeter::SerialMeter(XWin *parent, Device device, PortAccess &ports)
     : BitMeter(parent, names[device], "LSR bits(0-7), MSR bits(0-7)", 16),
       device_(device), portBase_(0), ports_(ports), access_(false) {
   portBase_ = getPortBase(device_);

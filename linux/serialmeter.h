@@ -11,7 +11,7 @@ public:
   enum Device { S0, S1, S2, S3, S4, S5, S6, S7, S8, S9 };
   static const int DEVICES = 10;
 
-  SerialMeter(Vorkell *parent, Device device,
+  SerialMeter(XWin *parent, Device device,
               PortAccess &ports = systemPorts());
   ~SerialMeter() override;
 

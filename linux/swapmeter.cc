@@ -1,6 +1,6 @@
 #include "linux/swapmeter.h"
 
-#include "app/vorkell.h"
+#include "x11/xwin.h"
 
 #include <cstdlib>
 #include <sys/sysinfo.h>
@@ -8,7 +8,7 @@
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {SWAP_USED_COLOR, SWAP_FREE_COLOR};
 
-SwapMeter::SwapMeter(Vorkell *parent)
+SwapMeter::SwapMeter(XWin *parent)
     : FieldMeterGraph<float>(parent, 2, "SWAP", "USED/FREE", 0, 0, 0) {}
 
 SwapMeter::~SwapMeter() {}

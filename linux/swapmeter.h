@@ -6,7 +6,7 @@
 // How much of the configured swap space is in use, from sysinfo.
 class SwapMeter : public FieldMeterGraph<float> {
 public:
-  explicit SwapMeter(Vorkell *parent);
+  explicit SwapMeter(XWin *parent);
   ~SwapMeter() override;
 
   const char *name() const override { return "SwapMeter"; }

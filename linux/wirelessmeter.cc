@@ -1,30 +1,20 @@
 #include "linux/wirelessmeter.h"
 
-#include "app/vorkell.h"
-#include "linux/snapshot.h"
+#include "x11/xwin.h"
+#include "source/source.h"
 #include "util/textread.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
-
-// The longest interface name kept, as the kernel's own buffers allow.
-static const std::string::size_type MAX_TOKEN = 255;
-
-static void skipHeaders(std::istream &in) {
-  for (int i = 0; i < 2; i++)
-    skipLine(in);
-}
 
 // The quality's field in its poor, fair and good class; the other field
 // has wirelessUsedColor.
 static const char *const CLASS_COLOR_KEYS[] = {
     WIRELESS_POOR_COLOR, WIRELESS_FAIR_COLOR, WIRELESS_GOOD_COLOR};
 
-WirelessMeter::WirelessMeter(Vorkell *parent, int devnum, const char *title)
+WirelessMeter::WirelessMeter(XWin *parent, Source &source, int devnum,
+                             const char *title)
     : FieldMeterGraph<float>(parent, 2, title, "/Link-Quality", 1, 1, 0),
-      devname_("0"), devnum_(devnum), classPixels_(), qualityClass_(0), lastQualityClass_(-1) {}
+      source_(source), devname_("0"), devnum_(devnum), classPixels_(), qualityClass_(0), lastQualityClass_(-1) {}
 
 WirelessMeter::~WirelessMeter() {}
 
@@ -52,42 +42,19 @@ const char *WirelessMeter::wirelessStr(int i) {
   return text;
 }
 
-// Each line is taken on its own, so a short or garbled line never lets the
-// next line's words stand in for its missing ones.
-bool WirelessMeter::nextInterface(std::istream &in, std::string &token,
-                                  int &quality) {
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string first, status;
-    if (!(words >> first))
-      continue;
-    int value;
-    if (words >> status >> value)
-      quality = value;
-    if (first.size() > MAX_TOKEN)
-      first.resize(MAX_TOKEN);
-    token = first;
-    return true;
-  }
-  return false;
-}
-
-int WirelessMeter::countdevices(std::istream &in) {
-  skipHeaders(in);
-  std::string token;
-  int quality = 0, count = 0;
-  while (nextInterface(in, token, quality))
-    if (quality != 0)
+int WirelessMeter::countdevices(const WirelessReadings &readings) {
+  int count = 0;
+  for (const WirelessReadings::Interface &i : readings.interfaces)
+    if (i.quality != 0)
       count++;
   return count;
 }
 
-int WirelessMeter::countdevices() {
-  TextStream in;
-  if (!Snapshot::shared().open(WIRELESSFILE, in))
-    exitCannotOpen(WIRELESSFILE);
-  return countdevices(in);
+int WirelessMeter::countdevices(Source &source) {
+  const WirelessReadings *readings = source.wireless();
+  if (!readings)
+    exitCannotOpen(source.origin(Reading::Wireless).c_str());
+  return countdevices(*readings);
 }
 
 int WirelessMeter::qualityClassOf(int quality) {
@@ -107,37 +74,32 @@ float WirelessMeter::scaleFor(float quality) {
 }
 
 // The devnum_-th interface with a non-zero quality.  Its name is kept only
-// once it is found, so a meter whose interface is missing from this copy
+// once it is found, so a meter whose interface is missing from this reading
 // looks again next time instead of taking over another one's.
-int WirelessMeter::findByPosition(std::istream &in) {
-  std::string token;
-  int quality = 0, counted = 0;
-  while (counted < devnum_ && nextInterface(in, token, quality))
-    if (quality != 0 && ++counted == devnum_) {
-      devname_ = token;
-      return quality;
+int WirelessMeter::findByPosition(const WirelessReadings &readings) {
+  int counted = 0;
+  for (const WirelessReadings::Interface &i : readings.interfaces)
+    if (i.quality != 0 && ++counted == devnum_) {
+      devname_ = i.name;
+      return i.quality;
     }
   return 0;
 }
 
-// The interface's line wherever it has moved; 0 when it is gone.
-int WirelessMeter::findByName(std::istream &in) {
-  std::string token;
+// The interface's line wherever it has moved (the last, should it appear
+// twice); 0 when it is gone.
+int WirelessMeter::findByName(const WirelessReadings &readings) const {
   int quality = 0;
-  for (;;) {
-    int lineQuality = quality;
-    if (!nextInterface(in, token, lineQuality))
-      return quality;
-    if (token.compare(0, devname_.size(), devname_) == 0)
-      quality = lineQuality;
-  }
+  for (const WirelessReadings::Interface &i : readings.interfaces)
+    if (i.name == devname_)
+      quality = i.quality;
+  return quality;
 }
 
-int WirelessMeter::findQuality(std::istream &in) {
-  skipHeaders(in);
+int WirelessMeter::findQuality(const WirelessReadings &readings) {
   if (devname_.empty() || devname_[0] == '0')
-    return findByPosition(in);
-  return findByName(in);
+    return findByPosition(readings);
+  return findByName(readings);
 }
 
 void WirelessMeter::setQuality(int quality) {
@@ -155,16 +117,16 @@ void WirelessMeter::setQuality(int quality) {
   setUsed(fields_[0], total_);
 }
 
-void WirelessMeter::takeReading(std::istream &in) {
-  setQuality(findQuality(in));
+void WirelessMeter::takeReading(const WirelessReadings &readings) {
+  setQuality(findQuality(readings));
 }
 
 void WirelessMeter::getpwrinfo() {
-  TextStream in;
-  if (!Snapshot::shared().open(WIRELESSFILE, in)) {
-    reportCannotOpen(WIRELESSFILE);
+  const WirelessReadings *readings = source_.wireless();
+  if (!readings) {
+    reportCannotOpen(source_.origin(Reading::Wireless).c_str());
     parent_->done(1);
     return;
   }
-  takeReading(in);
+  takeReading(*readings);
 }

@@ -4,7 +4,6 @@
 class XWin;
 // Only named: some meter classes still take the application, which is an
 // XWin, in their constructors.
-class Vorkell;
 
 // What the window lets a meter do, kept up to date by the application as
 // its events arrive.  A graph scrolls its picture only while every pixel it

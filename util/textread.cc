@@ -1,6 +1,6 @@
 #include "util/textread.h"
 
-#include "linux/snapshot.h"
+#include "source/snapshot.h"
 #include "util/die.h"
 
 #include <cctype>
@@ -20,18 +20,6 @@ bool readBoundedWord(std::istream &in, std::string &word, size_t max) {
       word.push_back(c);
   }
   return !word.empty();
-}
-
-bool readPlainCount(std::string_view text, size_t &p, unsigned long long &value) {
-  size_t q = p, n = text.size();
-  unsigned long long v = 0;
-  while (q < n && text[q] >= '0' && text[q] <= '9')
-    v = v * 10 + (unsigned)(text[q++] - '0');
-  if (q == p || q - p > 19 || (q < n && !isSpaceChar(text[q])))
-    return false;
-  value = v;
-  p = q;
-  return true;
 }
 
 bool readBoundedLine(std::istream &in, std::string &line, size_t max) {

@@ -10,15 +10,6 @@
 // no more than the given number of characters of it is kept, and the rest is
 // still read past, so the next read starts where it should.
 
-// White space as the streams of kernel text see it (the C locale's).
-inline bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// A plain count at p, read in place where a stream would read it the same:
-// 1 to 19 digits (below any counter's limit) ended by white space or the
-// end of the text.  p is left after it; false for any other form, which a
-// stream must then read.
-bool readPlainCount(std::string_view text, size_t &p, unsigned long long &value);
-
 // Skips white space, then reads up to the next white space character (which
 // stays in the stream).  False when no word was left.
 bool readBoundedWord(std::istream &in, std::string &word, size_t max);

@@ -5,7 +5,7 @@
 #include "linux/cpumeter.h"
 #include "linux/diskmeter.h"
 #include "linux/intmeter.h"
-#include "linux/kernelpaths.h"
+#include "source/kernelpaths.h"
 #include "linux/lmstemp.h"
 #include "linux/loadmeter.h"
 #include "linux/memmeter.h"
@@ -13,15 +13,23 @@
 #include "linux/pagemeter.h"
 #include "linux/raidmeter.h"
 #include "linux/wirelessmeter.h"
-#include "linux/hwmon.h"
-#include "linux/mdstat.h"
-#include "linux/powersupply.h"
+#include "source/hwmon.h"
+#include "source/mdstat.h"
+#include "source/powersupply.h"
 #include "linux/pressuremeter.h"
-#include "linux/processorlines.h"
-#include "linux/snapshot.h"
+#include "source/interrupts.h"
+#include "source/loadavg.h"
+#include "source/meminfo.h"
+#include "source/pressure.h"
+#include "source/procstat.h"
+#include "source/version.h"
+#include "source/vmstat.h"
+#include "source/wireless.h"
+#include "source/snapshot.h"
+#include "support/fakesource.h"
 #include "util/kernelfile.h"
-#include "util/keyread.h"
 #include "support/expositioncheck.h"
+#include "util/scan.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -139,22 +147,36 @@ int wordCount(const std::string &text) {
   return n;
 }
 
+// The processor lines as a meter's source hands them out.
+void checkProcessorReadings(const ProcessorReadings &r, const std::string &text, Verdict &v) {
+  const std::vector<std::string> lines = wholeLines(text);
+  v.within("processor count", (double)r.processorNames.size(), 0, (double)lines.size());
+  for (const std::string &name : r.processorNames)
+    v.holds(name.compare(0, 3, "cpu") == 0 && name.find(' ') == std::string::npos &&
+                name.size() <= MAX_STAT_LINE,
+            "processor name '" + name + "'");
+  int index = r.lineNumber("cpu0");
+  v.holds(index == -1 || (index >= 0 && (size_t)index < lines.size() &&
+                          lines[index].compare(0, 5, "cpu0 ") == 0),
+          "line index " + std::to_string(index) + " is no cpu0 line");
+  for (const auto *set : {&r.lines, &r.elsewhere})
+    for (const ProcessorTimes &line : *set) {
+      v.holds(line.columns == 0 || (line.columns >= 4 && line.columns <= 10),
+              "columns " + std::to_string(line.columns));
+      for (int k = 0; k < ProcessorTimes::MAX_COUNTERS; k++)
+        v.within("counter", line.counters[k], 0, k < line.columns ? kMaxCounter : 0);
+      v.holds(line.name.size() <= MAX_STAT_LINE, "name kept whole");
+    }
+}
+
 Feed cpuReader() {
-  std::istringstream start(fixture("cpu/twocpu.stat"));
-  auto meter = placed(new CPUMeter(readerApplication(), "cpu1", start));
-  return [meter](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text), c(text), d(text);
-    const std::vector<std::string> lines = wholeLines(text);
-    v.within("processor count", CPUMeter::countCPUs(a), 0, (double)lines.size());
-    int index = CPUMeter::findLine(b, "cpu0");
-    v.holds(index == -1 || (index >= 0 && (size_t)index < lines.size() &&
-                            lines[index].compare(0, 5, "cpu0 ") == 0),
-            "line index " + std::to_string(index) + " is no cpu0 line");
-    double times[4] = {1, 2, 3, 4};
-    if (CPUMeter::readCounters(c, -1, times))
-      for (double t : times)
-        v.within("counter", t, 0, kMaxCounter);
-    meter->getcputime(d);
+  auto source = std::make_shared<FakeSource>();
+  source->processorReadings = parseProcessorLines(fixture("cpu/twocpu.stat"));
+  auto meter = placed(new CPUMeter(readerApplication(), *source, "cpu1"));
+  return [meter, source](const std::string &text, Verdict &v) {
+    source->processorReadings = parseProcessorLines(text);
+    checkProcessorReadings(*source->processorReadings, text, v);
+    meter->getcputime();
     v.drawable(*meter);
     v.fieldsAtLeastZero(*meter, 0, 3);
     v.fieldsFillTotal(*meter);
@@ -163,71 +185,53 @@ Feed cpuReader() {
 }
 
 Feed memReader() {
-  std::istringstream info(fixture("mem/meminfo")), stat(fixture("mem/memstat"));
-  auto five = placed(new MemMeter(readerApplication(), info, &stat));
-  return [five](const std::string &text, Verdict &v) {
-    double values[2] = {-1, -1};
-    const MemMeter::LineInfo wanted[2] = {{-1, "MemTotal", 8, &values[0]},
-                                          {-1, "Cached", 6, &values[1]}};
-    std::istringstream a(text), b(text);
-    auto lines = MemMeter::findLines(wanted, 2, a);
-    const std::vector<std::string> all = wholeLines(text);
-    for (auto &l : lines)
-      // A found key stands at the start of its line; a file whose last line
-      // has no newline still has that line read.
-      v.holds(l.lineNumber_ == -1 ||
-                  (l.lineNumber_ >= 1 && (size_t)l.lineNumber_ <= all.size() + 1 &&
-                   ((size_t)l.lineNumber_ > all.size() ||
-                    all[l.lineNumber_ - 1].compare(0, l.keyLength_, l.key_) == 0)),
-              "line " + std::to_string(l.lineNumber_) + " does not begin with its key");
-    MemMeter::getmemstat(b, lines.data(), (int)lines.size());
-    for (double x : values)
-      v.within("value", x, -1, kMaxCounter * 1024);
-
+  auto source = std::make_shared<FakeSource>();
+  source->memoryReadings = parseMeminfo(fixture("mem/meminfo"));
+  source->memoryStatReadings = parseMeminfo(fixture("mem/memstat"));
+  auto five = placed(new MemMeter(readerApplication(), *source));
+  source->memoryStatReadings.reset();
+  auto four = placed(new MemMeter(readerApplication(), *source));
+  return [five, four, source](const std::string &text, Verdict &v) {
+    MemoryReadings r = parseMeminfo(text);
+    for (const MemoryValue &value : r.values) {
+      v.within("value", value.bytes, 0, kMaxCounter * 1024);
+      v.holds(!value.key.empty() && value.key.size() <= MAX_MEMINFO_LINE, "key '" + value.key + "'");
+      v.holds(text.compare(0, value.key.size(), value.key) == 0 ||
+                  text.find("\n" + value.key) != std::string::npos,
+              "key '" + value.key + "' begins no line");
+    }
     // As meminfo and as memstat of the meter taking samples.
-    std::istringstream info(text), cleanStat(fixture("mem/memstat"));
-    five->getmeminfo(info, &cleanStat);
+    source->memoryReadings = r;
+    source->memoryStatReadings = parseMeminfo(fixture("mem/memstat"));
+    five->getmeminfo();
     v.drawable(*five);
-    std::istringstream cleanInfo(fixture("mem/meminfo")), stat(text);
-    five->getmeminfo(cleanInfo, &stat);
+    source->memoryReadings = parseMeminfo(fixture("mem/meminfo"));
+    source->memoryStatReadings = r;
+    five->getmeminfo();
     v.drawable(*five);
     five->drawfields(0);
-
-    // Found afresh in this copy.
-    std::istringstream first(text), again(text);
-    MemMeter four(readerApplication(), first, nullptr);
-    vk::placeMeter(four);
-    four.getmeminfo(again, nullptr);
-    v.drawable(four);
+    source->memoryReadings = r;
+    four->getmeminfo();
+    v.drawable(*four);
+    four->drawfields(0);
   };
 }
 
+// The counters are what the text says: found ones in range, missing ones 0.
+void checkPaging(const PagingReadings &r, Verdict &v) {
+  const std::pair<bool, uint64_t> counters[] = {{r.havePageIn, r.pageIn}, {r.havePageOut, r.pageOut},
+                                                {r.haveSwapIn, r.swapIn}, {r.haveSwapOut, r.swapOut}};
+  for (const auto &c : counters)
+    v.holds(c.first || c.second == 0, "a counter not found is not 0");
+}
+
 Feed pageReader() {
-  auto meter = placed(new PageMeter(readerApplication(), 120));
-  return [meter](const std::string &text, Verdict &v) {
-    for (int way = 0; way < 2; way++) {
-      std::istringstream in(text);
-      double counts[2] = {7, 7};
-      bool found[2] = {false, false};
-      if (way == 0) {
-        PageMeter::readVmstat(in, counts, found);
-        double direct[2] = {7, 7};
-        bool directFound[2] = {false, false};
-        PageMeter::readVmstat(std::string_view(text), direct, directFound);
-        for (int i = 0; i < 2; i++)
-          v.holds(directFound[i] == found[i] &&
-                      direct[i] == counts[i],
-                  "the text and the stream read vmstat differently");
-      } else {
-        PageMeter::readStatSwap(in, counts, found);
-      }
-      for (int i = 0; i < 2; i++)
-        if (found[i])
-          v.within("page count", counts[i], 0, kMaxCounter);
-        else
-          v.holds(counts[i] == 7, "a count not found was changed");
-      std::istringstream sample(text);
-      meter->takeSample(way == 0 ? &sample : nullptr, way == 1 ? &sample : nullptr);
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new PageMeter(readerApplication(), *source, 120));
+  return [meter, source](const std::string &text, Verdict &v) {
+    for (const PagingReadings &r : {parseVmstat(text), parseStatPaging(text)}) {
+      checkPaging(r, v);
+      meter->takeSample(&r);
       v.drawable(*meter);
       v.fieldsAtLeastZero(*meter, 2, 2);
       meter->drawfields(0);
@@ -236,11 +240,12 @@ Feed pageReader() {
 }
 
 Feed diskReader() {
-  auto meter = placed(new DiskMeter(readerApplication(), 10000000));
-  return [meter](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text);
-    DiskCounters counters[2] = {readVmstatPages(a), readStatPages(b)};
-    for (const DiskCounters &c : counters) {
+  auto source = std::make_shared<FakeSource>();
+  source->pagingReadings = PagingReadings();
+  auto meter = placed(new DiskMeter(readerApplication(), *source, 10000000));
+  return [meter, source](const std::string &text, Verdict &v) {
+    for (const PagingReadings &c : {parseVmstat(text), parseStatPaging(text)}) {
+      checkPaging(c, v);
       meter->record(c, 100000);
       v.drawable(*meter);
       v.fieldsAtLeastZero(*meter, 0, 2);
@@ -252,16 +257,15 @@ Feed diskReader() {
 }
 
 Feed loadReader() {
-  auto meter = placed(new LoadMeter(readerApplication()));
-  return [meter](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text);
-    float load = 42;
-    bool read = LoadMeter::readLoad(a, load);
-    if (!read)
-      v.holds(load == 42, "a failed read changed the load");
-    meter->takeSample(&b);
-    if (read)
-      v.holds(meter->field(0) == load, "the meter shows another load than it read");
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new LoadMeter(readerApplication(), *source));
+  return [meter, source](const std::string &text, Verdict &v) {
+    LoadReadings r = parseLoadAvg(text);
+    for (float x : {r.load1, r.load5, r.load15})
+      v.finite("load", x);
+    meter->takeSample(&r);
+    if (r.readable)
+      v.holds(meter->field(0) == r.load1, "the meter shows another load than it read");
     v.drawable(*meter);
     v.within("total", meter->total(), 1, HUGE_VAL);
     v.holds(meter->field(0) <= meter->total(), "load beyond the scale");
@@ -271,25 +275,25 @@ Feed loadReader() {
 }
 
 Feed netReader() {
-  auto meter = placed(new NetMeter(readerApplication(), 1000000));
-  return [meter](const std::string &text, Verdict &v) {
-    std::istringstream dev(text), chains(text), acct(text), found(text), choose(text);
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new NetMeter(readerApplication(), *source, 1000000));
+  return [meter, source](const std::string &text, Verdict &v) {
     bool haveIn = false, haveOut = false;
-    findAccountingChains(found, &haveIn, &haveOut);
+    findAccountingChains(text, &haveIn, &haveOut);
     // A current release never takes the old accounting file; the chains
     // file only when both chains are there.
-    NetSource source = chooseNetSource("2.6.32", choose);
-    v.holds(std::string(source.path) ==
+    std::string_view chains = text;
+    NetSource choice = chooseNetSource("2.6.32", &chains);
+    v.holds(std::string(choice.path) ==
                 (haveIn && haveOut ? NETCHAINSFILE : NETDEVFILE),
-            std::string("source ") + source.path);
+            std::string("source ") + choice.path);
     // The same text as a release: the old file exactly for old releases.
-    std::istringstream none("");
-    NetSource byRelease = chooseNetSource(text.c_str(), none);
+    NetSource byRelease = chooseNetSource(text.c_str(), nullptr);
     v.holds((std::string(byRelease.path) == NETACCTFILE) ==
                 isOldStyleRelease(text.c_str()),
             std::string("release source ") + byRelease.path);
-    NetTotals totals[3] = {readNetDev(dev), readChains(chains),
-                           readIpAcct(acct, {0x7F000001u, 0xC0A80001u})};
+    NetTotals totals[3] = {parseNetDev(text), parseChains(text),
+                           parseIpAcct(text, {0x7F000001u, 0xC0A80001u})};
     for (const NetTotals &t : totals) {
       meter->update(t, 100000);
       v.drawable(*meter);
@@ -303,52 +307,59 @@ Feed netReader() {
 
 Feed versionReader() {
   return [](const std::string &text, Verdict &v) {
-    std::istringstream in(text);
-    float version = IntMeter::readLinuxVersion(in);
+    KernelVersion version = parseVersion(text);
+    v.finite("version", version.number);
+    v.holds(version.release.size() <= MAX_VERSION_WORD, "release kept whole");
     // The version is the third word: without one it is 0.
     if (wordCount(text) < 3)
-      v.holds(version == 0, "a version without a third word");
+      v.holds(version.number == 0, "a version without a third word");
   };
 }
 
 Feed intReader() {
-  std::istringstream version(kLiveVersion), start(kLiveInterrupts);
-  std::shared_ptr<IntMeter> meter(new IntMeter(readerApplication(), 1, version, start));
-  return [meter](const std::string &text, Verdict &v) {
+  auto source = std::make_shared<FakeSource>();
+  source->versionReading = parseVersion(kLiveVersion);
+  source->interruptReadings = parseInterrupts(kLiveInterrupts, false, 2);
+  auto meter = placed(new IntMeter(readerApplication(), *source, 1));
+  const int maxIrq = InterruptReadings::MAX_IRQ;
+  return [meter, source, maxIrq](const std::string &text, Verdict &v) {
     for (bool oldFormat : {false, true}) {
-      std::istringstream a(text);
-      v.within("highest IRQ", IntMeter::readHighestIrq(a, oldFormat), -1,
-               IntMeter::MAX_IRQ);
-      for (int cpu : {0, 1}) {
-        std::istringstream b(text);
-        for (const IntMeter::IrqCount &c : IntMeter::readIrqCounts(b, oldFormat, cpu))
-          v.within("IRQ", c.irq, 0, IntMeter::MAX_IRQ);
+      InterruptReadings r = parseInterrupts(text, oldFormat, 2);
+      v.within("highest IRQ", r.highest, -1, maxIrq);
+      for (const InterruptReadings::Row &row : r.rows) {
+        v.within("IRQ", row.irq, 0, maxIrq);
+        v.within("columns", row.columns, 0, r.width);
       }
     }
-    std::istringstream sample(text);
-    meter->getirqs(sample);
+    meter->takeCounts(parseInterrupts(text, false, 2));
     meter->updateBits();
-    v.within("row", meter->numbits(), 1, IntMeter::MAX_IRQ + 1);
+    v.within("row", meter->numbits(), 1, maxIrq + 1);
 
     // Sized from this copy.
-    std::istringstream oldVersion("Linux version 2.0.36\n"), first(text), again(text);
-    IntMeter fresh(readerApplication(), 0, oldVersion, first);
-    v.within("fresh row", fresh.numbits(), 1, IntMeter::MAX_IRQ + 1);
-    fresh.getirqs(again);
+    source->versionReading = parseVersion("Linux version 2.0.36\n");
+    source->interruptReadings = parseInterrupts(text, true, 1);
+    IntMeter fresh(readerApplication(), *source, 0);
+    v.within("fresh row", fresh.numbits(), 1, maxIrq + 1);
+    fresh.getirqs();
     fresh.updateBits();
-    v.within("fresh row after a sample", fresh.numbits(), 1, IntMeter::MAX_IRQ + 1);
+    v.within("fresh row after a sample", fresh.numbits(), 1, maxIrq + 1);
   };
 }
 
 Feed batteryReader() {
-  auto meter = placed(new BtryMeter(readerApplication()));
-  return [meter](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text);
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new BtryMeter(readerApplication(), *source));
+  return [meter, source](const std::string &text, Verdict &v) {
     float charge = 42;
-    bool read = BtryMeter::readCharge(a, charge);
+    bool read = parseApmCharge(text, charge);
     if (!read)
       v.holds(charge == 42, "a failed read changed the charge");
-    meter->takeReading(b);
+    v.finite("charge", charge);
+    BatteryReadings apm;
+    apm.haveApm = true;
+    apm.apmReadable = read;
+    apm.apmCharge = charge;
+    meter->takeReading(apm);
     if (read)
       v.holds(meter->field(0) == charge, "the meter shows another charge than it read");
     v.drawable(*meter);
@@ -358,21 +369,18 @@ Feed batteryReader() {
 }
 
 Feed wirelessReader() {
-  auto first = placed(new WirelessMeter(readerApplication(), 1, "WL"));
-  auto second = placed(new WirelessMeter(readerApplication(), 2, "WL2"));
-  return [first, second](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text);
+  auto source = std::make_shared<FakeSource>();
+  auto first = placed(new WirelessMeter(readerApplication(), *source, 1, "WL"));
+  auto second = placed(new WirelessMeter(readerApplication(), *source, 2, "WL2"));
+  return [first, second, source](const std::string &text, Verdict &v) {
+    WirelessReadings r = parseWireless(text);
     // One interface a line, after the two header lines.
-    v.within("interfaces", WirelessMeter::countdevices(a), 0,
+    v.within("interfaces", WirelessMeter::countdevices(r), 0,
              (double)wholeLines(text).size() + 1);
-    std::string token;
-    int quality = 0;
-    b.ignore(1 << 20, '\n');
-    while (WirelessMeter::nextInterface(b, token, quality))
-      v.holds(!token.empty() && token.size() <= 255, "interface name length");
+    for (const WirelessReadings::Interface &i : r.interfaces)
+      v.holds(!i.name.empty() && i.name.size() <= MAX_WIRELESS_NAME, "interface name length");
     for (auto &meter : {first, second}) {
-      std::istringstream in(text);
-      meter->takeReading(in);
+      meter->takeReading(r);
       v.drawable(*meter);
       v.holds(meter->field(0) < 250, "a quality of 250 or more is shown");
       v.within("scale", meter->total(), 30, 240);
@@ -422,8 +430,9 @@ Feed sensorReader() {
 // ---- the newer kernel sources ---------------------------------------------
 
 Feed supplyReader() {
-  auto meter = placed(new BtryMeter(readerApplication()));
-  return [meter](const std::string &text, Verdict &v) {
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new BtryMeter(readerApplication(), *source));
+  return [meter, source](const std::string &text, Verdict &v) {
     PowerSupply s;
     s.battery = true;
     for (const char *a : {"type", "present", "scope", "status", "energy_now",
@@ -490,13 +499,17 @@ Feed mainlineRaidReader() {
 }
 
 Feed pressureReader() {
-  auto meter = placed(new PressureMeter(readerApplication()));
-  return [meter](const std::string &text, Verdict &v) {
-    float avg10 = 7;
-    if (PressureMeter::readSomeAvg10(text, avg10))
-      v.within("avg10", avg10, 0, 100);
-    std::string texts[3] = {text, text, fixture("pressure/full/io")};
-    meter->takeSample(texts);
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new PressureMeter(readerApplication(), *source));
+  return [meter, source](const std::string &text, Verdict &v) {
+    PressureReadings r;
+    r.cpu = r.memory = parsePressure(text);
+    r.io = parsePressure(fixture("pressure/full/io"));
+    for (const PressureLine &l : {r.cpu.some, r.cpu.full}) {
+      v.finite("avg10", l.avg10);
+      v.within("total", l.total, 0, kMaxCounter);
+    }
+    meter->takeSample(r);
     v.drawable(*meter);
     v.fieldsAtLeastZero(*meter, 0, 3);
     v.fieldsFillTotal(*meter);
@@ -504,29 +517,21 @@ Feed pressureReader() {
   };
 }
 
-// The table of processor lines and a seven-field meter on it, with a
-// second meter whose line goes missing whenever the mangling takes it.
+// A seven-field meter on the processor lines, with a second meter whose
+// line goes missing whenever the mangling takes it.
 Feed cpuAllTimesReader() {
-  std::istringstream a(fixture("cpu/alltimes.stat")), b(fixture("cpu/offline.stat"));
-  auto meter = placed(new CPUMeter(readerApplication(), "cpu0", a, true));
-  auto offline = placed(new CPUMeter(readerApplication(), "cpu4", b, true));
-  auto table = std::make_shared<ProcessorLines>();
-  return [meter, offline, table](const std::string &text, Verdict &v) {
-    std::istringstream a(text), b(text), c(text);
-    for (const std::string &name : CPUMeter::processorNames(a))
-      v.holds(name.compare(0, 3, "cpu") == 0 && name.find(' ') == std::string::npos,
-              "processor name '" + name + "'");
-    table->parse(text);
-    for (int i = 0; i < table->size(); i++) {
-      const ProcessorLines::Line &line = table->line(i);
-      v.holds(line.columns == 0 || (line.columns >= 4 && line.columns <= 10),
-              "columns " + std::to_string(line.columns));
-      for (int k = 0; k < ProcessorLines::MAX_COUNTERS; k++)
-        v.within("counter", line.counters[k], 0, k < line.columns ? kMaxCounter : 0);
-    }
+  auto source = std::make_shared<FakeSource>();
+  source->processorReadings = parseProcessorLines(fixture("cpu/alltimes.stat"));
+  auto meter = placed(new CPUMeter(readerApplication(), *source, "cpu0", true));
+  source->processorReadings = parseProcessorLines(fixture("cpu/offline.stat"));
+  auto offline = placed(new CPUMeter(readerApplication(), *source, "cpu4", true));
+  ProcessorReadings table; // kept from one text to the next, as the source keeps it
+  return [meter, offline, source, table](const std::string &text, Verdict &v) mutable {
+    parseProcessorLines(text, table);
+    checkProcessorReadings(table, text, v);
+    source->processorReadings = table;
     for (const auto &m : {meter, offline}) {
-      std::istringstream &in = m == meter ? b : c;
-      m->getcputime(in);
+      m->getcputime();
       v.drawable(*m);
       v.fieldsAtLeastZero(*m, 0, 6);
       v.fieldsFillTotal(*m);

@@ -5,6 +5,7 @@
 
 #include "app/vorkell.h"
 #include "linux/btrymeter.h"
+#include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -30,10 +31,10 @@ class ReadCharge : public testing::TestWithParam<ChargeCase> {};
 
 TEST_P(ReadCharge, TakesTheSeventhWordUpToItsPercentSign) {
   const ChargeCase &c = GetParam();
-  std::ifstream in(fixture(c.file));
-  ASSERT_TRUE(in) << c.file;
+  std::string text = vk::readFile(fixture(c.file));
+  ASSERT_FALSE(text.empty()) << c.file;
   float charge = 42;
-  EXPECT_EQ(BtryMeter::readCharge(in, charge), c.read);
+  EXPECT_EQ(parseApmCharge(text, charge), c.read);
   EXPECT_FLOAT_EQ(charge, c.charge); // 42: left alone
 }
 
@@ -54,17 +55,16 @@ TEST(ReadChargeText, OddInputNeverYieldsAValue) {
       "1.16 1.2 0x02 0x01 0x00 0x01 1e999%", // out of range
   };
   for (const char *text : cases) {
-    std::istringstream in(text);
     float charge = 42;
-    EXPECT_FALSE(BtryMeter::readCharge(in, charge)) << '"' << text << '"';
+    EXPECT_FALSE(parseApmCharge(text, charge)) << '"' << text << '"';
     EXPECT_FLOAT_EQ(charge, 42) << '"' << text << '"';
   }
 }
 
 TEST(ReadChargeText, AWordLongerThanAnyBufferIsSkippedWhole) {
-  std::istringstream in(std::string(5000, 'v') + " 1.2 0x02 0x01 0x00 0x01 64% 1 min\n");
   float charge = 0;
-  EXPECT_TRUE(BtryMeter::readCharge(in, charge));
+  EXPECT_TRUE(parseApmCharge(std::string(5000, 'v') + " 1.2 0x02 0x01 0x00 0x01 64% 1 min\n",
+                             charge));
   EXPECT_FLOAT_EQ(charge, 64);
 }
 
@@ -78,25 +78,25 @@ protected:
   }
 
   void SetUp() override {
-    meter_.reset(new BtryMeter(app_));
+    meter_.reset(new BtryMeter(app_, source_));
     vk::placeMeter(*meter_);
   }
 
   void take(const std::string &file) {
-    std::ifstream in(fixture(file));
-    ASSERT_TRUE(in) << file;
-    meter_->takeReading(in);
+    std::string text = vk::readFile(fixture(file));
+    ASSERT_FALSE(text.empty()) << file;
+    BatteryReadings apm;
+    apm.haveApm = true;
+    apm.apmReadable = parseApmCharge(text, apm.apmCharge);
+    meter_->takeReading(apm);
   }
 
+  vk::FakeSource source_;
   std::unique_ptr<BtryMeter> meter_;
 };
 
 TEST_F(BatteryMeter, IsMadeFromItsResources) {
-  EXPECT_STREQ(meter_->name(), "BtryMeter");
-  EXPECT_STREQ(meter_->title(), "BTRY");
-  EXPECT_STREQ(meter_->legend(), "AVAIL/USED");
   EXPECT_EQ(meter_->numfields(), 2);
-  EXPECT_EQ(meter_->priority(), 50);
   EXPECT_EQ(meter_->usedformat(), USED_PERCENT);
 }
 

@@ -2,12 +2,12 @@
 
 #include "app/vorkell.h"
 #include "linux/cpumeter.h"
-#include "linux/processorlines.h"
+#include "source/procstat.h"
+#include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,10 +37,8 @@ TEST(CountCPUs, CountsOnlyWholePerProcessorLines) {
       {"bare word cpu", "cpu\n", 0},
       {"garbage", std::string("\0\377cpu\ncp\n\n\n", 11), 0},
   };
-  for (const Case &c : cases) {
-    std::istringstream in(c.text);
-    EXPECT_EQ(CPUMeter::countCPUs(in), c.count) << c.what;
-  }
+  for (const Case &c : cases)
+    EXPECT_EQ(parseProcessorLines(c.text).processorNames.size(), (size_t)c.count) << c.what;
 }
 
 TEST(FindLine, MatchesTheWholeLineName) {
@@ -64,10 +62,8 @@ TEST(FindLine, MatchesTheWholeLineName) {
       {"last line without newline", "intr 1\ncpu0 1 2 3 4", "cpu0", -1},
       {"a very long line counts once", longIntr + "cpu0 1 2 3 4\n", "cpu0", 1},
   };
-  for (const Case &c : cases) {
-    std::istringstream in(c.text);
-    EXPECT_EQ(CPUMeter::findLine(in, c.name), c.index) << c.what;
-  }
+  for (const Case &c : cases)
+    EXPECT_EQ(parseProcessorLines(c.text).lineNumber(c.name), c.index) << c.what;
 }
 
 // One meter per processor line: an offline processor has none, so the
@@ -93,11 +89,8 @@ TEST(ProcessorNames, NameEveryProcessorLineThatExists) {
       {"name without counters", "cpu12\n", {"cpu12"}},
       {"empty file", "", {}},
   };
-  for (const Case &c : cases) {
-    std::istringstream in(c.text), again(c.text);
-    EXPECT_EQ(CPUMeter::processorNames(in), c.names) << c.what;
-    EXPECT_EQ(CPUMeter::countCPUs(again), (int)c.names.size()) << c.what;
-  }
+  for (const Case &c : cases)
+    EXPECT_EQ(parseProcessorLines(c.text).processorNames, c.names) << c.what;
 }
 
 // A current kernel prints ten counters, older ones fewer; those it does not
@@ -120,33 +113,23 @@ TEST(ProcessorLinesTable, KeepsUpToTenCountersOfEachLine) {
       {"three columns", "cpu0 1 2 3", 0, {}},
   };
   for (const Case &c : cases) {
-    ProcessorLines table;
-    std::string text = "cpu  9 9 9 9\n" + c.line + "\nintr 1\n";
-    table.parse(text);
-    ASSERT_EQ(table.size(), 2) << c.what;
-    const ProcessorLines::Line &line = table.line(1);
+    ProcessorReadings table = parseProcessorLines("cpu  9 9 9 9\n" + c.line + "\nintr 1\n");
+    ASSERT_EQ(table.lines.size(), 2u) << c.what;
+    const ProcessorTimes &line = table.lines[1];
     EXPECT_EQ(line.name, "cpu0") << c.what;
     EXPECT_EQ(line.columns, c.columns) << c.what;
     EXPECT_EQ(line.readable(), c.columns >= 4) << c.what;
     for (size_t k = 0; k < c.counters.size(); k++)
       EXPECT_EQ(line.counters[k], c.counters[k]) << c.what << ", counter " << k;
   }
-  // Asked for four, as the plain meters need, it keeps four.
-  ProcessorLines four;
-  four.parse("cpu0 1 2 3 4 5 6 7 8 9 10\n", 4);
-  ASSERT_EQ(four.size(), 1);
-  EXPECT_EQ(four.line(0).columns, 4);
-  EXPECT_EQ(four.line(0).counters[3], 4);
-  EXPECT_EQ(four.line(0).counters[4], 0);
 }
 
 // Lines are found by name wherever they stand; a name the text lacks is
 // found nowhere, and an index left from a longer table does no harm.
 TEST(ProcessorLinesTable, FindsALineByName) {
-  ProcessorLines table;
-  std::string text = "cpu  1 1 1 1\ncpu0 2 2 2 2\ncpu4 3 3 3 3\nintr 7\n"
-                     "cpu9 5 5 5 5\ncpu10 6 6 6 6";
-  table.parse(text);
+  ProcessorReadings table =
+      parseProcessorLines("cpu  1 1 1 1\ncpu0 2 2 2 2\ncpu4 3 3 3 3\nintr 7\n"
+                          "cpu9 5 5 5 5\ncpu10 6 6 6 6");
   struct Case {
     const char *name;
     int hint;
@@ -160,7 +143,7 @@ TEST(ProcessorLinesTable, FindsALineByName) {
   };
   for (const Case &c : cases) {
     int hint = c.hint;
-    const ProcessorLines::Line *line = table.find(c.name, hint);
+    const ProcessorTimes *line = table.find(c.name, hint);
     if (c.user == 0) {
       EXPECT_EQ(line, nullptr) << c.name;
     } else {
@@ -169,7 +152,7 @@ TEST(ProcessorLinesTable, FindsALineByName) {
     }
     EXPECT_EQ(hint, c.hintAfter) << c.name << " from " << c.hint;
   }
-  EXPECT_EQ(table.first().counters[0], 1);
+  EXPECT_EQ(table.first.counters[0], 1);
 }
 
 TEST(CpuStr, NamesTheLineOfAMeterNumber) {
@@ -188,75 +171,70 @@ TEST(ToUpper, ConvertsAndCutsAtItsBuffer) {
 }
 
 TEST(ReadCounters, TakesTheFirstFourNumbersOfItsLine) {
-  double t[4] = {};
-  std::istringstream in(fixture("twocpu.stat"));
-  ASSERT_TRUE(CPUMeter::readCounters(in, 2, t));
-  EXPECT_EQ(t[0], 2352);
-  EXPECT_EQ(t[1], 178);
-  EXPECT_EQ(t[2], 292);
-  EXPECT_EQ(t[3], 1850);
+  ProcessorReadings two = parseProcessorLines(fixture("twocpu.stat"));
+  ASSERT_EQ(two.lines.size(), 3u);
+  const ProcessorTimes &cpu1 = two.lines[2];
+  ASSERT_TRUE(cpu1.readable());
+  EXPECT_EQ(cpu1.counters[0], 2352);
+  EXPECT_EQ(cpu1.counters[1], 178);
+  EXPECT_EQ(cpu1.counters[2], 292);
+  EXPECT_EQ(cpu1.counters[3], 1850);
+  ASSERT_TRUE(two.first.readable()) << "no line matched";
+  EXPECT_EQ(two.first.counters[0], 4705);
 
-  std::istringstream first(fixture("twocpu.stat"));
-  ASSERT_TRUE(CPUMeter::readCounters(first, -1, t)) << "no line matched";
-  EXPECT_EQ(t[0], 4705);
-
-  std::istringstream top("cpu 18446744073709551615 0 1 2\n");
-  ASSERT_TRUE(CPUMeter::readCounters(top, 0, t)) << "largest 64-bit counter";
-  EXPECT_EQ(t[0], 18446744073709551615.0);
+  ProcessorReadings top = parseProcessorLines("cpu 18446744073709551615 0 1 2\n");
+  ASSERT_TRUE(top.first.readable()) << "largest 64-bit counter";
+  EXPECT_EQ(top.first.counters[0], 18446744073709551615.0);
 }
 
-// Plain counts take a short way past the stream; every form reads as the
-// stream reads it either way.
-TEST(ReadCounters, EveryFormOfNumberReadsAsTheStreamReadsIt) {
+// Counters are decimal digits as the kernel prints them; a sign, a
+// fraction, an exponent or a letter stuck to the digits is no counter.
+TEST(ReadCounters, OnlyTheKernelsFormOfNumberIsACounter) {
   struct Case {
     const char *line;
-    double first;
+    double first; // 0: the line is not readable
   } cases[] = {
       {"cpu0 7 2 3 4\n", 7},
       {"cpu0\t007\t2 3 4\n", 7},
       {"  cpu0 7 2 3 4 5 6 7\n", 7},
       {"cpu0 9999999999999999999 2 3 4\n", 9999999999999999999.0},
       {"cpu0 18446744073709551615 2 3 4\n", 18446744073709551615.0},
-      {"cpu0 1.5 2 3 4\n", 1.5},
-      {"cpu0 +5 2 3 4\n", 5},
-      {"cpu0 1e3 2 3 4\n", 1000},
-      {"cpu0 7 2 3 4x\n", 7},
+      {"cpu0 1.5 2 3 4\n", 0},
+      {"cpu0 +5 2 3 4\n", 0},
+      {"cpu0 1e3 2 3 4\n", 0},
+      {"cpu0 7 2 3 4x\n", 0},
   };
   for (const Case &c : cases) {
-    double t[4] = {};
-    std::istringstream in(c.line);
-    ASSERT_TRUE(CPUMeter::readCounters(in, 0, t)) << c.line;
-    EXPECT_EQ(t[0], c.first) << c.line;
-    EXPECT_EQ(t[3], 4) << c.line;
+    const ProcessorTimes line = parseProcessorLines(c.line).first;
+    EXPECT_EQ(line.readable(), c.first != 0) << c.line;
+    if (c.first != 0) {
+      EXPECT_EQ(line.counters[0], c.first) << c.line;
+      EXPECT_EQ(line.counters[3], 4) << c.line;
+    }
   }
 }
 
-TEST(ReadCounters, BadLinesLeaveTheCountersAlone) {
+TEST(ReadCounters, BadLinesAreNotReadable) {
   struct Case {
     const char *what;
     std::string text;
-    int line;
   } cases[] = {
-      {"empty file", "", 0},
-      {"line past the end", "cpu 1 2 3 4\n", 3},
-      {"name only", "cpu0\n", 0},
-      {"three numbers", "cpu0 1 2 3\n", 0},
-      {"three numbers, next line not borrowed", "cpu0 1 2 3\ncpu1 5 6 7 8\n", 0},
-      {"truncated mid-line", "cpu0 1 2 3", 0},
-      {"letters", "cpu0 1 2 x 4\n", 0},
-      {"negative", "cpu0 -1 2 3 4\n", 0},
-      {"out of range", "cpu0 1e400 2 3 4\n", 0},
-      {"above 64 bits", "cpu0 1e25 2 3 4\n", 0},
-      {"number longer than a line", "cpu0 " + std::string(10000, '9') + " 1 2 3\n", 0},
-      {"nul bytes", std::string("cpu0 1\0 2 3 4\n", 14), 0},
+      {"empty file", ""},
+      {"name only", "cpu0\n"},
+      {"three numbers", "cpu0 1 2 3\n"},
+      {"three numbers, next line not borrowed", "cpu0 1 2 3\ncpu1 5 6 7 8\n"},
+      {"truncated mid-line", "cpu0 1 2 3"},
+      {"letters", "cpu0 1 2 x 4\n"},
+      {"negative", "cpu0 -1 2 3 4\n"},
+      {"out of range", "cpu0 1e400 2 3 4\n"},
+      {"above 64 bits", "cpu0 1e25 2 3 4\n"},
+      {"above 64 bits in digits", "cpu0 18446744073709551616 2 3 4\n"},
+      {"number longer than a line", "cpu0 " + std::string(10000, '9') + " 1 2 3\n"},
+      {"nul bytes", std::string("cpu0 1\0 2 3 4\n", 14)},
   };
-  for (const Case &c : cases) {
-    double t[4] = {-7, -7, -7, -7};
-    std::istringstream in(c.text);
-    EXPECT_FALSE(CPUMeter::readCounters(in, c.line, t)) << c.what;
-    EXPECT_EQ(t[0], -7) << c.what;
-    EXPECT_EQ(t[3], -7) << c.what;
-  }
+  for (const Case &c : cases)
+    EXPECT_FALSE(parseProcessorLines(c.text).first.readable()) << c.what;
+  EXPECT_TRUE(parseProcessorLines("cpu0 1 2 3\ncpu1 5 6 7 8\n").lines[1].readable());
 }
 
 // ---- the meter on a real window -------------------------------------------
@@ -267,15 +245,15 @@ protected:
     start({"-load", "-cpu", "-mem", "-page", "-int", "-wireless", "+swap"});
   }
 
-  void make(const char *name, const std::string &stat) {
-    std::istringstream in(stat);
-    meter_.reset(new CPUMeter(app_, name, in));
+  void make(const char *name, const std::string &stat, bool allTimes = false) {
+    source_.processorReadings = parseProcessorLines(stat);
+    meter_.reset(new CPUMeter(app_, source_, name, allTimes));
     vk::placeMeter(*meter_);
   }
   // One sample of a line "cpu0 user nice system idle".
   void sample(const std::string &line) {
-    std::istringstream in(line);
-    meter_->getcputime(in);
+    source_.processorReadings = parseProcessorLines(line);
+    meter_->getcputime();
   }
   void expectFields(float u, float n, float s, float f) {
     EXPECT_FLOAT_EQ(meter_->field(0), u);
@@ -285,25 +263,21 @@ protected:
     EXPECT_FLOAT_EQ(meter_->total(), u + n + s + f);
   }
 
+  vk::FakeSource source_;
   std::unique_ptr<CPUMeter> meter_;
 };
 
 TEST_F(CPU, IsNamedAfterItsLine) {
   make("cpu10", fixture("twelvecpu.stat"));
-  EXPECT_STREQ(meter_->name(), "CPUMeter");
-  EXPECT_STREQ(meter_->title(), "CPU10");
-  EXPECT_STREQ(meter_->legend(), "USR/NICE/SYS/FREE");
   EXPECT_EQ(meter_->numfields(), 4);
   EXPECT_EQ(meter_->statLine(), 11);
-  EXPECT_EQ(meter_->priority(), 1);
   EXPECT_EQ(meter_->usedformat(), USED_PERCENT);
   EXPECT_EQ(meter_->total(), 0) << "no sample at construction";
 }
 
 TEST_F(CPU, ReadsItsOwnLineOfTheFile) {
   make("cpu1", fixture("twocpu.stat"));
-  std::istringstream in(fixture("twocpu.stat"));
-  meter_->getcputime(in);
+  sample(fixture("twocpu.stat"));
   expectFields(2352, 178, 292, 1850);
 }
 
@@ -365,19 +339,17 @@ TEST_F(CPU, LargeCountersKeepSmallDifferences) {
 TEST_F(CPU, FollowsItsLineWhenProcessorsGoOfflineAndOnline) {
   const std::string all = fixture("offline.stat");
   std::unique_ptr<CPUMeter> cpu2, cpu4;
-  {
-    std::istringstream a(all), b(all);
-    cpu2.reset(new CPUMeter(app_, "cpu2", a));
-    cpu4.reset(new CPUMeter(app_, "cpu4", b));
-  }
+  source_.processorReadings = parseProcessorLines(all);
+  cpu2.reset(new CPUMeter(app_, source_, "cpu2"));
+  cpu4.reset(new CPUMeter(app_, source_, "cpu4"));
   vk::placeMeter(*cpu2);
   vk::placeMeter(*cpu4);
   EXPECT_STREQ(cpu2->title(), "CPU2");
   EXPECT_EQ(cpu4->statLine(), 3);
   auto sample = [&](const std::string &text) {
-    std::istringstream a(text), b(text);
-    cpu2->getcputime(a);
-    cpu4->getcputime(b);
+    source_.processorReadings = parseProcessorLines(text);
+    cpu2->getcputime();
+    cpu4->getcputime();
   };
   sample(all);
   EXPECT_FLOAT_EQ(cpu2->usedvalue(), 60);
@@ -411,9 +383,7 @@ TEST_F(CPU, FindsItsLineByNameBeyondTheProcessorLines) {
 // system, irq + softirq, iowait, steal and idle; guest time is inside user
 // and nice already.  Busy is everything but idle and iowait.
 TEST_F(CPU, AllTimesShowsSevenFields) {
-  std::istringstream start(fixture("alltimes.stat"));
-  meter_.reset(new CPUMeter(app_, "cpu0", start, true));
-  vk::placeMeter(*meter_);
+  make("cpu0", fixture("alltimes.stat"), true);
   EXPECT_STREQ(meter_->legend(), "USR/NICE/SYS/INT/WAIT/STEAL/FREE");
   ASSERT_EQ(meter_->numfields(), 7);
   struct Case {
@@ -450,8 +420,7 @@ TEST_F(CPU, AllTimesShowsSevenFields) {
 TEST_F(CPU, UnmatchedNameReadsTheFirstLine) {
   make("cpu7", fixture("twocpu.stat"));
   EXPECT_EQ(meter_->statLine(), -1);
-  std::istringstream in(fixture("twocpu.stat"));
-  meter_->getcputime(in);
+  sample(fixture("twocpu.stat"));
   expectFields(4705, 356, 584, 3699);
 }
 

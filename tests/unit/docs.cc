@@ -205,7 +205,7 @@ TEST(ManualPage, EveryOptionOfTheTableIsAnEntryUnderOptions) {
 std::set<std::string> kernelPathsInSources() {
   std::set<std::string> paths;
   const std::regex literal(R"re("(/(?:proc|sys)/[^"%]*)")re");
-  for (const char *dir : {"linux", "app"}) {
+  for (const char *dir : {"linux", "source", "app"}) {
     DIR *d = opendir((kSource + "/" + dir).c_str());
     if (!d)
       continue;

@@ -6,7 +6,7 @@
 #include "support/inprocess.h"
 
 #include "app/vorkell.h"
-#include "linux/hwmon.h"
+#include "source/hwmon.h"
 #include "linux/lmstemp.h"
 
 #include <memory>

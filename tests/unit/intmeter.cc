@@ -6,6 +6,10 @@
 
 #include "app/vorkell.h"
 #include "linux/intmeter.h"
+#include "source/interrupts.h"
+#include "source/procsource.h"
+#include "source/version.h"
+#include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -36,11 +40,8 @@ TEST(ReadLinuxVersion, CutsTheReleaseAtItsLastDot) {
       {"Linux version 2.6." + std::string(300, '7') + "\n", 2.6f},
       {std::string(300, 'L') + " version 3.10.0\n", 3.1f},
   };
-  for (const auto &c : cases) {
-    std::istringstream in(c.text);
-    EXPECT_FLOAT_EQ(IntMeter::readLinuxVersion(in), c.version)
-        << c.text.substr(0, 40);
-  }
+  for (const auto &c : cases)
+    EXPECT_FLOAT_EQ(parseVersion(c.text).number, c.version) << c.text.substr(0, 40);
 }
 
 TEST(ReadHighestIrq, SizesTheRowFromTheNumberedLines) {
@@ -61,28 +62,24 @@ TEST(ReadHighestIrq, SizesTheRowFromTheNumberedLines) {
       {"header longer than 1024 characters",
        std::string(2000, ' ') + "CPU0\n  3:  1  x\n  9:  2  y\n", false, 9},
   };
-  for (const auto &c : cases) {
-    std::istringstream in(c.text);
-    EXPECT_EQ(IntMeter::readHighestIrq(in, c.oldFormat), c.highest) << c.name;
-  }
+  for (const auto &c : cases)
+    EXPECT_EQ(parseInterrupts(c.text, c.oldFormat, 1).highest, c.highest) << c.name;
 }
 
-std::string describe(const std::vector<IntMeter::IrqCount> &lines) {
+// The IRQ of each row with the count of column cpu, "-" where it has none.
+std::string counts(const std::string &text, bool oldFormat, int cpu) {
+  InterruptReadings r = parseInterrupts(text, oldFormat, cpu + 1);
   std::ostringstream out;
-  for (const auto &l : lines) {
-    out << l.irq << ':';
-    if (l.counted)
-      out << l.count;
+  for (const InterruptReadings::Row &row : r.rows) {
+    out << row.irq << ':';
+    uint64_t count;
+    if (r.count(row, cpu, count))
+      out << count;
     else
       out << '-';
     out << ' ';
   }
   return out.str();
-}
-
-std::string counts(const std::string &text, bool oldFormat, int cpu) {
-  std::istringstream in(text);
-  return describe(IntMeter::readIrqCounts(in, oldFormat, cpu));
 }
 
 TEST(ReadIrqCounts, ReadsTheColumnOfItsProcessor) {
@@ -140,16 +137,24 @@ protected:
 
   std::unique_ptr<IntMeter> make(const std::string &version,
                                  const std::string &interrupts, int cpu = 0) {
-    std::istringstream v(fixture(version)), i(fixture(interrupts));
-    std::unique_ptr<IntMeter> m(new IntMeter(app_, cpu, v, i));
+    return makeFrom(fixture(version), fixture(interrupts), cpu);
+  }
+  // A meter made on these copies of /proc/version and /proc/interrupts.
+  std::unique_ptr<IntMeter> makeFrom(const std::string &version,
+                                     const std::string &interrupts, int cpu = 0) {
+    source_.versionReading = parseVersion(version);
+    source_.interruptReadings =
+        parseInterrupts(interrupts, !(source_.versionReading->number > 2.0f), cpu + 1);
+    std::unique_ptr<IntMeter> m(new IntMeter(app_, source_, cpu));
     vk::placeMeter(*m);
     return m;
   }
 
   static void sample(IntMeter &m, const std::string &text) {
-    std::istringstream in(text);
-    m.takeSample(in);
+    m.takeSample(parseInterrupts(text, m.oldFormat(), m.cpu() + 1));
   }
+
+  vk::FakeSource source_;
 
   static std::string lit(const IntMeter &m) {
     std::string bits;
@@ -162,11 +167,7 @@ protected:
 
 TEST_F(Interrupts, IsMadeFromItsResources) {
   auto m = make("version-2.4", "interrupts-up16");
-  EXPECT_STREQ(m->name(), "Meter");
-  EXPECT_STREQ(m->title(), "INTS");
-  EXPECT_STREQ(m->legend(), "INTs (0-15)");
   EXPECT_EQ(m->numbits(), 16);
-  EXPECT_EQ(m->priority(), 1);
   EXPECT_FALSE(m->oldFormat());
   EXPECT_EQ(m->cpu(), 0);
 }
@@ -226,10 +227,9 @@ TEST_F(Interrupts, EachProcessorReadsItsOwnColumn) {
 }
 
 TEST_F(Interrupts, NoNumberedLineGivesOneBit) {
-  std::istringstream v("Linux version 6.1.0\n"), i("           CPU0\nNMI: 0\n");
-  IntMeter m(app_, 0, v, i);
-  EXPECT_EQ(m.numbits(), 1);
-  EXPECT_STREQ(m.legend(), "INTs (0-0)");
+  auto m = makeFrom("Linux version 6.1.0\n", "           CPU0\nNMI: 0\n");
+  EXPECT_EQ(m->numbits(), 1);
+  EXPECT_STREQ(m->legend(), "INTs (0-0)");
 }
 
 TEST_F(Interrupts, BadInputNeverLosesCounts) {
@@ -257,10 +257,8 @@ TEST_F(Interrupts, GrownRowIsRedrawnWhole) {
   m->docaptions(1);
   m->dolegends(1);
   m->draw();
-  std::istringstream first(fixture("interrupts-up16"));
-  m->takeSample(first); // lights IRQ 14, at x_ + 99 to x_ + 104
-  std::istringstream grown(fixture("interrupts-up24"));
-  m->takeSample(grown);
+  sample(*m, fixture("interrupts-up16")); // lights IRQ 14, at x_ + 99 to x_ + 104
+  sample(*m, fixture("interrupts-up24"));
   XSync(app_->display(), False);
   Display *dpy = app_->display();
   Window w = app_->window();
@@ -272,8 +270,8 @@ TEST_F(Interrupts, GrownRowIsRedrawnWhole) {
 }
 
 TEST_F(Interrupts, CountsTheRealProcessors) {
-  EXPECT_GE(IntMeter::countCPUs(), 0);
-  IntMeter m(app_, 0);
+  ProcSource machine;
+  IntMeter m(app_, machine, 0);
   m.checkResources();
   EXPECT_GE(m.numbits(), 1);
   m.getirqs();

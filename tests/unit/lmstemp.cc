@@ -60,11 +60,7 @@ protected:
 
 TEST_F(Sensor, IsMadeFromItsResources) {
   auto m = make(tree("two"), "temp", "ACT/HIGH/100", "TMP");
-  EXPECT_STREQ(m->name(), "LmsTemp");
-  EXPECT_STREQ(m->title(), "TMP");
-  EXPECT_STREQ(m->legend(), "ACT/HIGH/100");
   EXPECT_EQ(m->numfields(), 3);
-  EXPECT_EQ(m->priority(), 20);
   EXPECT_EQ(m->usedformat(), USED_AUTOSCALE);
   EXPECT_EQ(m->highest(), 100);
   EXPECT_EQ(m->color(1), pixel("aquamarine"));

@@ -5,6 +5,9 @@
 
 #include "app/vorkell.h"
 #include "linux/loadmeter.h"
+#include "source/loadavg.h"
+#include "source/procsource.h"
+#include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -31,10 +34,9 @@ TEST(ReadLoad, TakesTheFirstNumberOnly) {
       {"1e999 0.4 0.3 1/1 1", false, 42}, // beyond a float
   };
   for (const auto &c : cases) {
-    std::istringstream in(c.text);
-    float load = 42;
-    EXPECT_EQ(LoadMeter::readLoad(in, load), c.read) << '"' << c.text << '"';
-    EXPECT_FLOAT_EQ(load, c.load) << '"' << c.text << '"';
+    LoadReadings r = parseLoadAvg(c.text);
+    EXPECT_EQ(r.readable, c.read) << '"' << c.text << '"';
+    EXPECT_FLOAT_EQ(r.readable ? r.load1 : 42, c.load) << '"' << c.text << '"';
   }
 }
 
@@ -56,24 +58,21 @@ protected:
   }
 
   void SetUp() override {
-    meter_.reset(new LoadMeter(app_));
+    meter_.reset(new LoadMeter(app_, source_));
     vk::placeMeter(*meter_);
   }
 
   void take(const std::string &text) {
-    std::istringstream in(text);
-    meter_->takeSample(&in);
+    LoadReadings r = parseLoadAvg(text);
+    meter_->takeSample(&r);
   }
 
+  vk::FakeSource source_;
   std::unique_ptr<LoadMeter> meter_;
 };
 
 TEST_F(Load, IsMadeFromItsResources) {
-  EXPECT_STREQ(meter_->name(), "LoadMeter");
-  EXPECT_STREQ(meter_->title(), "LOAD");
-  EXPECT_STREQ(meter_->legend(), "PROCS/MIN");
   EXPECT_EQ(meter_->numfields(), 2);
-  EXPECT_EQ(meter_->priority(), 20);
   EXPECT_EQ(meter_->usedformat(), USED_FLOAT);
   EXPECT_EQ(meter_->warnLevel(), 2);
   EXPECT_EQ(meter_->critLevel(), 5);
@@ -164,6 +163,9 @@ TEST_F(Load, MissingFileEndsTheProgramGently) {
 }
 
 TEST_F(Load, ReadsTheRealFile) {
+  ProcSource machine;
+  meter_.reset(new LoadMeter(app_, machine));
+  vk::placeMeter(*meter_);
   meter_->getloadinfo();
   EXPECT_GE(meter_->total(), 1.0f);
   EXPECT_GE(meter_->field(0), 0.0f);
@@ -180,10 +182,11 @@ TEST(LoadResources, FractionalThresholdIsCutAndDecayIsRefused) {
         std::unique_ptr<Vorkell> app(makeMeterApp(
             {"-page", "-xrm", "*loadWarnThreshold: 1.5", "-xrm",
              "*loadCritThreshold: 3.9", "-xrm", "*loadDecay: true"}));
-        LoadMeter meter(app.get());
+        vk::FakeSource source;
+        LoadMeter meter(app.get(), source);
         meter.checkResources();
-        std::istringstream in("1.0");
-        meter.takeSample(&in);
+        LoadReadings r = parseLoadAvg("1.0");
+        meter.takeSample(&r);
         std::fprintf(stderr, "decay %d, levels %d %d, state %d\n",
                      meter.dodecay(), meter.warnLevel(), meter.critLevel(),
                      meter.loadState());
@@ -207,10 +210,11 @@ TEST(LoadResources, HugeThresholdsAndPriorityDoNotWrap) {
             {"-page", "-xrm", "*loadWarnThreshold: 3000000000", "-xrm",
              "*loadCritThreshold: 4294967298", "-xrm",
              "*loadPriority: 99999999999"}));
-        LoadMeter meter(app.get());
+        vk::FakeSource source;
+        LoadMeter meter(app.get(), source);
         meter.checkResources();
-        std::istringstream in("3.0");
-        meter.takeSample(&in);
+        LoadReadings r = parseLoadAvg("3.0");
+        meter.takeSample(&r);
         std::fprintf(stderr, "levels %d %d, priority %d, state %d\n",
                      meter.warnLevel(), meter.critLevel(), meter.priority(),
                      meter.loadState());

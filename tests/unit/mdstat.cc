@@ -6,7 +6,7 @@
 #include "support/inprocess.h"
 
 #include "app/vorkell.h"
-#include "linux/mdstat.h"
+#include "source/mdstat.h"
 #include "linux/raidmeter.h"
 
 #include <memory>

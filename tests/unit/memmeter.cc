@@ -3,96 +3,69 @@
 
 #include "app/vorkell.h"
 #include "linux/memmeter.h"
+#include "source/meminfo.h"
+#include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-typedef MemMeter::LineInfo LineInfo;
-
 std::string fixture(const std::string &name) {
   return vk::readFile(std::string(VORKELL_FIXTURES) + "/mem/" + name);
 }
 
-// The keys the meter looks for, each with a target of its own.
-struct Wanted {
-  double total = -1, free = -1, buffers = -1, cached = -1;
-  LineInfo infos[4] = {{-1, "MemTotal", 8, &total},
-                       {-1, "MemFree", 7, &free},
-                       {-1, "Buffers", 7, &buffers},
-                       {-1, "Cached", 6, &cached}};
-};
+const char *const kKeys[] = {"MemTotal", "MemFree", "Buffers", "Cached"};
 
-std::vector<int> lineNumbers(const std::vector<LineInfo> &found) {
-  std::vector<int> n;
-  for (const LineInfo &l : found)
-    n.push_back(l.lineNumber_);
-  return n;
-}
-
-std::vector<std::string> keys(const std::vector<LineInfo> &found) {
+// The meter's keys the reading has, "-" for each it lacks.
+std::vector<std::string> keysFound(const MemoryReadings &r) {
   std::vector<std::string> k;
-  for (const LineInfo &l : found)
-    k.push_back(l.lineNumber_ > 0 ? l.key_ : "-");
+  for (const char *key : kKeys)
+    k.push_back(r.find(key) ? key : "-");
   return k;
 }
 
 // ---- the kernel file on its own -----------------------------------------
 
-TEST(FindLines, RecordsEachKeyAtItsLineInFileOrder) {
+TEST(ParseMeminfo, FindsEachKeyAtTheStartOfItsLine) {
   const std::string longLine = "Comment: " + std::string(1000, 'x') + "\n";
   struct Case {
     const char *what;
     std::string text;
     std::vector<std::string> keys;
-    std::vector<int> lines;
   } cases[] = {
-      {"kernel order", fixture("meminfo"),
-       {"MemTotal", "MemFree", "Buffers", "Cached"}, {1, 2, 4, 5}},
+      {"kernel order", fixture("meminfo"), {"MemTotal", "MemFree", "Buffers", "Cached"}},
       {"keys out of order, SwapCached first", fixture("meminfo.reordered"),
-       {"MemFree", "Cached", "Buffers", "MemTotal"}, {2, 3, 5, 6}},
+       {"MemTotal", "MemFree", "Buffers", "Cached"}},
       {"a key missing", "MemTotal: 1 kB\nSwapCached: 2 kB\nMemFree: 3 kB\n",
-       {"MemTotal", "MemFree", "-", "-"}, {1, 3, -1, -1}},
-      {"only at the start of a line", " MemTotal: 1 kB\nx Cached: 2 kB\n",
-       {"-", "-", "-", "-"}, {-1, -1, -1, -1}},
-      {"a repeated key is taken once", "Cached: 1 kB\nCached: 2 kB\nMemFree: 3 kB\n",
-       {"Cached", "MemFree", "-", "-"}, {1, 3, -1, -1}},
-      {"a long line counts as one", longLine + "MemTotal: 1 kB\n",
-       {"MemTotal", "-", "-", "-"}, {2, -1, -1, -1}},
+       {"MemTotal", "MemFree", "-", "-"}},
+      {"only at the start of a line", " MemTotal: 1 kB\nx Cached: 2 kB\n", {"-", "-", "-", "-"}},
+      {"a long line counts as one", longLine + "MemTotal: 1 kB\n", {"MemTotal", "-", "-", "-"}},
       {"the rest of a long line is no new line",
-       std::string(255, ' ') + "MemTotal: 1 kB\n", {"-", "-", "-", "-"},
-       {-1, -1, -1, -1}},
+       std::string(255, ' ') + "MemTotal: 1 kB\n", {"-", "-", "-", "-"}},
       {"last line without newline", "MemFree: 1 kB\nMemTotal: 2 kB",
-       {"MemFree", "MemTotal", "-", "-"}, {1, 2, -1, -1}},
-      {"empty file", "", {"-", "-", "-", "-"}, {-1, -1, -1, -1}},
+       {"MemTotal", "MemFree", "-", "-"}},
+      {"empty file", "", {"-", "-", "-", "-"}},
   };
-  for (const Case &c : cases) {
-    Wanted w;
-    std::istringstream in(c.text);
-    std::vector<LineInfo> found = MemMeter::findLines(w.infos, 4, in);
-    EXPECT_EQ(keys(found), c.keys) << c.what;
-    EXPECT_EQ(lineNumbers(found), c.lines) << c.what;
-  }
+  for (const Case &c : cases)
+    EXPECT_EQ(keysFound(parseMeminfo(c.text)), c.keys) << c.what;
+  MemoryReadings repeated = parseMeminfo("Cached: 1 kB\nCached: 2 kB\nMemFree: 3 kB\n");
+  ASSERT_TRUE(repeated.find("Cached"));
+  EXPECT_EQ(*repeated.find("Cached"), 1024) << "a repeated key is taken once";
 }
 
-TEST(GetMemstat, StoresKilobytesAsBytesInEachTarget) {
-  Wanted w;
-  std::istringstream scan(fixture("meminfo.reordered"));
-  std::vector<LineInfo> found = MemMeter::findLines(w.infos, 4, scan);
-  std::istringstream in(fixture("meminfo.reordered"));
-  MemMeter::getmemstat(in, found.data(), 4);
-  EXPECT_EQ(w.total, 1000 * 1024.0);
-  EXPECT_EQ(w.free, 100 * 1024.0);
-  EXPECT_EQ(w.buffers, 200 * 1024.0);
-  EXPECT_EQ(w.cached, 300 * 1024.0) << "SwapCached is not Cached";
+TEST(ParseMeminfo, StoresKilobytesAsBytes) {
+  MemoryReadings r = parseMeminfo(fixture("meminfo.reordered"));
+  EXPECT_EQ(*r.find("MemTotal"), 1000 * 1024.0);
+  EXPECT_EQ(*r.find("MemFree"), 100 * 1024.0);
+  EXPECT_EQ(*r.find("Buffers"), 200 * 1024.0);
+  EXPECT_EQ(*r.find("Cached"), 300 * 1024.0) << "SwapCached is not Cached";
 }
 
-TEST(GetMemstat, UnreadableValuesLeaveTheirTargets) {
+TEST(ParseMeminfo, UnreadableValuesAreLeftOut) {
   struct Case {
     const char *what;
     std::string line;
@@ -110,21 +83,9 @@ TEST(GetMemstat, UnreadableValuesLeaveTheirTargets) {
       {"number past the line buffer", "MemTotal:" + std::string(300, ' ') + "5 kB", -1},
   };
   for (const Case &c : cases) {
-    double target = -1;
-    LineInfo line = {1, "MemTotal", 8, &target};
-    std::istringstream in(c.line + "\n");
-    MemMeter::getmemstat(in, &line, 1);
-    EXPECT_EQ(target, c.value) << c.what;
+    const double *v = parseMeminfo(c.line + "\n").find("MemTotal");
+    EXPECT_EQ(v ? *v : -1, c.value) << c.what;
   }
-}
-
-TEST(GetMemstat, AFileShorterThanBeforeStopsAtItsEnd) {
-  double a = -1, b = -1;
-  LineInfo lines[2] = {{1, "A", 1, &a}, {5, "B", 1, &b}};
-  std::istringstream in("A: 1 kB\nB: 2 kB\n");
-  MemMeter::getmemstat(in, lines, 2);
-  EXPECT_EQ(a, 1024);
-  EXPECT_EQ(b, -1);
 }
 
 // ---- the meter on a real window -------------------------------------------
@@ -137,13 +98,19 @@ protected:
 
   // memstat empty: the four-field layout.
   void make(const std::string &meminfo, const std::string &memstat = "") {
-    std::istringstream info(meminfo), stat(memstat);
-    meter_.reset(new MemMeter(app_, info, memstat.empty() ? nullptr : &stat));
+    give(meminfo, memstat);
+    meter_.reset(new MemMeter(app_, source_));
     vk::placeMeter(*meter_);
   }
   void sample(const std::string &meminfo, const std::string &memstat = "") {
-    std::istringstream info(meminfo), stat(memstat);
-    meter_->getmeminfo(info, memstat.empty() ? nullptr : &stat);
+    give(meminfo, memstat);
+    meter_->getmeminfo();
+  }
+  void give(const std::string &meminfo, const std::string &memstat) {
+    source_.memoryReadings = parseMeminfo(meminfo);
+    source_.memoryStatReadings.reset();
+    if (!memstat.empty())
+      source_.memoryStatReadings = parseMeminfo(memstat);
   }
   void expectFields(const std::vector<double> &f, double total) {
     ASSERT_EQ(meter_->numfields(), (int)f.size());
@@ -152,6 +119,7 @@ protected:
     EXPECT_DOUBLE_EQ(meter_->total(), total);
   }
 
+  vk::FakeSource source_;
   std::unique_ptr<MemMeter> meter_;
 };
 
@@ -223,7 +191,7 @@ TEST_F(Mem, GarbledSamplesKeepTheLastValues) {
   }
   for (const std::string &bad : {std::string(""), std::string(100000, 'M'),
                                  std::string("MemTotal:\nMemFree:\n")}) {
-    sample(bad, bad);
+    sample(bad, bad.empty() ? "\n" : bad);
     expectFields({409600, 51200, 204800, 256000, 102400}, 1024000);
   }
 }

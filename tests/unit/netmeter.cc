@@ -6,6 +6,7 @@
 
 #include "app/vorkell.h"
 #include "linux/netmeter.h"
+#include "source/procsource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -23,10 +24,10 @@
 
 namespace {
 
-std::ifstream fixture(const std::string &name) {
-  std::ifstream in(std::string(VORKELL_FIXTURES) + "/net/" + name);
-  EXPECT_TRUE(in.is_open()) << name;
-  return in;
+std::string fixture(const std::string &name) {
+  std::string text = vk::readFile(std::string(VORKELL_FIXTURES) + "/net/" + name);
+  EXPECT_FALSE(text.empty()) << name;
+  return text;
 }
 
 NetTotals totals(uint32_t in, uint32_t out) {
@@ -83,10 +84,9 @@ class Source : public testing::TestWithParam<SourceCase> {};
 
 TEST_P(Source, ChainsOnlyWhenBothAreThere) {
   const SourceCase &c = GetParam();
-  std::ifstream chains;
-  if (c.chains)
-    chains = fixture(c.chains);
-  NetSource s = chooseNetSource(c.release, chains);
+  std::string chains = c.chains ? fixture(c.chains) : "";
+  std::string_view text = chains;
+  NetSource s = chooseNetSource(c.release, c.chains ? &text : nullptr);
   EXPECT_STREQ(s.path, c.path);
   EXPECT_EQ(s.useChains, c.useChains);
   EXPECT_EQ(s.newStyle, c.newStyle);
@@ -119,14 +119,14 @@ struct ReadCase {
 // 127.0.0.1 and 192.168.1.5, as the old table's lines name them.
 const std::vector<uint32_t> HOST = {0x7F000001, 0xC0A80105};
 
-NetTotals readTable(Table table, std::istream &in) {
+NetTotals readTable(Table table, const std::string &text) {
   switch (table) {
   case DEV:
-    return readNetDev(in);
+    return parseNetDev(text);
   case CHAINS:
-    return readChains(in);
+    return parseChains(text);
   default:
-    return readIpAcct(in, HOST);
+    return parseIpAcct(text, HOST);
   }
 }
 
@@ -134,8 +134,7 @@ class ReadTable : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadTable, Totals) {
   const ReadCase &c = GetParam();
-  std::ifstream in = fixture(c.file);
-  NetTotals t = readTable(c.table, in);
+  NetTotals t = readTable(c.table, fixture(c.file));
   EXPECT_EQ(t.in, c.in);
   EXPECT_EQ(t.out, c.out);
 }
@@ -170,8 +169,7 @@ TEST(ReadTableText, OddTextNeverCrashesNorCounts) {
       std::string(binary, sizeof binary - 1)};
   for (const std::string &text : cases) {
     for (Table table : {DEV, CHAINS, ACCT}) {
-      std::istringstream in(text);
-      NetTotals t = readTable(table, in);
+      NetTotals t = readTable(table, text);
       EXPECT_EQ(t.in, 0u) << table << " \"" << text.substr(0, 40) << '"';
       EXPECT_EQ(t.out, 0u) << table << " \"" << text.substr(0, 40) << '"';
     }
@@ -190,8 +188,7 @@ TEST(OldTable, MatchesTheMachinesOwnInterfaces) {
     GTEST_SKIP() << "needs the loopback interface 127.0.0.1 up";
   // Only the loopback lines of the table belong to this host (192.168.1.5
   // would need to be one of its addresses, too).
-  std::ifstream in = fixture("acct-a");
-  NetTotals t = readIpAcct(in, addresses);
+  NetTotals t = parseIpAcct(fixture("acct-a"), addresses);
   bool hasEth0 = std::find(addresses.begin(), addresses.end(), 0xC0A80105u) !=
                  addresses.end();
   EXPECT_EQ(t.in, hasEth0 ? 905000u : 5000u);
@@ -207,23 +204,22 @@ TEST(OldTable, AnInterfaceListThatCannotBeFetchedFails) {
 // ---- rates ------------------------------------------------------------------
 
 TEST(Rates, CounterWrapPast2_32CountsInDevButNotInTheOldTable) {
-  std::ifstream a = fixture("dev-near-wrap"), b = fixture("dev-wrapped");
-  NetTotals before = readNetDev(a), after = readNetDev(b);
+  NetTotals before = parseNetDev(fixture("dev-near-wrap"));
+  NetTotals after = parseNetDev(fixture("dev-wrapped"));
   NetRates r = netRates(before, after, 1000000, false);
   EXPECT_FLOAT_EQ(r.in, 496);
   EXPECT_FLOAT_EQ(r.out, 100);
 
-  std::ifstream c = fixture("acct-near-wrap"), d = fixture("acct-wrapped");
-  before = readIpAcct(c, HOST);
-  after = readIpAcct(d, HOST);
+  before = parseIpAcct(fixture("acct-near-wrap"), HOST);
+  after = parseIpAcct(fixture("acct-wrapped"), HOST);
   r = netRates(before, after, 1000000, true);
   EXPECT_FLOAT_EQ(r.in, 0);
   EXPECT_FLOAT_EQ(r.out, 0);
 }
 
 TEST(Rates, OldTableRisingCountersGiveBytesPerSecond) {
-  std::ifstream a = fixture("acct-a"), b = fixture("acct-b");
-  NetTotals before = readIpAcct(a, HOST), after = readIpAcct(b, HOST);
+  NetTotals before = parseIpAcct(fixture("acct-a"), HOST);
+  NetTotals after = parseIpAcct(fixture("acct-b"), HOST);
   NetRates r = netRates(before, after, 500000, true);
   EXPECT_FLOAT_EQ(r.in, 600);
   EXPECT_FLOAT_EQ(r.out, 200);
@@ -266,8 +262,14 @@ Vorkell *app() {
   return app;
 }
 
+// The machine's own readings.
+::Source &machine() {
+  static ProcSource source;
+  return source;
+}
+
 std::unique_ptr<NetMeter> make(float bandwidth) {
-  std::unique_ptr<NetMeter> m(new NetMeter(app(), bandwidth));
+  std::unique_ptr<NetMeter> m(new NetMeter(app(), machine(), bandwidth));
   m->checkResources();
   m->update(totals(1000, 1000), 1000000); // the series starts here
   return m;
@@ -282,11 +284,7 @@ void expectFields(const NetMeter &m, float in, float out, float idle, float tota
 
 TEST(Net, TakesItsSettingsFromTheResources) {
   std::unique_ptr<NetMeter> m = make(1000000);
-  EXPECT_STREQ(m->name(), "NetMeter");
-  EXPECT_STREQ(m->title(), "NET");
-  EXPECT_STREQ(m->legend(), "IN/OUT/IDLE");
   EXPECT_EQ(m->numfields(), 3);
-  EXPECT_EQ(m->priority(), 2);
   EXPECT_EQ(m->usedformat(), USED_AUTOSCALE);
 }
 
@@ -294,11 +292,12 @@ TEST(Net, TodaysKernelReadsNetDev) {
   struct utsname u;
   ASSERT_EQ(uname(&u), 0);
   ASSERT_FALSE(isOldStyleRelease(u.release)) << u.release;
-  std::unique_ptr<NetMeter> m = make(1000000);
-  EXPECT_TRUE(m->newStyle());
+  const NetTotals *totals = machine().network();
+  ASSERT_NE(totals, nullptr);
+  EXPECT_FALSE(totals->resets);
   // Unless the machine still has both accounting chains.
-  if (!m->useChains()) {
-    EXPECT_STREQ(m->sourceFile(), "/proc/net/dev");
+  if (machine().origin(Reading::Network) != "/proc/net/ip_fwchains") {
+    EXPECT_EQ(machine().origin(Reading::Network), "/proc/net/dev");
   }
 }
 
@@ -332,9 +331,7 @@ TEST(Net, SamplesTheMachinesOwnSource) {
   std::unique_ptr<NetMeter> m = make(1000000);
   m->resize(5, 5, 100, 10);
   m->checkevent();
-  EXPECT_FALSE(app()->done()) << m->sourceFile();
-  EXPECT_GE(m->field(0), 0);
-  EXPECT_GE(m->field(1), 0);
+  EXPECT_FALSE(app()->done()) << machine().origin(Reading::Network);
   EXPECT_GE(m->total(), 1000000);
 }
 

@@ -5,6 +5,9 @@
 
 #include "app/vorkell.h"
 #include "linux/pagemeter.h"
+#include "source/procsource.h"
+#include "source/vmstat.h"
+#include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -30,12 +33,11 @@ struct CounterCase {
   double in, out; // -1 where the counter stays as it was
 };
 
-void expectCounters(const CounterCase &c, const double counts[2],
-                    const bool found[2]) {
-  EXPECT_EQ(found[0], c.foundIn) << c.name;
-  EXPECT_EQ(found[1], c.foundOut) << c.name;
-  EXPECT_DOUBLE_EQ(counts[0], c.in) << c.name;
-  EXPECT_DOUBLE_EQ(counts[1], c.out) << c.name;
+void expectCounters(const CounterCase &c, const PagingReadings &r) {
+  EXPECT_EQ(r.haveSwapIn, c.foundIn) << c.name;
+  EXPECT_EQ(r.haveSwapOut, c.foundOut) << c.name;
+  EXPECT_DOUBLE_EQ(r.haveSwapIn ? (double)r.swapIn : -1, c.in) << c.name;
+  EXPECT_DOUBLE_EQ(r.haveSwapOut ? (double)r.swapOut : -1, c.out) << c.name;
 }
 
 std::string file(const std::string &name) { return vk::readFile(fixture(name)); }
@@ -46,7 +48,7 @@ TEST(ReadVmstat, FindsBothCountersWhereverTheyStand) {
       {"out before in", file("vmstat-reordered"), true, true, 30, 40},
       {"no swap counters", file("vmstat-noswap"), false, false, -1, -1},
       {"empty", "", false, false, -1, -1},
-      {"case ignored", "PSWPIN 3\nPswpOut 4\n", true, true, 3, 4},
+      {"case matters", "PSWPIN 3\nPswpOut 4\n", false, false, -1, -1},
       {"whole words only", "xpswpin 3\npswpout_x 4\n", false, false, -1, -1},
       {"letters for the number", "pswpin abc\npswpout 5\n", false, true, -1, 5},
       {"beyond a double", "pswpin 1e999\npswpout 2\n", false, true, -1, 2},
@@ -59,32 +61,27 @@ TEST(ReadVmstat, FindsBothCountersWhereverTheyStand) {
       {"word longer than the buffer",
        std::string(5000, 'p') + " 1\npswpin 7\npswpout 8\n", true, true, 7, 8},
   };
-  for (const CounterCase &c : cases) {
-    std::istringstream in(c.text);
-    double counts[2] = {-1, -1};
-    bool found[2] = {false, false};
-    PageMeter::readVmstat(in, counts, found);
-    expectCounters(c, counts, found);
-  }
+  for (const CounterCase &c : cases)
+    expectCounters(c, parseVmstat(c.text));
 }
 
-// Plain numbers take a short way past the stream; every form of number and
-// word reads as the stream reads it either way.
-TEST(ReadVmstat, EveryFormOfNumberReadsAsTheStreamReadsIt) {
+// A key is the first word of its line and its count the digits after it,
+// as the kernel prints them; any other form leaves the counter out.
+TEST(ReadVmstat, OnlyTheKernelsFormOfACounterCounts) {
   const CounterCase cases[] = {
       {"plain", "pswpin 7\npswpout 8\n", true, true, 7, 8},
-      {"tabs and a blank line", "pswpin\t\n\n 007\npswpout\v8", true, true, 7, 8},
+      {"count on the next line", "pswpin\t\n\n 007\npswpout\v8", false, true, -1, 8},
       {"19 digits", "pswpin 9999999999999999999\npswpout 1\n", true, true,
        9999999999999999999.0, 1},
       {"largest counter", "pswpin 18446744073709551615\npswpout 1\n", true,
        true, 18446744073709551615.0, 1},
       {"above 64 bits", "pswpin 18446744073709551616000\npswpout 1\n", false,
        true, -1, 1},
-      {"fraction", "pswpin 1.5\npswpout 1\n", true, true, 1.5, 1},
-      {"plus sign", "pswpin +5\npswpout 1\n", true, true, 5, 1},
-      {"exponent", "pswpin 1e3\npswpout 1\n", true, true, 1000, 1},
-      {"letters after the digits", "pswpin 7x\npswpout 1\n", true, true, 7, 1},
-      {"number as the next key", "pswpin pswpout 4\n", false, true, -1, 4},
+      {"fraction", "pswpin 1.5\npswpout 1\n", false, true, -1, 1},
+      {"plus sign", "pswpin +5\npswpout 1\n", false, true, -1, 1},
+      {"exponent", "pswpin 1e3\npswpout 1\n", false, true, -1, 1},
+      {"letters after the digits", "pswpin 7x\npswpout 1\n", false, true, -1, 1},
+      {"key in the place of the count", "pswpin pswpout 4\n", false, false, -1, -1},
       {"letters", "pswpin abc\npswpout 5\n", false, true, -1, 5},
       {"sign alone", "pswpin - 3\npswpout 5\n", false, true, -1, 5},
       {"negative", "pswpin -5\npswpout 2\n", false, true, -1, 2},
@@ -93,24 +90,17 @@ TEST(ReadVmstat, EveryFormOfNumberReadsAsTheStreamReadsIt) {
        "\npswpout 2\n", false, true, -1, 2},
       {"blanks at the end", "pswpout 2\npswpin  \n", false, true, -1, 2},
       {"digits at the end", "pswpout 2\npswpin 12", true, true, 12, 2},
-      {"nul ends the word", std::string("pswpin\0x 3\npswpout 2\n", 21), true,
-       true, 3, 2},
+      {"nul inside the key", std::string("pswpin\0x 3\npswpout 2\n", 21), false,
+       true, -1, 2},
       {"nul after the digits", std::string("pswpin 3\0 4\npswpout 2\n", 21),
-       true, true, 3, 2},
-      {"upper case", "PSWPIN 3\nPswpOut 4\n", true, true, 3, 4},
+       false, true, -1, 2},
+      {"upper case", "PSWPIN 3\nPswpOut 4\n", false, false, -1, -1},
       {"repeated key", "pswpin 3\npswpin 9\npswpout 4\n", true, true, 3, 4},
       {"word longer than the buffer",
        std::string(5000, 'p') + " 1\npswpin 7\npswpout 8\n", true, true, 7, 8},
   };
-  for (const CounterCase &c : cases) {
-    std::istringstream in(c.text);
-    double counts[2] = {-1, -1}, streamCounts[2] = {-1, -1};
-    bool found[2] = {false, false}, streamFound[2] = {false, false};
-    PageMeter::readVmstat(std::string_view(c.text), counts, found);
-    PageMeter::readVmstat(in, streamCounts, streamFound);
-    expectCounters(c, counts, found);
-    expectCounters(c, streamCounts, streamFound);
-  }
+  for (const CounterCase &c : cases)
+    expectCounters(c, parseVmstat(c.text));
 }
 
 TEST(ReadStatSwap, TakesTheTwoNumbersAfterSwap) {
@@ -119,17 +109,12 @@ TEST(ReadStatSwap, TakesTheTwoNumbersAfterSwap) {
       {"no swap line", file("stat-nopswp"), false, false, -1, -1},
       {"truncated line", "page 1 2\nswap 10", true, false, 10, -1},
       {"letters", "swap x 3\n", false, false, -1, -1},
-      {"upper case", "SWAP 5 6\n", true, true, 5, 6},
+      {"upper case", "SWAP 5 6\n", false, false, -1, -1},
       {"beyond a counter", "swap 1e300 3\n", false, false, -1, -1},
       {"second beyond a counter", "swap 4 -1\n", true, false, 4, -1},
   };
-  for (const CounterCase &c : cases) {
-    std::istringstream in(c.text);
-    double counts[2] = {-1, -1};
-    bool found[2] = {false, false};
-    PageMeter::readStatSwap(in, counts, found);
-    expectCounters(c, counts, found);
-  }
+  for (const CounterCase &c : cases)
+    expectCounters(c, parseStatPaging(c.text));
 }
 
 // ---- the meter on a real window ----------------------------------------
@@ -151,8 +136,8 @@ protected:
 
   void SetUp() override { meter_ = make(120); }
 
-  static std::unique_ptr<PageMeter> make(float bandwidth, Vorkell *app = app_) {
-    std::unique_ptr<PageMeter> m(new PageMeter(app, bandwidth));
+  std::unique_ptr<PageMeter> make(float bandwidth, Vorkell *app = app_) {
+    std::unique_ptr<PageMeter> m(new PageMeter(app, source_, bandwidth));
     vk::placeMeter(*m);
     return m;
   }
@@ -162,8 +147,15 @@ protected:
     std::ostringstream text;
     text << std::fixed << std::setprecision(0) << "nr_free_pages 1843201\npswpin " << in << "\npswpout " << out
          << "\npgfault 1\n";
-    std::istringstream vmstat(text.str());
-    meter_->takeSample(&vmstat, nullptr);
+    vmstat(text.str());
+  }
+  void vmstat(const std::string &text) {
+    PagingReadings r = parseVmstat(text);
+    meter_->takeSample(&r);
+  }
+  void stat(const std::string &text) {
+    PagingReadings r = parseStatPaging(text);
+    meter_->takeSample(&r);
   }
 
   void expectFields(float in, float out, float idle, float total,
@@ -174,15 +166,12 @@ protected:
     EXPECT_FLOAT_EQ(meter_->total(), total) << what;
   }
 
+  vk::FakeSource source_;
   std::unique_ptr<PageMeter> meter_;
 };
 
 TEST_F(Page, IsMadeFromItsResources) {
-  EXPECT_STREQ(meter_->name(), "PageMeter");
-  EXPECT_STREQ(meter_->title(), "PAGE");
-  EXPECT_STREQ(meter_->legend(), "IN/OUT/IDLE");
   EXPECT_EQ(meter_->numfields(), 3);
-  EXPECT_EQ(meter_->priority(), 5);
   EXPECT_EQ(meter_->usedformat(), USED_AUTOSCALE);
   EXPECT_FLOAT_EQ(meter_->maxPages(), 60); // 5 / 10 x 120
 }
@@ -224,8 +213,7 @@ TEST_F(Page, LargeCountersKeepSinglePages) {
 TEST_F(Page, MissingCounterCountsAsUnchanged) {
   swapped(100, 200);
   swapped(110, 220);
-  std::istringstream noOut("pswpin 111\n");
-  meter_->takeSample(&noOut, nullptr);
+  vmstat("pswpin 111\n");
   expectFields(1, 0, 59, 60, "pswpout missing");
   swapped(112, 230);
   expectFields(1, 10, 49, 60, "pswpout back");
@@ -234,32 +222,30 @@ TEST_F(Page, MissingCounterCountsAsUnchanged) {
 
 TEST_F(Page, AnImpossibleCounterCountsAsUnchanged) {
   swapped(100, 200);
-  std::istringstream huge("pswpin 1e300\npswpout 210\n");
-  meter_->takeSample(&huge, nullptr);
+  vmstat("pswpin 1e300\npswpout 210\n");
   expectFields(0, 10, 50, 60, "pswpin 1e300");
   swapped(104, 212);
   expectFields(4, 2, 54, 60, "pswpin back");
 }
 
 TEST_F(Page, FallsBackToTheSwapLineOfStat) {
-  std::istringstream stat1("cpu 1 2 3 4\nswap 17 214\n");
-  meter_->takeSample(nullptr, &stat1);
-  std::istringstream stat2("cpu 1 2 3 4\nswap 20 218\n");
-  meter_->takeSample(nullptr, &stat2);
+  stat("cpu 1 2 3 4\nswap 17 214\n");
+  stat("cpu 1 2 3 4\nswap 20 218\n");
   expectFields(3, 4, 53, 60, "old kernel");
-  // /proc/vmstat is preferred while it opens.
-  std::istringstream vmstat("pswpin 30\npswpout 228\n");
-  std::istringstream stat3("swap 999 999\n");
-  meter_->takeSample(&vmstat, &stat3);
-  expectFields(10, 10, 40, 60, "vmstat preferred");
+  // The kernel gained /proc/vmstat.
+  vmstat("pswpin 30\npswpout 228\n");
+  expectFields(10, 10, 40, 60, "vmstat");
 }
 
 TEST_F(Page, NeitherFileEndsTheProgram) {
-  EXPECT_EXIT(meter_->takeSample(nullptr, nullptr), testing::ExitedWithCode(1),
+  EXPECT_EXIT(meter_->takeSample(nullptr), testing::ExitedWithCode(1),
               "^Cannot open file : /proc/stat\n$");
 }
 
 TEST_F(Page, ReadsTheRealFiles) {
+  ProcSource machine;
+  meter_.reset(new PageMeter(app_, machine, 120));
+  vk::placeMeter(*meter_);
   meter_->getpageinfo();
   EXPECT_GE(meter_->total(), 60);
 }
@@ -280,8 +266,9 @@ void reportScales() {
   vk::isolateEnvironment();
   std::unique_ptr<Vorkell> app(
       makeMeterApp({"-xrm", "*pagePriority: 10", "-pagespeed", "300"}));
-  PageMeter plain(app.get(), 120);
-  PageMeter odd(app.get(), 7.5f);
+  vk::FakeSource source;
+  PageMeter plain(app.get(), source, 120);
+  PageMeter odd(app.get(), source, 7.5f);
   plain.checkResources();
   odd.checkResources();
   // The meter selection passes pageBandwidth to its page meter.

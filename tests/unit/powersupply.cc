@@ -6,7 +6,9 @@
 
 #include "app/vorkell.h"
 #include "linux/btrymeter.h"
-#include "linux/powersupply.h"
+#include "source/powersupply.h"
+#include "source/procsource.h"
+#include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -136,7 +138,8 @@ public:
 };
 
 TEST_F(SupplyMeter, ChargingShowsInTheChargeColour) {
-  ColourView m(app_);
+  vk::FakeSource source;
+  ColourView m(app_, source);
   vk::placeMeter(m);
   EXPECT_EQ(m.chargePixel(), app_->allocColor("green"));
   BatteryState s;
@@ -162,7 +165,10 @@ TEST_F(SupplyMeter, ChargingShowsInTheChargeColour) {
 TEST_F(SupplyMeter, NoBatteryEndsTheRunAsWithoutApm) {
   if (access("/proc/apm", F_OK) == 0)
     GTEST_SKIP() << "this machine has /proc/apm";
-  BtryMeter none(app_, tree("battery-none").c_str());
+  ProcSource::Paths paths;
+  paths.powerSupply = tree("battery-none");
+  ProcSource noneSource(paths);
+  BtryMeter none(app_, noneSource);
   vk::placeMeter(none);
   testing::internal::CaptureStderr();
   none.checkevent();
@@ -170,7 +176,9 @@ TEST_F(SupplyMeter, NoBatteryEndsTheRunAsWithoutApm) {
   EXPECT_TRUE(app_->done());
 
   app_->done(0);
-  BtryMeter two(app_, tree("battery-two").c_str());
+  paths.powerSupply = tree("battery-two");
+  ProcSource twoSource(paths);
+  BtryMeter two(app_, twoSource);
   vk::placeMeter(two);
   two.checkevent();
   EXPECT_FALSE(app_->done());

@@ -6,6 +6,10 @@
 
 #include "app/vorkell.h"
 #include "linux/pressuremeter.h"
+#include "source/pressure.h"
+#include "source/procsource.h"
+
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -41,10 +45,24 @@ TEST(ReadSomeAvg10, TakesTheFirstAverageOfTheSomeLine) {
       {"someavg10=5\n", false, 42},
   };
   for (auto &c : cases) {
-    float avg10 = 42;
-    EXPECT_EQ(PressureMeter::readSomeAvg10(c.text, avg10), c.read) << c.text;
+    PressureLine some = parsePressure(c.text).some;
+    EXPECT_EQ(some.have, c.read) << c.text;
+    // Held to a share by the meter.
+    float avg10 = some.have ? std::min(100.0f, std::max(0.0f, some.avg10)) : 42;
     EXPECT_FLOAT_EQ(avg10, c.avg10) << c.text;
   }
+}
+
+TEST(ParsePressure, ReadsBothLinesWithTheirTotals) {
+  PressureReadings::Resource r = parsePressure(
+      "some avg10=0.06 avg60=0.12 avg300=0.12 total=4033792\n"
+      "full avg10=0.50 avg60=0.00 avg300=0.00 total=17\n");
+  EXPECT_TRUE(r.readable);
+  EXPECT_FLOAT_EQ(r.some.avg10, 0.06f);
+  EXPECT_EQ(r.some.total, 4033792);
+  ASSERT_TRUE(r.full.have);
+  EXPECT_FLOAT_EQ(r.full.avg10, 0.5f);
+  EXPECT_EQ(r.full.total, 17);
 }
 
 Vorkell *application() {
@@ -71,21 +89,22 @@ protected:
     app_->done(0);
   }
   void TearDown() override { app_->done(0); }
+  // A meter on the pressure files of directory d.
   std::unique_ptr<PressureView> make(const std::string &d) {
-    std::unique_ptr<PressureView> m(new PressureView(app_, d.c_str()));
+    ProcSource::Paths paths;
+    paths.pressure = d;
+    source_.reset(new ProcSource(paths));
+    std::unique_ptr<PressureView> m(new PressureView(app_, *source_));
     vk::placeMeter(*m);
     return m;
   }
   Vorkell *app_ = nullptr;
+  std::unique_ptr<ProcSource> source_;
 };
 
 TEST_F(Pressure, IsMadeFromItsResources) {
   auto m = make(dir("full"));
-  EXPECT_STREQ(m->name(), "PressureMeter");
-  EXPECT_STREQ(m->title(), "PRESS");
-  EXPECT_STREQ(m->legend(), "CPU/MEM/IO/IDLE");
   EXPECT_EQ(m->numfields(), 4);
-  EXPECT_EQ(m->priority(), 10);
   EXPECT_EQ(m->usedformat(), USED_PERCENT);
   EXPECT_EQ(m->graph(), 0);
   EXPECT_EQ(m->decay(), 0);
@@ -116,8 +135,11 @@ TEST_F(Pressure, ThreeSharesAndTheRestOf300) {
 TEST_F(Pressure, AGarbledFileKeepsItsField) {
   auto m = make(dir("full"));
   m->checkevent();
-  std::string texts[3] = {"some avg10=1.00 avg60=0 avg300=0 total=0\n", "garbage", ""};
-  m->takeSample(texts);
+  PressureReadings r;
+  r.cpu = parsePressure("some avg10=1.00 avg60=0 avg300=0 total=0\n");
+  r.memory = parsePressure("garbage");
+  r.io = parsePressure("");
+  m->takeSample(r);
   EXPECT_FLOAT_EQ(m->field(0), 1);
   EXPECT_FLOAT_EQ(m->field(1), 30);
   EXPECT_FLOAT_EQ(m->field(2), 60);

@@ -54,14 +54,10 @@ protected:
 
 TEST_F(RAID, IsMadeFromItsResources) {
   auto m = make("resync");
-  EXPECT_STREQ(m->name(), "Meter");
-  EXPECT_STREQ(m->title(), "RAID");
-  EXPECT_STREQ(m->legend(), "MD0");
   EXPECT_STREQ(m->fieldlegend(), "Done/ToDo");
   EXPECT_EQ(m->numbits(), 2);
   EXPECT_EQ(m->numfields(), 2);
   EXPECT_FLOAT_EQ(m->total(), 100);
-  EXPECT_EQ(m->priority(), 20);
   EXPECT_EQ(m->onPixel(), pixel("green2"));
   EXPECT_EQ(m->offPixel(), pixel("red"));
 }

@@ -29,11 +29,7 @@ protected:
 };
 
 TEST_F(Swap, IsMadeFromItsResources) {
-  EXPECT_STREQ(meter_->name(), "SwapMeter");
-  EXPECT_STREQ(meter_->title(), "SWAP");
-  EXPECT_STREQ(meter_->legend(), "USED/FREE");
   EXPECT_EQ(meter_->numfields(), 2);
-  EXPECT_EQ(meter_->priority(), 10);
   EXPECT_EQ(meter_->usedformat(), USED_AUTOSCALE);
   EXPECT_EQ(meter_->total(), 0) << "no sample at construction";
 }

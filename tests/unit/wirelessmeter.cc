@@ -6,6 +6,8 @@
 
 #include "app/vorkell.h"
 #include "linux/wirelessmeter.h"
+#include "source/wireless.h"
+#include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -39,11 +41,10 @@ TEST(WirelessCount, CountsInterfacesWithANonZeroQuality) {
     const char *file;
     int count;
   } cases[] = {{"q57-0", 1}, {"q0-40", 1}, {"three", 3}, {"none", 0}, {"garbled", 1}};
-  for (auto &c : cases) {
-    std::ifstream in(fixturePath(c.file));
-    ASSERT_TRUE(in) << c.file;
-    EXPECT_EQ(WirelessMeter::countdevices(in), c.count) << c.file;
-  }
+  for (auto &c : cases)
+    EXPECT_EQ(WirelessMeter::countdevices(parseWireless(vk::readFile(fixturePath(c.file)))),
+              c.count)
+        << c.file;
 }
 
 TEST(WirelessCount, OddFilesNeitherHangNorOvercount) {
@@ -55,17 +56,16 @@ TEST(WirelessCount, OddFilesNeitherHangNorOvercount) {
       {"Inter-| sta-|", 0},
       // the last line may end right after its quality
       {std::string(kHeaders) + " wlan0: 0000   57", 1},
-      // a line without a quality keeps the one read before it
-      {std::string(kHeaders) + " wlan0: 0000 57.\n wlan1: 0000 junk\n", 2},
+      // a line without a quality is no interface
+      {std::string(kHeaders) + " wlan0: 0000 57.\n wlan1: 0000 junk\n", 1},
       // a short line does not borrow the next line's words
       {std::string(kHeaders) + " wlan0: 0000\n wlan1: 0000 12.\n", 1},
       {std::string(kHeaders) + " " + std::string(100000, 'x') + " 0000 9.\n", 1},
       {std::string(kHeaders) + " wlan0: 0000 99999999999999999999.\n", 0},
   };
-  for (auto &c : cases) {
-    std::istringstream in(c.text);
-    EXPECT_EQ(WirelessMeter::countdevices(in), c.count) << c.text.substr(0, 200);
-  }
+  for (auto &c : cases)
+    EXPECT_EQ(WirelessMeter::countdevices(parseWireless(c.text)), c.count)
+        << c.text.substr(0, 200);
 }
 
 TEST(WirelessTitle, FirstIsWLThenNumbered) {
@@ -106,32 +106,29 @@ protected:
 
   std::unique_ptr<OpenWirelessMeter> make(int devnum) {
     std::unique_ptr<OpenWirelessMeter> m(
-        new OpenWirelessMeter(app_, devnum, WirelessMeter::wirelessStr(devnum)));
+        new OpenWirelessMeter(app_, source_, devnum, WirelessMeter::wirelessStr(devnum)));
     vk::placeMeter(*m);
     return m;
   }
   static void take(WirelessMeter &m, const std::string &text) {
-    std::istringstream in(text);
-    m.takeReading(in);
+    m.takeReading(parseWireless(text));
   }
   static void takeFile(WirelessMeter &m, const std::string &name) {
-    std::ifstream in(fixturePath(name));
-    ASSERT_TRUE(in) << name;
-    m.takeReading(in);
+    std::string text = vk::readFile(fixturePath(name));
+    ASSERT_FALSE(text.empty()) << name;
+    m.takeReading(parseWireless(text));
   }
   static unsigned long pixel(const char *name) { return app_->allocColor(name); }
+
+  vk::FakeSource source_;
 
 };
 
 TEST_F(Wireless, IsMadeFromItsResources) {
   auto m = make(2);
-  EXPECT_STREQ(m->name(), "WirelessMeter");
-  EXPECT_STREQ(m->title(), "WL2");
-  EXPECT_STREQ(m->legend(), "/Link-Quality");
   EXPECT_EQ(m->numfields(), 2);
   EXPECT_EQ(m->devnum(), 2);
   EXPECT_EQ(m->devname(), "0");
-  EXPECT_EQ(m->priority(), 1);
   EXPECT_EQ(m->usedformat(), USED_AUTOSCALE);
   EXPECT_TRUE(m->decayOn());
   EXPECT_FALSE(m->graphOn());

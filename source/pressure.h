@@ -1,0 +1,18 @@
+#ifndef VORKELL_SOURCE_PRESSURE_H
+#define VORKELL_SOURCE_PRESSURE_H
+
+#include "source/readings.h"
+
+#include <string_view>
+
+// One file of /proc/pressure:
+//   some avg10=0.06 avg60=0.12 avg300=0.12 total=4033792
+//   full avg10=0.00 avg60=0.00 avg300=0.00 total=0
+// Each line is read up to MAX_PRESSURE_LINE characters.  avg10 is the first
+// word "avg10=" of its line followed by a decimal number and nothing else;
+// total the first "total=" with a count.  The first line of each kind
+// counts, and a line whose avg10 does not read has none.
+const size_t MAX_PRESSURE_LINE = 256;
+PressureReadings::Resource parsePressure(std::string_view text);
+
+#endif

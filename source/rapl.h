@@ -1,0 +1,44 @@
+#ifndef VORKELL_SOURCE_RAPL_H
+#define VORKELL_SOURCE_RAPL_H
+
+// The processor packages' power from the powercap RAPL zones:
+// /sys/class/powercap/intel-rapl:N/energy_uj counts the package's energy in
+// µJ and starts again from 0 past max_energy_range_uj; the power is the
+// difference over time (see CounterRates, with the range as its wrap).
+// Since kernel 5.10 energy_uj is readable by root only: such a zone is
+// left out, and the meter says so once.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class SysfsTree;
+
+struct RaplZone {
+  std::string zone;  // "intel-rapl:0"
+  std::string name;  // its name file, "package-0"
+  bool readable = false; // energy_uj and max_energy_range_uj read
+  uint64_t energyUj = 0;
+  uint64_t maxEnergyRangeUj = 0;
+};
+
+// The package zones: "intel-rapl:N" (not their subzones intel-rapl:N:M, the
+// cores, uncore and memory inside the package) whose name begins
+// "package"; a platform zone ("psys") holds the packages and is left out.
+std::vector<std::string> listRaplPackages(SysfsTree &tree);
+
+// The zone's counter now.
+RaplZone readRaplZone(SysfsTree &tree, const std::string &zone);
+
+class CounterRates;
+
+// The packages' power in watts for a sample taken at time (seconds), from
+// the readable zones' counters kept in rates under the zones' names; known
+// is false until some zone has a rate (the first sample after start).
+struct PackagePower {
+  bool known = false;
+  double watts = 0;
+};
+PackagePower packagePower(CounterRates &rates, double time, const std::vector<RaplZone> &zones);
+
+#endif

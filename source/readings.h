@@ -1,0 +1,219 @@
+#ifndef VORKELL_SOURCE_READINGS_H
+#define VORKELL_SOURCE_READINGS_H
+
+// What a source hands the meters: plain values, one struct per kind of
+// reading, with no trace of where they came from.  A source over /proc
+// fills them from the kernel's files, another from a remote machine's
+// metrics; the meters draw them and compute their rates over the source's
+// clock.  Counters are cumulative as the kernel keeps them; a meter takes
+// differences between two ticks.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- processors ------------------------------------------------------------
+
+// One processor line ("cpu", "cpu0", ...) in clock ticks: user, nice,
+// system, idle, iowait, irq, softirq, steal, guest, guest_nice.
+struct ProcessorTimes {
+  static const int MAX_COUNTERS = 10;
+  std::string name;              // "" for a line without a blank
+  double counters[MAX_COUNTERS] = {}; // those past columns are 0
+  int columns = 0;               // counters read, 0 when the first four are not
+  int index = 0;                 // the line's number in the text, from 0
+  bool whole = false;            // it ended with a newline
+  bool readable() const { return columns >= 4; }
+};
+
+struct ProcessorReadings {
+  // The processor lines in their order, the summed "cpu" line first when
+  // there is one.  A processor that is offline has no line.
+  std::vector<ProcessorTimes> lines;
+  // Other processor lines found later in the text, away from the top.
+  std::vector<ProcessorTimes> elsewhere;
+  // The first line of the text whatever its name (unreadable when empty).
+  ProcessorTimes first;
+
+  // The names of the per-processor lines (the summed one left out), one
+  // meter each, in their order.
+  std::vector<std::string> processorNames;
+
+  // The line called name: the top one, else a whole one elsewhere; null
+  // when none.  hint is its index in lines last time, tried first and
+  // updated.
+  const ProcessorTimes *find(std::string_view name, int &hint) const;
+  // The number of the first whole line called name, or -1.
+  int lineNumber(std::string_view name) const;
+};
+
+// ---- memory, paging, disk -------------------------------------------------
+
+// One value of meminfo (or the old memstat) by its key, in bytes.
+struct MemoryValue {
+  std::string key; // "MemTotal", "Cached", "SwapFree", ...
+  double bytes = 0;
+};
+
+struct MemoryReadings {
+  std::vector<MemoryValue> values; // in the order the source gave them
+  // The value of key, or null.
+  const double *find(std::string_view key) const;
+};
+
+// Block I/O in kilobytes (pgpgin, pgpgout) and swapping in pages (pswpin,
+// pswpout), as counters.
+struct PagingReadings {
+  bool havePageIn = false, havePageOut = false;
+  bool haveSwapIn = false, haveSwapOut = false;
+  uint64_t pageIn = 0, pageOut = 0;
+  uint64_t swapIn = 0, swapOut = 0;
+};
+
+// ---- load, kernel ----------------------------------------------------------
+
+struct LoadReadings {
+  float load1 = 0, load5 = 0, load15 = 0;
+  bool readable = false; // the one-minute figure was there
+};
+
+struct KernelVersion {
+  std::string release; // "6.1.0-13-amd64", "" when unknown
+  float number = 0;    // the major and minor as a number: 2.4, 6.1; 0 unknown
+};
+
+// ---- interrupts -------------------------------------------------------------
+
+// Interrupt counts by IRQ number and processor column.
+struct InterruptReadings {
+  static const int MAX_IRQ = 65535; // larger numbers are taken for garbage
+
+  // One numbered line: its IRQ number and the counts that stood at the
+  // start of its columns, up to the first one that is not a number.
+  struct Row {
+    int irq;
+    int columns;  // counts read, at most width
+    size_t first; // index of the first of them in counts
+  };
+  std::vector<Row> rows; // in the order of the text
+  std::vector<uint64_t> counts; // width slots per row
+  int width = 0;                // processor columns kept
+  int highest = -1;             // the highest IRQ listed, -1 when none
+
+  // A number for each column that changes whenever that column's counts or
+  // the rows themselves change, and one for the reading as a whole: while a
+  // column's number stays, so does everything the reading holds for it.  A
+  // source that cannot tell what changed gives new numbers every time.
+  std::vector<unsigned long> columnSerials;
+  unsigned long serial = 0;
+
+  // The count of column in row, when the line held one there.
+  bool count(const Row &row, int column, uint64_t &value) const {
+    if (column < 0 || column >= row.columns)
+      return false;
+    value = counts[row.first + (size_t)column];
+    return true;
+  }
+  unsigned long columnSerial(int column) const {
+    // A column the reading does not hold is never known to stand still.
+    if (column < 0 || (size_t)column >= columnSerials.size())
+      return serial;
+    return columnSerials[(size_t)column];
+  }
+};
+
+// ---- network -----------------------------------------------------------------
+
+struct NetworkReadings {
+  // Bytes received and sent over every interface, kept as 32-bit counters
+  // wrap (the old accounting tables are 32-bit).
+  uint32_t in = 0, out = 0;
+  // The old IP accounting table is reset rather than wrapped: a drop there
+  // counts as no traffic.
+  bool resets = false;
+};
+
+// ---- batteries and temperatures -------------------------------------------
+
+// One entry of the power supply class.  Every attribute is optional.
+struct SupplyReading {
+  bool battery = false;     // type is Battery
+  bool present = true;      // no present attribute counts as present
+  bool deviceScope = false; // a peripheral's own battery (a mouse's)
+  bool charging = false;
+  bool haveEnergyNow = false, haveEnergyFull = false;
+  bool haveChargeNow = false, haveChargeFull = false;
+  bool haveCapacity = false;
+  double energyNow = 0, energyFull = 0; // µWh
+  double chargeNow = 0, chargeFull = 0; // µAh
+  double capacity = 0;                  // percent
+  bool haveEnergy() const { return haveEnergyNow && haveEnergyFull; }
+  bool haveCharge() const { return haveChargeNow && haveChargeFull; }
+};
+
+struct BatteryReadings {
+  // The APM report, where there is one.
+  bool haveApm = false;
+  bool apmReadable = false;
+  float apmCharge = 0; // percent
+  // The power supply class, where there is no APM report.
+  std::vector<SupplyReading> supplies;
+};
+
+// One temperature in degrees Celsius, with its limits where it has them.
+struct TemperatureReading {
+  bool readable = false; // a sensor switched off reads as nothing
+  float degrees = 0;
+  bool haveMax = false, haveCrit = false;
+  float max = 0, crit = 0;
+  std::string label; // the driver's own name for it, "" when none
+};
+
+// ---- RAID ---------------------------------------------------------------------
+
+// One array: the mainline driver's view, or the old md driver's keys.
+struct RaidArray {
+  std::string name; // "md0"
+  int disks = 0;    // slots, the first number of [n/m]
+  std::string map;  // '+' for each working slot, '-' for a missing one
+  float done = 100; // progress of a resync, recovery, check or reshape
+  // The old driver's md_working_disk_map and md_resync_status, as written.
+  std::string workingMap, resyncStatus;
+};
+
+struct RaidReadings {
+  bool mainline = true; // false: the old driver's key/value form
+  std::vector<RaidArray> arrays;
+  // The array called name, or null.
+  const RaidArray *find(std::string_view name) const;
+};
+
+// ---- wireless, pressure --------------------------------------------------------
+
+struct WirelessReadings {
+  struct Interface {
+    std::string name; // as the source names it ("wlan0:" in /proc)
+    int quality = 0;  // the link quality, as the driver scales it
+  };
+  std::vector<Interface> interfaces; // in the order the source gave them
+};
+
+// Pressure stall information for one resource: the share of time some
+// (or all, "full") tasks waited, as ten-second averages in percent and as
+// totals in microseconds.
+struct PressureLine {
+  bool have = false;
+  float avg10 = 0;
+  double total = 0;
+};
+struct PressureReadings {
+  struct Resource {
+    bool readable = false;
+    PressureLine some, full;
+  };
+  Resource cpu, memory, io;
+};
+
+#endif

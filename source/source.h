@@ -1,0 +1,86 @@
+#ifndef VORKELL_SOURCE_SOURCE_H
+#define VORKELL_SOURCE_SOURCE_H
+
+// Where the meters get their readings.  A meter asks its source at each
+// tick for the struct it draws; the source takes each reading at most once
+// per tick, however many meters ask for it, and hands all of them the same
+// values.  Meters never read a file themselves, so a source of another
+// machine's readings stands in for the local one without any meter knowing.
+//
+// A reading that is not available comes back null.  What the meter does
+// then is its own affair (today's messages and exits stay the meter's); the
+// source only names where the reading would have come from, for the message.
+
+#include "source/readings.h"
+
+#include <string>
+
+// Each kind of reading a source may offer.
+enum class Reading {
+  Processors,  // /proc/stat
+  Memory,      // /proc/meminfo
+  MemoryStat,  // /proc/memstat (old kernels' shared memory)
+  Paging,      // /proc/vmstat, else the page and swap lines of /proc/stat
+  Load,        // /proc/loadavg
+  Version,     // /proc/version
+  Interrupts,  // /proc/interrupts
+  Network,     // /proc/net/dev, or the older accounting tables
+  Battery,     // /proc/apm, else /sys/class/power_supply
+  Temperature, // hwmon and thermal zones, or the old sensor tree
+  Raid,        // /proc/mdstat
+  Wireless,    // /proc/net/wireless
+  Pressure,    // /proc/pressure
+};
+
+class Source {
+public:
+  virtual ~Source() = default;
+
+  // A tick: what is asked for between begin and end is taken once and
+  // then handed out again.  Outside a tick every request is taken afresh.
+  virtual void begin() = 0;
+  virtual void end() = 0;
+
+  // The time of the current readings in seconds, on the source's own
+  // clock (the local clock for /proc, the remote host's for a remote
+  // source).  Rates are taken over differences of it.
+  virtual double now() = 0;
+
+  // Whether the source can ever give this kind of reading: a remote host
+  // lacking a collector cannot, and its meters are left out at start.
+  virtual bool offers(Reading kind) const = 0;
+  // Where a reading of this kind comes from, as a message names it: the
+  // file's path for /proc ("/proc/stat").
+  virtual std::string origin(Reading kind) const = 0;
+
+  // The readings of this tick; null when not available now.
+  virtual const ProcessorReadings *processors() = 0;
+  virtual const MemoryReadings *memory() = 0;
+  virtual const MemoryReadings *memoryStat() = 0;
+  virtual const PagingReadings *paging() = 0;
+  virtual const LoadReadings *load() = 0;
+  virtual const KernelVersion *version() = 0;
+  virtual const InterruptReadings *interrupts() = 0;
+  virtual const NetworkReadings *network() = 0;
+  virtual const BatteryReadings *battery() = 0;
+  // The temperature called name, as the sensor resources name it
+  // ("coretemp/temp1", "zone/x86_pkg_temp", an old sensor tree's file).
+  virtual const TemperatureReading *temperature(const std::string &name) = 0;
+  virtual const RaidReadings *raid() = 0;
+  virtual const WirelessReadings *wireless() = 0;
+  virtual const PressureReadings *pressure() = 0;
+};
+
+// Keeps a source in a tick for the lifetime of the object.
+class SourceTick {
+public:
+  explicit SourceTick(Source &source) : source_(source) { source_.begin(); }
+  ~SourceTick() { source_.end(); }
+
+private:
+  Source &source_;
+  SourceTick(const SourceTick &) = delete;
+  SourceTick &operator=(const SourceTick &) = delete;
+};
+
+#endif
