@@ -35,22 +35,24 @@ protected:
   static std::string resources(const std::string &title, const std::string &background,
                                const std::string &extra = "") {
     return "vorkell*title: " + title + "\nvorkell*background: " + background +
-           "\nvorkell*meterLabelColor: black\n" + extra;
+           "\nvorkell*meterLabelColor: black\nvorkell*geometry: 184x158\n" + extra;
   }
 
   // Starts the program; false when its window does not show.
   bool start(const std::string &title, const std::string &background,
-             const std::vector<std::string> &more = {}) {
-    vk::writeFile(file_, resources(title, background));
-    // The usual pinned window, without its title and font (6x10 too by
-    // default): the file may name them.
+             const std::vector<std::string> &more = {}, const std::string &extra = "",
+             const std::string &shownTitle = "") {
+    vk::writeFile(file_, resources(title, background, extra));
+    // The usual pinned window, without its title, size and font (6x10 too
+    // by default): the file names them, and may name them anew.
     std::vector<std::string> args = vk::pinnedWindowArgs("", {"+load"});
-    args.erase(std::find(args.begin(), args.end(), "-font"),
-               std::find(args.begin(), args.end(), "-font") + 2);
+    for (const char *option : {"-font", "-geometry"})
+      args.erase(std::find(args.begin(), args.end(), option),
+                 std::find(args.begin(), args.end(), option) + 2);
     args.erase(args.begin(), args.begin() + 2);
     args.insert(args.end(), more.begin(), more.end());
     proc_.reset(new vk::Process(vk::vorkellArgv(args), vk::cleanEnv({"XENVIRONMENT=" + file_})));
-    win_ = vk::waitForWindow(dpy_, title, *proc_);
+    win_ = vk::waitForWindow(dpy_, shownTitle.empty() ? title : shownTitle, *proc_);
     return win_ != 0;
   }
 
@@ -67,6 +69,14 @@ protected:
     if (n)
       XFree(n);
     return out;
+  }
+
+  bool waitForSize(int width, int height) {
+    return vk::waitUntil([&] {
+      XWindowAttributes wa;
+      return XGetWindowAttributes(dpy_, win_, &wa) && wa.width == width &&
+             wa.height == height;
+    });
   }
 
   bool waitForName(const std::string &title) {
@@ -112,6 +122,38 @@ TEST_F(Reloading, HangupTakesTheChangedFileInTheSameWindowAndProcess) {
   hangup();
   EXPECT_TRUE(waitForName(again)) << name();
   EXPECT_TRUE(waitForBackground("yellow"));
+  quit(*proc_, win_);
+}
+
+TEST_F(Reloading, TheCommandLineGivenAtStartStillWins) {
+  const std::string given = uniqueTitle("given");
+  ASSERT_TRUE(start(uniqueTitle("file"), "red", {"-title", given}, "", given))
+      << proc_->errSoFar();
+  ASSERT_TRUE(waitForBackground("red"));
+  vk::writeFile(file_, resources(uniqueTitle("file"), "blue"));
+  hangup();
+  EXPECT_TRUE(waitForBackground("blue"));
+  EXPECT_EQ(name(), given);
+  quit(*proc_, win_);
+}
+
+TEST_F(Reloading, ASizeNamedAnewResizesTheWindowAndOtherwiseItKeepsItsOwn) {
+  const std::string title = uniqueTitle("size");
+  ASSERT_TRUE(start(title, "red")) << proc_->errSoFar();
+  ASSERT_TRUE(waitForSize(184, 158));
+
+  vk::writeFile(file_, resources(title, "red", "vorkell*geometry: 200x170\n"));
+  hangup();
+  EXPECT_TRUE(waitForSize(200, 170));
+
+  // Resized by hand: a reload that names the same size again leaves it.
+  XResizeWindow(dpy_, win_, 190, 160);
+  XSync(dpy_, False);
+  ASSERT_TRUE(waitForSize(190, 160));
+  vk::writeFile(file_, resources(title, "blue", "vorkell*geometry: 200x170\n"));
+  hangup();
+  EXPECT_TRUE(waitForBackground("blue"));
+  EXPECT_TRUE(waitForSize(190, 160));
   quit(*proc_, win_);
 }
 
