@@ -12,6 +12,7 @@
 #include "util/stopsignals.h"
 #include "x11/wmhints.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <unistd.h>
 
 double MAX_SAMPLES_PER_SECOND = 10.0;
@@ -43,11 +45,12 @@ static double clampRate(double rate) {
 }
 
 Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
-    : XWin(), resources_("vorkell", instanceName),
-      source_(new ProcSource), meterHead_(nullptr),
+    : XWin(), resources_("vorkell", instanceName), startArgs_(argv, argv + argc),
+      meterHead_(nullptr),
       showCaptions_(0), showLabels_(0), xOffset_(0), yOffset_(0),
       meterCount_(0), showUsedLabels_(0), hMargin_(0), vMargin_(0),
       vSpacing_(0), sleepSec_(0), sleepUsec_(0), windowState_() {
+  startArgs_.push_back(nullptr);
   const char *displayName = resources_.getDisplayName(argc, argv);
   strncpy(displayName_, displayName, sizeof displayName_ - 1);
   displayName_[sizeof displayName_ - 1] = '\0';
@@ -55,6 +58,29 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   resources_.loadAndMergeResources(argc, argv, display_, resourceVocabulary());
   XWinInit(argc, argv, nullptr, &resources_);
 
+  checkArgs(argc, argv);
+
+  name_ = "vorkell";
+
+  addEvent(new Event(this, ConfigureNotify, static_cast<EventCallBack>(&Vorkell::resizeEvent)));
+  addEvent(new Event(this, Expose, static_cast<EventCallBack>(&Vorkell::exposeEvent)));
+  addEvent(new Event(this, KeyPress, static_cast<EventCallBack>(&Vorkell::keyPressEvent)));
+  addEvent(new Event(this, VisibilityNotify, static_cast<EventCallBack>(&Vorkell::visibilityEvent)));
+  addEvent(new Event(this, UnmapNotify, static_cast<EventCallBack>(&Vorkell::unmapEvent)));
+
+  configure();
+  init(argc, argv);
+  setTitle();
+  dolegends();
+  resize();
+
+  // xrdb changes the server's resources on the first root window.  Added
+  // after init, so that the program's own window does not select them.
+  addEvent(new Event(this, PropertyNotify, static_cast<EventCallBack>(&Vorkell::propertyEvent)));
+  XSelectInput(display_, RootWindow(display_, 0), PropertyChangeMask);
+}
+
+bool Vorkell::configure() {
   double rate = clampRate(strtod(getResource("samplesPerSec"), nullptr));
   MAX_SAMPLES_PER_SECOND = rate;
   double period = 1000000.0 / rate;
@@ -70,22 +96,17 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   // Without labels the rows begin at the margin; figureSize makes room for
   // the titles when they are shown.
   xOffset_ = hMargin_;
+  yOffset_ = 0;
 
-  checkArgs(argc, argv);
-
-  name_ = "vorkell";
-
-  addEvent(new Event(this, ConfigureNotify, static_cast<EventCallBack>(&Vorkell::resizeEvent)));
-  addEvent(new Event(this, Expose, static_cast<EventCallBack>(&Vorkell::exposeEvent)));
-  addEvent(new Event(this, KeyPress, static_cast<EventCallBack>(&Vorkell::keyPressEvent)));
-  addEvent(new Event(this, VisibilityNotify, static_cast<EventCallBack>(&Vorkell::visibilityEvent)));
-  addEvent(new Event(this, UnmapNotify, static_cast<EventCallBack>(&Vorkell::unmapEvent)));
-
+  // The meters read this machine's kernel files.
+  source_.reset(new ProcSource);
   {
     // Building the meters reads each kernel file once.
     SourceTick files(*source_);
     MeterMaker maker(this);
     checkOverallResources();
+    if (!fontLoaded())
+      return false;
     maker.makeMeters();
     // Serial meters have their port access now; nothing later needs root.
     dropPrivilegesForGood();
@@ -93,27 +114,137 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
       addmeter(maker.findn(i));
   }
   if (meterCount_ == 0) {
-    die(0, "No meters were enabled!  Exiting...\n");
+    configError(0, "No meters were enabled!  Exiting...\n");
+    return false;
   }
 
   checkMeterResources();
   figureSize();
-  init(argc, argv);
-  const char *title = winname();
-  XStoreName(display_, window_, title);
-  XSetIconName(display_, window_, title);
-  setDesktopTitle(display_, window_, title);
-  dolegends();
-  resize();
+  return !configTrialFailed();
 }
 
-Vorkell::~Vorkell() {
+Vorkell::~Vorkell() { deleteMeters(); }
+
+void Vorkell::deleteMeters() {
   while (meterHead_) {
     MeterLink *next = meterHead_->next;
     delete meterHead_->meter;
     delete meterHead_;
     meterHead_ = next;
   }
+  meterCount_ = 0;
+}
+
+void Vorkell::setTitle() {
+  const char *title = winname();
+  XStoreName(display_, window_, title);
+  XSetIconName(display_, window_, title);
+  setDesktopTitle(display_, window_, title);
+}
+
+// ---- reload ----------------------------------------------------------------
+
+Vorkell::Settings Vorkell::settings() const {
+  return {sleepSec_, sleepUsec_, MAX_SAMPLES_PER_SECOND, hMargin_, vMargin_,
+          vSpacing_, xOffset_, yOffset_, showCaptions_, showLabels_, showUsedLabels_};
+}
+
+void Vorkell::restore(const Settings &s) {
+  sleepSec_ = s.sleepSec;
+  sleepUsec_ = s.sleepUsec;
+  MAX_SAMPLES_PER_SECOND = s.rate;
+  hMargin_ = s.hMargin;
+  vMargin_ = s.vMargin;
+  vSpacing_ = s.vSpacing;
+  xOffset_ = s.xOffset;
+  yOffset_ = s.yOffset;
+  showCaptions_ = s.showCaptions;
+  showLabels_ = s.showLabels;
+  showUsedLabels_ = s.showUsedLabels;
+}
+
+// The new configuration is made whole beside the running one, which stays
+// untouched until it has succeeded: nothing is drawn or sampled meanwhile.
+void Vorkell::reload() {
+  ConfigTrial trial("vorkell: reload: ");
+  // The options given at start still apply; the parse takes them out of
+  // its own copy.
+  std::vector<char *> args(startArgs_);
+  int argc = (int)args.size() - 1;
+  auto fresh = std::make_unique<Xrm>("vorkell", xrm_->instanceName());
+  fresh->reloadResources(argc, args.data(), display_, resourceVocabulary());
+
+  const char *geometry = xrm_->getUserResource("geometry");
+  const std::string geometryBefore = geometry ? geometry : "";
+  Xrm *oldXrm = xrm_;
+  const Settings oldSettings = settings();
+  MeterLink *oldMeters = meterHead_;
+  const int oldCount = meterCount_;
+  std::unique_ptr<Source> oldSource = std::move(source_);
+  TextFont oldFont;
+  double oldScale = 1.0;
+  swapFont(oldFont, oldScale);
+  meterHead_ = nullptr;
+  meterCount_ = 0;
+  xrm_ = fresh.get();
+
+  // A meter that found its source missing asks for the end (XWin::done),
+  // which fails the trial: at start the program would have ended.
+  bool made = configure();
+  if (!made || done_) {
+    done_ = 0;
+    deleteMeters();
+    source_ = std::move(oldSource);
+    meterHead_ = oldMeters;
+    meterCount_ = oldCount;
+    TextFont failed;
+    double failedScale = 1.0;
+    swapFont(failed, failedScale);  // the new font, if any, goes
+    swapFont(oldFont, oldScale);
+    xrm_ = oldXrm;
+    restore(oldSettings);
+    return;
+  }
+
+  MeterLink *newMeters = meterHead_;
+  const int newCount = meterCount_;
+  meterHead_ = oldMeters;
+  deleteMeters(); // before their database and source go
+  meterHead_ = newMeters;
+  meterCount_ = newCount;
+  reloaded_ = std::move(fresh);
+
+  restyle();
+  setTitle();
+  dolegends();
+  applyGeometry(geometryBefore);
+  resize();
+  windowState_.exposeCount++;
+  draw();
+}
+
+// A size the user names anew is applied; otherwise the window keeps the
+// size it has.  The position stays where the window manager has it.
+void Vorkell::applyGeometry(const std::string &before) {
+  const char *geometry = xrm_->getUserResource("geometry");
+  if (!geometry || before == geometry)
+    return;
+  int x = 0, y = 0;
+  unsigned int width = winWidth_, height = winHeight_;
+  int bits = XParseGeometry(geometry, &x, &y, &width, &height);
+  if (!(bits & (WidthValue | HeightValue)))
+    return;
+  width = std::min(std::max(width, 1u), 32767u);
+  height = std::min(std::max(height, 1u), 32767u);
+  if ((int)width == winWidth_ && (int)height == winHeight_)
+    return;
+  XResizeWindow(display_, window_, width, height);
+}
+
+void Vorkell::propertyEvent(XEvent &event) {
+  if (event.xproperty.window == RootWindow(display_, 0) &&
+      event.xproperty.atom == XA_RESOURCE_MANAGER)
+    resourcesChanged_ = true;
 }
 
 void Vorkell::checkArgs(int argc, char **argv) const { checkLeftoverArgs(argc, argv); }
@@ -152,16 +283,26 @@ static long long nextDeadline(long long deadline, long long period, long long no
 // events; once it can be seen again a sample that fell due meanwhile is
 // taken at once.
 void Vorkell::run() {
-  const long long period = (long long)sleepSec_ * 1000000 + sleepUsec_;
   long long deadline = monotonicMicros();
-  // SIGTERM and SIGINT wake the wait and end the loop as q does.
+  // SIGTERM and SIGINT wake the wait and end the loop as q does; SIGHUP
+  // wakes it for a reload.
   wakeOn(stopSignalDescriptor());
   while (!done_) {
+    // Before the stop is looked at: the pipe it empties may hold a stop's
+    // byte, and the stop is then seen here.
+    bool reloadSignal = takeReloadRequest();
     if (stopRequested()) {
       done_ = 1;
       break;
     }
     checkevent();
+    // However many requests came in this pass, one reload serves them.
+    if ((reloadSignal || resourcesChanged_) && !done_) {
+      resourcesChanged_ = false;
+      reload();
+    }
+    // A reload may change the rate.
+    const long long period = (long long)sleepSec_ * 1000000 + sleepUsec_;
     long long now = monotonicMicros();
     if (windowState_.visible && now >= deadline) {
       sample();
@@ -173,7 +314,9 @@ void Vorkell::run() {
     if (done_)
       flush();
     else
-      waitForEvents(windowState_.visible ? std::max(0LL, deadline - monotonicMicros()) : -1);
+      waitForEvents(resourcesChanged_ ? 0
+                    : windowState_.visible ? std::max(0LL, deadline - monotonicMicros())
+                                           : -1);
   }
 }
 
@@ -328,7 +471,7 @@ void Vorkell::scaleMargins() {
     {&hMargin_, "horizontalMargin"}, {&vMargin_, "verticalMargin"},
     {&vSpacing_, "verticalSpacing"}};
   for (auto &m : margins)
-    if (!resources_.getUserResource(m.resource))
+    if (!xrm_->getUserResource(m.resource))
       *m.value = std::min((int)(*m.value * scale + 0.5), 32767);
   xOffset_ = hMargin_;
 }
