@@ -599,6 +599,10 @@ bool readProcessorFormat(const char *value, ProcessorFormat &format) {
   const char *p = value ? value : "";
   p += strspn(p, " \t");
   size_t n = strcspn(p, " \t!");
+  if (n == 0) { // nothing, or only a remark
+    format = ProcessorFormat::Auto;
+    return true;
+  }
   for (const auto &w : words)
     if (n == strlen(w.word) && strncasecmp(p, w.word, n) == 0) {
       format = w.format;

@@ -43,7 +43,8 @@ struct MakeContext {
 // The words of a format key (cpuFormat, intFormat): "single", one row for
 // all processors together; "all", one row per processor; "both", the row
 // for all of them and then one per processor; "auto", one of the two first.
-// Case is ignored, and anything after the word (a remark) too.
+// Case is ignored, and anything after the word (a remark) too; an empty
+// value is "auto".
 enum class ProcessorFormat { Single, All, Auto, Both };
 // False for a value that is none of them.
 bool readProcessorFormat(const char *value, ProcessorFormat &format);
