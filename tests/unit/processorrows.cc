@@ -65,7 +65,7 @@ TEST(ChooseRows, TheCPURowsChooseFirstAndTheInterruptRowsWithWhatIsLeft) {
       {1, 768, true, true},
       {4, 768, true, true},
       {14, 768, true, true},    // 32 rows: 740 pixels
-      {15, 768, true, false},   // 34 rows would be 796
+      {15, 768, true, false},   // 34 rows would be 786
       {28, 768, true, false},   // 33 rows: 763
       {29, 768, false, false},  // 34 rows again; summed, the interrupts too
       {64, 768, false, false},
