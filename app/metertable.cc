@@ -1,6 +1,7 @@
 #include "app/metertable.h"
 
 #include "app/MeterMaker.h"
+#include "app/naturalsize.h"
 #include "app/vorkell.h"
 #include "linux/btrymeter.h"
 #include "linux/cpumeter.h"
@@ -18,10 +19,8 @@
 #include "source/source.h"
 #include "linux/swapmeter.h"
 #include "linux/wirelessmeter.h"
-#include "util/number.h"
-
-#include "app/naturalsize.h"
 #include "util/die.h"
+#include "util/number.h"
 
 #include <algorithm>
 #include <cstdio>
