@@ -167,7 +167,8 @@ static void makePage(const MakeContext &c) {
 
 static void makeNet(const MakeContext &c) {
   if (c.on())
-    c.add(new NetMeter(c.window, c.source(), c.number("netBandwidth")));
+    c.add(new NetMeter(c.window, c.source(), c.number("netBandwidth"),
+                       c.window->getResourceOrUseDefault("netIface", "")));
 }
 
 static void makeDisk(const MakeContext &c) {
@@ -304,6 +305,7 @@ static const MeterRow ROWS[] = {
        "network meter full scale, bytes per second"}},
      {on("False"),
       other("netBandwidth", "1000000   ! for 10 Mbit/s Ethernet, could be 1250000"),
+      other("netIface", "! every interface but lo"),
       colour(NET_IN_COLOR, "blue"), colour(NET_OUT_COLOR, "red"),
       colour(NET_BACKGROUND_COLOR, "green2"), priority("2"), decay("True"), graph("False"),
       usedFormat("autoscale")},

@@ -15,6 +15,8 @@
 #include "linux/wirelessmeter.h"
 #include "source/hwmon.h"
 #include "source/mdstat.h"
+#include "source/counterrates.h"
+#include "source/netdev.h"
 #include "source/powersupply.h"
 #include "linux/pressuremeter.h"
 #include "source/interrupts.h"
@@ -305,6 +307,43 @@ Feed netReader() {
   };
 }
 
+// /proc/net/dev interface by interface, the netIface choice and the rates,
+// through a network meter as well.
+Feed netDevReader() {
+  auto rates = std::make_shared<CounterRates>();
+  auto time = std::make_shared<double>(0);
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new NetMeter(readerApplication(), *source, 1000000, "eth0 lo"));
+  return [rates, time, meter, source](const std::string &text, Verdict &v) {
+    NetDevReadings r = parseNetDevInterfaces(text);
+    v.within("interfaces", (double)r.interfaces.size(), 0, (double)MAX_INTERFACES);
+    for (const NetInterfaceCounters &i : r.interfaces) {
+      v.holds(!i.name.empty() && i.name.size() <= MAX_INTERFACE_NAME &&
+                  i.name.find('\n') == std::string::npos,
+              "interface name '" + i.name + "'");
+      v.holds(text.find(i.name) != std::string::npos, "a name not in the text");
+    }
+    for (const char *list : {"", "lo", "eth0 lo"}) {
+      std::vector<std::string> names = parseInterfaceList(list);
+      for (const NetInterfaceCounters *i : selectInterfaces(r, names))
+        v.holds(countsInterface(i->name, names) && (*list || i->name != "lo"),
+                "interface '" + i->name + "' counted");
+    }
+    rates->begin(*time += 1);
+    for (const NetInterfaceCounters &i : r.interfaces) {
+      CounterRate in = rates->take(i.name + " in", i.received);
+      if (in.known)
+        v.within("rate", in.perSecond, 0, 1.9e19);
+    }
+    rates->end();
+    meter->update(r, *time);
+    v.drawable(*meter);
+    v.fieldsAtLeastZero(*meter, 0, 2);
+    v.fieldsFillTotal(*meter);
+    meter->drawfields(0);
+  };
+}
+
 Feed versionReader() {
   return [](const std::string &text, Verdict &v) {
     KernelVersion version = parseVersion(text);
@@ -564,6 +603,9 @@ const std::vector<Reader> &kernelReaders() {
       {"Network", {fixture("net/dev-a"), fixture("net/dev-64bit"),
                    fixture("net/chains-both"), fixture("net/acct-a"), kLiveNetDev},
        netReader},
+      {"NetDev", {fixture("net/lo-heavy/dev-1"), fixture("net/lo-heavy/dev-2"),
+                  fixture("net/dev-64bit"), kLiveNetDev},
+       netDevReader},
       {"KernelVersion", {fixture("int/version-2.4"), fixture("int/version-2.6"),
                          kLiveVersion},
        versionReader},

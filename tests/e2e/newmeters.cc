@@ -1,0 +1,109 @@
+// The network meter interface by interface, and the processor clock,
+// graphics card, power and fan meters, through the binary with fixture
+// trees over /proc and /sys.
+
+// gtest first: the X headers define names it uses.
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kBarX = 66;
+
+std::string fixture(const std::string &name) {
+  return vk::readFile(std::string(VORKELL_FIXTURES) + "/" + name);
+}
+
+class NewMeters : public vk::DisplayTest {
+protected:
+  void SetUp() override {
+    VK_REQUIRE_PROC_FIXTURE();
+    vk::DisplayTest::SetUp();
+  }
+};
+
+// ---- network ---------------------------------------------------------------------
+
+// /proc/net/dev with loopback traffic of lo and eth0 as given.
+std::string devText(unsigned long long lo, unsigned long long eth0) {
+  return "Inter-|   Receive                                                |  Transmit\n"
+         " face |bytes    packets errs drop fifo frame compressed multicast|bytes    "
+         "packets errs drop fifo colls carrier compressed\n"
+         "    lo: " + std::to_string(lo) + " 310442211    0    0    0     0          0"
+         "         0 " + std::to_string(lo) + " 310442211    0    0    0     0       0"
+         "          0\n"
+         "  eth0: " + std::to_string(eth0) + " 61345123    0 1163    0     0          0"
+         "    193710 " + std::to_string(eth0) + " 21339812    0    0    0     0"
+         "       0          0\n";
+}
+
+std::vector<std::string> netArgs(const std::string &title,
+                                 const std::vector<std::string> &more) {
+  std::vector<std::string> v =
+      vk::pinnedWindowArgs(title, {"+net", "-xrm", "*netDecay: False"});
+  v.insert(v.end(), more.begin(), more.end());
+  return v;
+}
+
+// Heavy traffic between local processes over lo, none on eth0: the bar
+// stays idle, unless netIface names lo.  Both windows sample the same
+// files; once the one counting lo is full of traffic, the other has seen
+// the same samples.
+TEST_F(NewMeters, LoopbackTrafficCountsOnlyWhenNamed) {
+  vk::ProcFixture fx("disknet-net");
+  unsigned long long lo = 918273645566ULL;
+  const unsigned long long eth0 = 73024551208ULL;
+  fx.replace("net/dev", devText(lo, eth0));
+  // Side by side: a covered window's pixels cannot be read back.
+  vk::Process all(fx.wrap(vk::vorkellArgv(
+                      netArgs("net-default", {"-geometry", "184x158+0+0"}))),
+                  vk::cleanEnv());
+  vk::Process named(fx.wrap(vk::vorkellArgv(
+                        netArgs("net-lo", {"-geometry", "184x158+300+0", "-xrm",
+                                          "*netIface: lo"}))),
+                    vk::cleanEnv());
+  Window wAll = vk::waitForWindow(dpy_, "net-default", all);
+  Window wLo = vk::waitForWindow(dpy_, "net-lo", named);
+  ASSERT_NE(wAll, 0u) << all.errSoFar();
+  ASSERT_NE(wLo, 0u) << named.errSoFar();
+
+  // 98 MB per write, far above the default bandwidth of 1000000 a second.
+  EXPECT_TRUE(vk::waitUntil([&] {
+    lo += 98000000;
+    fx.replace("net/dev", devText(lo, eth0));
+    return vk::pixelAt(dpy_, wLo, kBarX + 40, 80) == px("blue") &&
+           vk::pixelAt(dpy_, wLo, kBarX + 100, 80) == px("red");
+  })) << named.errSoFar();
+  EXPECT_EQ(vk::pixelAt(dpy_, wAll, kBarX + 2, 80), px("green2")) << all.errSoFar();
+  EXPECT_EQ(vk::pixelAt(dpy_, wAll, kBarX + 100, 80), px("green2"));
+  quit(all, wAll);
+  quit(named, wLo);
+}
+
+// Counters since boot of 73 GB on eth0 at start: the first picture, which
+// stands for the next hundred seconds here, shows no traffic even against
+// a bandwidth of one byte per second; rising counters then fill the bar.
+TEST_F(NewMeters, FirstNetworkPictureIsEmpty) {
+  vk::ProcFixture fx("disknet-net");
+  fx.replace("net/dev", fixture("net/lo-heavy/dev-1"));
+  vk::Process p(fx.wrap(vk::vorkellArgv(netArgs(
+                    "net-first", {"-xrm", "*netPriority: 1000", "-network", "1"}))),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "net-first", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  // Nothing is drawn in the bar before the first sample.
+  unsigned long shown = 0;
+  ASSERT_TRUE(vk::waitUntil([&] {
+    shown = vk::pixelAt(dpy_, w, kBarX + 10, 80);
+    return shown == px("blue") || shown == px("green2");
+  })) << p.errSoFar();
+  EXPECT_EQ(shown, px("green2"));
+  EXPECT_EQ(vk::pixelAt(dpy_, w, kBarX + 100, 80), px("green2"));
+  quit(p, w);
+}
+
+} // namespace
