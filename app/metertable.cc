@@ -5,6 +5,7 @@
 #include "linux/btrymeter.h"
 #include "linux/cpumeter.h"
 #include "linux/diskmeter.h"
+#include "linux/freqmeter.h"
 #include "linux/intmeter.h"
 #include "source/kernelpaths.h"
 #include "linux/lmstemp.h"
@@ -19,6 +20,7 @@
 #include "linux/swapmeter.h"
 #include "linux/wirelessmeter.h"
 #include "util/number.h"
+#include "util/textread.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -245,6 +247,41 @@ static void makePressure(const MakeContext &c) {
     c.add(new PressureMeter(c.window, c.source()));
 }
 
+// Which processor clock rows cpuFormat asks for: "single" one summed row,
+// "both" the summed row and one per processor, anything else ("all",
+// "auto") one per processor.
+struct FreqRows {
+  bool summed, each;
+};
+static FreqRows freqRows(const char *cpuFormat) {
+  std::string f = cpuFormat ? cpuFormat : "";
+  f = f.substr(0, f.find_first_of(" \t!"));
+  if (f == "single")
+    return {true, false};
+  if (f == "both")
+    return {true, true};
+  return {false, true};
+}
+
+// One row per processor with cpufreq; a machine without it names the first
+// processor's file once and shows none.
+static void makeFreq(const MakeContext &c) {
+  if (!c.on() || !c.source().offers(Reading::Frequency))
+    return;
+  const FrequencyReadings *readings = c.source().frequencies();
+  if (!readings || !readings->any()) {
+    reportCannotOpen(c.source().origin(Reading::Frequency).c_str());
+    return;
+  }
+  FreqRows rows = freqRows(c.window->getResourceOrUseDefault("cpuFormat", "auto"));
+  if (rows.summed)
+    c.add(new FreqMeter(c.window, c.source(), FreqMeter::SUMMED));
+  if (rows.each)
+    for (const ProcessorFrequency &p : readings->processors)
+      if (p.haveFrequency)
+        c.add(new FreqMeter(c.window, c.source(), (int)p.processor));
+}
+
 // ---- the rows --------------------------------------------------------------
 
 static constexpr MeterKey on(const char *value) { return {MeterKey::Switch, nullptr, value}; }
@@ -355,6 +392,10 @@ static const MeterRow ROWS[] = {
       colour(PRESSURE_IO_COLOR, "red"), colour(PRESSURE_IDLE_COLOR, "green2"),
       priority("10"), decay("False"), graph("False"), usedFormat("percent")},
      makePressure},
+    {"freq", "freq", "*", "freq", "processor clocks, one row per processor", {},
+     {on("False"), colour(FREQ_CUR_COLOR, "blue"), colour(FREQ_IDLE_COLOR, "aquamarine"),
+      priority("10"), decay("False"), graph("False"), usedFormat("float")},
+     makeFreq},
     // Switches and keys of meters this program does not have: still
     // accepted, so that old command lines and resource files work.
     {"gfx", "gfx", "*", "gfx", nullptr, {},

@@ -106,4 +106,58 @@ TEST_F(NewMeters, FirstNetworkPictureIsEmpty) {
   quit(p, w);
 }
 
+// ---- processor clocks ---------------------------------------------------------
+
+// The fixture: cpu0 at 2.4 of 4.8 GHz, cpu1 at 3.8 of 3.8, cpu2 without
+// cpufreq, cpu3 sharing cpu0's policy.  Three rows, bars 18 to 51, 69 to 102
+// and 120 to 153, from x 67; half of 112 ends at x 122.
+TEST_F(NewMeters, ProcessorClocksOneRowPerProcessorWithCpufreq) {
+  vk::ProcFixture fx;
+  fx.overSys("cpufreq");
+  vk::Process p(fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("freq-rows", {"+freq"}))),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "freq-rows", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  for (int y : {35, 137}) {
+    EXPECT_TRUE(vk::waitForPixel(dpy_, w, 121, y, px("blue"))) << y << p.errSoFar();
+    EXPECT_TRUE(vk::waitForPixel(dpy_, w, 124, y, px("aquamarine"))) << y;
+  }
+  EXPECT_TRUE(vk::waitForPixel(dpy_, w, 170, 86, px("blue")));
+  for (int baseline : {51, 102, 153})
+    EXPECT_GT(inText(w, 1, baseline, 30, "black"), 0) << baseline; // FRQ0, FRQ1, FRQ3
+  EXPECT_GT(inText(w, kBarX, 12, 18, "blue"), 0);         // CUR
+  EXPECT_GT(inText(w, kBarX + 24, 12, 24, "aquamarine"), 0); // IDLE
+  quit(p, w); // with nothing on standard error
+}
+
+// cpuFormat single: one row of the mean clock, 2.87 against 4.47 GHz, 64%:
+// the bar 17 to 153 blue up to x 138.
+TEST_F(NewMeters, ProcessorClocksSummedWhenCpuFormatIsSingle) {
+  vk::ProcFixture fx;
+  fx.overSys("cpufreq");
+  vk::Process p(fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs(
+                    "freq-single", {"+freq", "-xrm", "*cpuFormat: single"}))),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "freq-single", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  EXPECT_TRUE(vk::waitForPixel(dpy_, w, 134, 80, px("blue"))) << p.errSoFar();
+  EXPECT_TRUE(vk::waitForPixel(dpy_, w, 142, 80, px("aquamarine")));
+  quit(p, w);
+}
+
+// Without cpufreq the meter says so once and is left out; the rest runs.
+TEST_F(NewMeters, ProcessorClocksLeftOutWithoutCpufreq) {
+  vk::ProcFixture fx("loadint");
+  fx.overSys("cpufreq-none");
+  vk::Process p(fx.wrap(vk::vorkellArgv(
+                    vk::pinnedWindowArgs("freq-none", {"+freq", "+load"}))),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "freq-none", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  EXPECT_GT(inText(w, 1, 153, 30, "black"), 0); // LOAD, the only row
+  vk::sendKey(dpy_, w, "q");
+  vk::expectCleanEnd(
+      p, "Can not open file : /sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq\n");
+}
+
 } // namespace

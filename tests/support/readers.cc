@@ -16,6 +16,11 @@
 #include "source/hwmon.h"
 #include "source/mdstat.h"
 #include "source/counterrates.h"
+#include "source/cpufreq.h"
+#include "source/drm.h"
+#include "source/sensorname.h"
+#include "source/sysfstree.h"
+#include "linux/freqmeter.h"
 #include "source/netdev.h"
 #include "source/powersupply.h"
 #include "linux/pressuremeter.h"
@@ -344,6 +349,53 @@ Feed netDevReader() {
   };
 }
 
+Feed processorListReader() {
+  return [](const std::string &text, Verdict &v) {
+    std::vector<unsigned> n = {7};
+    if (parseProcessorList(text, n)) {
+      v.within("processors", (double)n.size(), 0, (double)MAX_PROCESSORS);
+      for (size_t i = 0; i < n.size(); i++) {
+        v.within("processor", n[i], 0, MAX_PROCESSORS - 1);
+        v.holds(i == 0 || n[i - 1] < n[i], "processors out of order");
+      }
+    } else {
+      v.holds(n == std::vector<unsigned>{7}, "a failed parse changed the list");
+    }
+  };
+}
+
+// The one-value files: frequencies, loads, memory, energy, rpm, the power
+// state; a clock row fed with the value as its current and highest clock.
+Feed sysfsValueReader() {
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new FreqMeter(readerApplication(), *source, 0));
+  return [meter, source](const std::string &text, Verdict &v) {
+    uint64_t count = 7;
+    int64_t integer = 7;
+    bool isCount = parseSysfsCount(text, count), isInteger = parseSysfsInteger(text, integer);
+    v.holds(!isCount || (isInteger && (uint64_t)integer == count) || count > INT64_MAX,
+            "count and integer disagree");
+    if (!isCount)
+      v.holds(count == 7, "a failed parse changed the count");
+    v.holds(sysfsWord(text).find('\n') == std::string_view::npos, "word spans lines");
+    if (cardAwake(text))
+      v.holds(sysfsWord(text) == "active" || sysfsWord(text) == "unsupported", "awake");
+    std::string fitted = fitLabel(text, 9);
+    v.holds(fitted.size() <= 9, "label beyond its column");
+    FrequencyReadings r;
+    ProcessorFrequency f;
+    f.haveFrequency = isCount && count > 0;
+    f.currentKHz = (double)count;
+    f.maxKHz = (double)count / 2 + 1;
+    r.processors = {f};
+    meter->takeReading(r);
+    v.drawable(*meter);
+    v.fieldsAtLeastZero(*meter, 0, 1);
+    v.fieldsFillTotal(*meter);
+    meter->drawfields(0);
+  };
+}
+
 Feed versionReader() {
   return [](const std::string &text, Verdict &v) {
     KernelVersion version = parseVersion(text);
@@ -606,6 +658,12 @@ const std::vector<Reader> &kernelReaders() {
       {"NetDev", {fixture("net/lo-heavy/dev-1"), fixture("net/lo-heavy/dev-2"),
                   fixture("net/dev-64bit"), kLiveNetDev},
        netDevReader},
+      {"ProcessorList", {"0-14\n", "0,3-7\n", "0\n", "\n"}, processorListReader},
+      {"SysfsValue", {fixture("sys/cpufreq/devices/system/cpu/cpufreq/policy0/scaling_cur_freq"),
+                      fixture("sys/drm/devices/pci0000:00/0000:00:03.1/0000:03:00.0/gpu_busy_percent"),
+                      fixture("sys/rapl/devices/virtual/powercap/intel-rapl/intel-rapl:0/energy_uj"),
+                      "-1500000\n", "active\n", "suspended\n", "Package id 0\n"},
+       sysfsValueReader},
       {"KernelVersion", {fixture("int/version-2.4"), fixture("int/version-2.6"),
                          kLiveVersion},
        versionReader},
