@@ -6,6 +6,7 @@
 #include "linux/cpumeter.h"
 #include "linux/diskmeter.h"
 #include "linux/freqmeter.h"
+#include "linux/gpumeter.h"
 #include "linux/intmeter.h"
 #include "source/kernelpaths.h"
 #include "linux/lmstemp.h"
@@ -282,6 +283,25 @@ static void makeFreq(const MakeContext &c) {
         c.add(new FreqMeter(c.window, c.source(), (int)p.processor));
 }
 
+// Per card a load row and, where the card has video memory, its row; a
+// card asleep at start may have memory too, and gets the row.  Without a
+// card that reports its load the meter says so once and is left out.
+static void makeGpu(const MakeContext &c) {
+  if (!c.on() || !c.source().offers(Reading::Graphics))
+    return;
+  const std::vector<GpuReading> *cards = c.source().gpus();
+  if (!cards || cards->empty()) {
+    reportCannotOpen(c.source().origin(Reading::Graphics).c_str());
+    return;
+  }
+  for (size_t i = 0; i < cards->size(); i++) {
+    const GpuReading &card = (*cards)[i];
+    c.add(new GpuMeter(c.window, c.source(), i, GpuMeter::LOAD, card.card));
+    if (card.haveVram || !card.awake)
+      c.add(new GpuMeter(c.window, c.source(), i, GpuMeter::VRAM, card.card));
+  }
+}
+
 // ---- the rows --------------------------------------------------------------
 
 static constexpr MeterKey on(const char *value) { return {MeterKey::Switch, nullptr, value}; }
@@ -396,6 +416,12 @@ static const MeterRow ROWS[] = {
      {on("False"), colour(FREQ_CUR_COLOR, "blue"), colour(FREQ_IDLE_COLOR, "aquamarine"),
       priority("10"), decay("False"), graph("False"), usedFormat("float")},
      makeFreq},
+    {"gpu", "gpu", "*", "gpu", "graphics card load and video memory, per card", {},
+     {on("False"), colour(GPU_BUSY_COLOR, "red"), colour(GPU_IDLE_COLOR, "green2"),
+      colour(GPU_VRAM_USED_COLOR, "DarkOrange"), colour(GPU_VRAM_FREE_COLOR, "aquamarine"),
+      priority("10"), decay("True"), graph("False"), usedFormat("percent"),
+      other("gpuVramUsedFormat", "autoscale")},
+     makeGpu},
     // Switches and keys of meters this program does not have: still
     // accepted, so that old command lines and resource files work.
     {"gfx", "gfx", "*", "gfx", nullptr, {},

@@ -8,6 +8,7 @@
 #include "support/harness.h"
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -145,19 +146,84 @@ TEST_F(NewMeters, ProcessorClocksSummedWhenCpuFormatIsSingle) {
   quit(p, w);
 }
 
-// Without cpufreq the meter says so once and is left out; the rest runs.
-TEST_F(NewMeters, ProcessorClocksLeftOutWithoutCpufreq) {
+// ---- graphics cards -------------------------------------------------------------
+
+// The fixture: card0 awake, 40% busy, half of 8 GiB in use; card1
+// suspended, its files saying 99% and nearly all memory; card2 without
+// runtime power management ("unsupported"), 15% busy, half of 512 MiB;
+// card3 without gpu_busy_percent.  Six rows, GPU0 VRAM0 GPU1 VRAM1 GPU2 VRAM2.
+// The run is traced: the sleeping card's load and memory files are never
+// opened, the others' are.
+TEST_F(NewMeters, GraphicsCardsLoadAndMemoryWithoutWakingASleepingCard) {
+  if (access("/usr/bin/strace", X_OK) != 0)
+    GTEST_SKIP() << "needs strace to see which files are opened";
+  vk::ProcFixture fx;
+  fx.overSys("drm");
+  std::string trace = vk::makeTempDir("gpu-trace") + "/opens";
+  std::vector<std::string> argv = {"/usr/bin/strace", "-f", "-qq", "-e", "trace=open,openat",
+                                   "-o", trace};
+  std::vector<std::string> program = vk::vorkellArgv(vk::pinnedWindowArgs(
+      "gpu-rows", {"+gpu", "-geometry", "184x400", "-xrm", "*gpuDecay: False"}));
+  argv.insert(argv.end(), program.begin(), program.end());
+  vk::Process p(fx.wrap(argv), vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "gpu-rows", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  // Bars from x 67, 112 wide, at y 18, 84, 150, 216, 282 and 348, 48 high.
+  struct Spot {
+    int x, y;
+    const char *colour;
+  };
+  for (const Spot &s : {Spot{100, 42, "red"}, Spot{120, 42, "green2"},     // 40%
+                        Spot{115, 108, "DarkOrange"}, Spot{130, 108, "aquamarine"},
+                        Spot{70, 174, "green2"}, Spot{170, 174, "green2"}, // asleep: idle
+                        Spot{100, 240, "grey77"},                          // not read
+                        Spot{75, 306, "red"}, Spot{95, 306, "green2"},     // 15%
+                        Spot{115, 372, "DarkOrange"}, Spot{130, 372, "aquamarine"}})
+    EXPECT_TRUE(vk::waitForPixel(dpy_, w, s.x, s.y, px(s.colour)))
+        << s.x << "," << s.y << " " << s.colour << p.errSoFar();
+  EXPECT_GT(inText(w, kBarX, 12, 24, "red"), 0);           // BUSY
+  EXPECT_GT(inText(w, kBarX, 78, 24, "DarkOrange"), 0);    // USED
+  quit(p, w);
+  std::string opens = vk::readFile(trace);
+  EXPECT_NE(opens.find("card0/device/gpu_busy_percent"), std::string::npos) << opens;
+  EXPECT_NE(opens.find("card2/device/mem_info_vram_used"), std::string::npos);
+  EXPECT_NE(opens.find("card1/device/power/runtime_status"), std::string::npos);
+  EXPECT_EQ(opens.find("card1/device/gpu_busy_percent"), std::string::npos);
+  EXPECT_EQ(opens.find("card1/device/mem_info"), std::string::npos);
+}
+
+// ---- nothing to read ---------------------------------------------------------------
+
+struct LeftOutCase {
+  const char *meter;
+  const char *sys; // the tree over /sys
+  const char *err;
+};
+
+class LeftOut : public NewMeters, public testing::WithParamInterface<LeftOutCase> {};
+
+// A meter with nothing to read says so once and is left out; the rest runs.
+TEST_P(LeftOut, SaysSoOnceAndTheRestRuns) {
+  const LeftOutCase &c = GetParam();
   vk::ProcFixture fx("loadint");
-  fx.overSys("cpufreq-none");
-  vk::Process p(fx.wrap(vk::vorkellArgv(
-                    vk::pinnedWindowArgs("freq-none", {"+freq", "+load"}))),
+  fx.overSys(c.sys);
+  std::string title = std::string("leftout-") + (c.meter + 1);
+  vk::Process p(fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs(title, {c.meter, "+load"}))),
                 vk::cleanEnv());
-  Window w = vk::waitForWindow(dpy_, "freq-none", p);
+  Window w = vk::waitForWindow(dpy_, title, p);
   ASSERT_NE(w, 0u) << p.errSoFar();
   EXPECT_GT(inText(w, 1, 153, 30, "black"), 0); // LOAD, the only row
   vk::sendKey(dpy_, w, "q");
-  vk::expectCleanEnd(
-      p, "Can not open file : /sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq\n");
+  vk::expectCleanEnd(p, c.err);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Meters, LeftOut,
+    testing::Values(
+        LeftOutCase{"+freq", "cpufreq-none",
+                    "Can not open file : /sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq\n"},
+        LeftOutCase{"+gpu", "cpufreq",
+                    "Can not open file : /sys/class/drm/card0/device/gpu_busy_percent\n"}),
+    [](const testing::TestParamInfo<LeftOutCase> &i) { return std::string(i.param.meter + 1); });
 
 } // namespace
