@@ -7,6 +7,7 @@
 #include "linux/diskmeter.h"
 #include "linux/freqmeter.h"
 #include "linux/gpumeter.h"
+#include "linux/powermeter.h"
 #include "linux/intmeter.h"
 #include "source/kernelpaths.h"
 #include "linux/lmstemp.h"
@@ -20,6 +21,7 @@
 #include "source/source.h"
 #include "linux/swapmeter.h"
 #include "linux/wirelessmeter.h"
+#include "util/die.h"
 #include "util/number.h"
 #include "util/textread.h"
 
@@ -302,6 +304,33 @@ static void makeGpu(const MakeContext &c) {
   }
 }
 
+// The package zones that cannot be read (root's only since 5.10) are left
+// out, each with the usual message; with neither a battery that gives its
+// power nor a zone to count, the meter is left out.
+static void makePower(const MakeContext &c) {
+  if (!c.on() || !c.source().offers(Reading::Power))
+    return;
+  const PowerReadings *readings = c.source().power();
+  std::vector<std::string> zones;
+  bool battery = false;
+  if (readings) {
+    for (const RaplZone &z : readings->packages)
+      if (z.readable)
+        zones.push_back(z.zone);
+      else
+        reportCannotOpen(
+            (c.source().origin(Reading::Power) + "/" + z.zone + "/energy_uj").c_str());
+    for (const BatteryDraw &b : readings->batteries)
+      battery = battery || b.havePower;
+  }
+  if (zones.empty() && !battery) {
+    warn("Warning:  no battery gives its power and no processor package its energy: "
+         "no power meter\n");
+    return;
+  }
+  c.add(new PowerMeter(c.window, c.source(), c.number("powerScale"), zones));
+}
+
 // ---- the rows --------------------------------------------------------------
 
 static constexpr MeterKey on(const char *value) { return {MeterKey::Switch, nullptr, value}; }
@@ -422,6 +451,13 @@ static const MeterRow ROWS[] = {
       priority("10"), decay("True"), graph("False"), usedFormat("percent"),
       other("gpuVramUsedFormat", "autoscale")},
      makeGpu},
+    {"power", "power", "*", "power", "power drawn from the batteries and by the processor",
+     {},
+     {on("False"), other("powerScale", "50        ! watts"),
+      colour(POWER_BATTERY_COLOR, "DarkOrange"), colour(POWER_PACKAGE_COLOR, "red"),
+      colour(POWER_IDLE_COLOR, "green2"), priority("10"), decay("True"), graph("False"),
+      usedFormat("float")},
+     makePower},
     // Switches and keys of meters this program does not have: still
     // accepted, so that old command lines and resource files work.
     {"gfx", "gfx", "*", "gfx", nullptr, {},

@@ -7,6 +7,8 @@
 
 #include "support/harness.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +19,12 @@ const int kBarX = 66;
 
 std::string fixture(const std::string &name) {
   return vk::readFile(std::string(VORKELL_FIXTURES) + "/" + name);
+}
+
+// Replaces a file in one step, so that the binary never finds it half written.
+void replaceFile(const std::string &path, const std::string &text) {
+  vk::writeFile(path + ".new", text);
+  ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0) << path;
 }
 
 class NewMeters : public vk::DisplayTest {
@@ -192,6 +200,62 @@ TEST_F(NewMeters, GraphicsCardsLoadAndMemoryWithoutWakingASleepingCard) {
   EXPECT_EQ(opens.find("card1/device/mem_info"), std::string::npos);
 }
 
+// ---- power ------------------------------------------------------------------------
+
+// The fixture's batteries: BAT0 with power_now 12.5 W, BAT1 with
+// current_now 1.5 A at 11.8 V, 17.7 W; BAT2 not present, a mouse's own
+// battery not counted.  30.2 of 50 W: BAT DarkOrange over 67.6 of the 112
+// pixels, to x 134.
+TEST_F(NewMeters, PowerOfTheBatteriesAgainstTheScale) {
+  vk::ProcFixture fx;
+  fx.overSys("power");
+  vk::Process p(fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs(
+                    "power-bat", {"+power", "-xrm", "*powerDecay: False"}))),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "power-bat", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  EXPECT_TRUE(vk::waitForPixel(dpy_, w, 132, 80, px("DarkOrange"))) << p.errSoFar();
+  EXPECT_TRUE(vk::waitForPixel(dpy_, w, 137, 80, px("green2")));
+  EXPECT_GT(inText(w, 1, 153, 30, "black"), 0);          // PWR
+  EXPECT_GT(inText(w, kBarX, 12, 18, "DarkOrange"), 0);  // BAT
+  EXPECT_GT(inText(w, kBarX + 24, 12, 18, "red"), 0);    // PKG
+  quit(p, w); // no message: no zone to read
+}
+
+// The batteries beside the RAPL zones: intel-rapl:1's counter cannot be
+// read (a non-root user's lot since 5.10; as root the test makes it a
+// directory), so it is left out with one message and the meter goes on.
+// intel-rapl:0 stands 5 J below its range: every write takes it 1 J back,
+// which is a wrap through the whole range (262 kJ) between two samples, so
+// the packages' power fills the bar far beyond the batteries' 30 W; a
+// counter taken to have gone back would show no package power at all.
+TEST_F(NewMeters, PackagePowerAcrossTheWrapAndAnUnreadableZoneLeftOut) {
+  namespace fs = std::filesystem;
+  vk::ProcFixture fx;
+  fx.overSys("power");
+  fs::copy(std::string(VORKELL_FIXTURES) + "/sys/rapl", fx.sysRoot(),
+           fs::copy_options::recursive | fs::copy_options::copy_symlinks |
+               fs::copy_options::overwrite_existing);
+  std::string zones = fx.sysRoot() + "/devices/virtual/powercap/intel-rapl/";
+  fs::remove(zones + "intel-rapl:1/energy_uj");
+  fs::create_directory(zones + "intel-rapl:1/energy_uj");
+  vk::Process p(fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs(
+                    "power-rapl", {"+power", "-xrm", "*powerDecay: False", "-xrm",
+                                   "*powerPriority: 1"}))),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "power-rapl", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  unsigned long long energy = 262138328850ULL;
+  EXPECT_TRUE(vk::waitUntil([&] {
+    energy -= 1000000;
+    replaceFile(zones + "intel-rapl:0/energy_uj", std::to_string(energy) + "\n");
+    return vk::pixelAt(dpy_, w, 80, 80) == px("red") &&
+           vk::pixelAt(dpy_, w, 170, 80) == px("red");
+  })) << p.errSoFar();
+  vk::sendKey(dpy_, w, "q");
+  vk::expectCleanEnd(p, "Can not open file : /sys/class/powercap/intel-rapl:1/energy_uj\n");
+}
+
 // ---- nothing to read ---------------------------------------------------------------
 
 struct LeftOutCase {
@@ -223,7 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"+freq", "cpufreq-none",
                     "Can not open file : /sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq\n"},
         LeftOutCase{"+gpu", "cpufreq",
-                    "Can not open file : /sys/class/drm/card0/device/gpu_busy_percent\n"}),
+                    "Can not open file : /sys/class/drm/card0/device/gpu_busy_percent\n"},
+        LeftOutCase{"+power", "cpufreq",
+                    "Warning:  no battery gives its power and no processor package its "
+                    "energy: no power meter\n"}),
     [](const testing::TestParamInfo<LeftOutCase> &i) { return std::string(i.param.meter + 1); });
 
 } // namespace
