@@ -5,6 +5,7 @@
 #include "linux/btrymeter.h"
 #include "linux/cpumeter.h"
 #include "linux/diskmeter.h"
+#include "linux/fanmeter.h"
 #include "linux/freqmeter.h"
 #include "linux/gpumeter.h"
 #include "linux/powermeter.h"
@@ -331,6 +332,21 @@ static void makePower(const MakeContext &c) {
   c.add(new PowerMeter(c.window, c.source(), c.number("powerScale"), zones));
 }
 
+// One row per fan; without any, a warning and no rows.
+static void makeFan(const MakeContext &c) {
+  if (!c.on() || !c.source().offers(Reading::Fans))
+    return;
+  const std::vector<FanReading> *fans = c.source().fans();
+  if (!fans || fans->empty()) {
+    warn("Warning:  no fan under %s: no fan meter\n",
+         c.source().origin(Reading::Fans).c_str());
+    return;
+  }
+  float scale = c.number("fanScale");
+  for (size_t i = 0; i < fans->size(); i++)
+    c.add(new FanMeter(c.window, c.source(), i, FanMeter::title((*fans)[i], i + 1), scale));
+}
+
 // ---- the rows --------------------------------------------------------------
 
 static constexpr MeterKey on(const char *value) { return {MeterKey::Switch, nullptr, value}; }
@@ -458,6 +474,11 @@ static const MeterRow ROWS[] = {
       colour(POWER_IDLE_COLOR, "green2"), priority("10"), decay("True"), graph("False"),
       usedFormat("float")},
      makePower},
+    {"fan", "fan", "*", "fan", "fan speeds, one row per fan", {},
+     {on("False"), other("fanScale", "5000      ! rpm, for fans without a maximum"),
+      colour(FAN_SPEED_COLOR, "blue"), colour(FAN_IDLE_COLOR, "aquamarine"), priority("10"),
+      decay("False"), graph("False"), usedFormat("autoscale")},
+     makeFan},
     // Switches and keys of meters this program does not have: still
     // accepted, so that old command lines and resource files work.
     {"gfx", "gfx", "*", "gfx", nullptr, {},

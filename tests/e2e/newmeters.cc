@@ -256,6 +256,44 @@ TEST_F(NewMeters, PackagePowerAcrossTheWrapAndAnUnreadableZoneLeftOut) {
   vk::expectCleanEnd(p, "Can not open file : /sys/class/powercap/intel-rapl:1/energy_uj\n");
 }
 
+// ---- fans -------------------------------------------------------------------------
+
+// The fixture's eight fans, in chip order: thinkpad fan1 2650 rpm and fan2
+// 0, neither with a maximum (the scale of 5000); dell_smm fan1 "Processor
+// Fan" 2400 of 4900 and fan2 "Video Fan" 0; amdgpu fan1 1800 of 3300;
+// nct6798 fan2 1210 with a maximum of 0 (the scale), fan7 reading nothing,
+// fan10 870.  Bars from x 67, 112 wide, 51 high, every 69 pixels from y 18.
+TEST_F(NewMeters, FanSpeedsAgainstTheirMaximumOrTheScale) {
+  vk::ProcFixture fx;
+  fx.overSys("fans");
+  vk::Process p(fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs(
+                    "fan-rows", {"+fan", "-geometry", "184x560"}))),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "fan-rows", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  struct Row {
+    int lastSpeed; // the last pixel of RPM, 0 for none
+    const char *rest;
+  };
+  const Row rows[] = {{126, "aquamarine"}, {0, "aquamarine"}, {122, "aquamarine"},
+                      {0, "aquamarine"},   {128, "aquamarine"}, {94, "aquamarine"},
+                      {0, "grey77"},       {86, "aquamarine"}};
+  for (int i = 0; i < 8; i++) {
+    int y = 43 + 69 * i;
+    if (rows[i].lastSpeed) {
+      EXPECT_TRUE(vk::waitForPixel(dpy_, w, rows[i].lastSpeed - 5, y, px("blue")))
+          << "row " << i << p.errSoFar();
+      EXPECT_TRUE(vk::waitForPixel(dpy_, w, rows[i].lastSpeed + 5, y, px(rows[i].rest)))
+          << "row " << i;
+    } else {
+      EXPECT_TRUE(vk::waitForPixel(dpy_, w, 70, y, px(rows[i].rest))) << "row " << i;
+    }
+    EXPECT_GT(inText(w, 1, 69 + 69 * i, 30, "black"), 0) << "title of row " << i;
+  }
+  EXPECT_GT(inText(w, kBarX, 12, 18, "blue"), 0); // RPM
+  quit(p, w);
+}
+
 // ---- nothing to read ---------------------------------------------------------------
 
 struct LeftOutCase {
@@ -290,7 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Can not open file : /sys/class/drm/card0/device/gpu_busy_percent\n"},
         LeftOutCase{"+power", "cpufreq",
                     "Warning:  no battery gives its power and no processor package its "
-                    "energy: no power meter\n"}),
+                    "energy: no power meter\n"},
+        LeftOutCase{"+fan", "cpufreq",
+                    "Warning:  no fan under /sys/class/hwmon: no fan meter\n"}),
     [](const testing::TestParamInfo<LeftOutCase> &i) { return std::string(i.param.meter + 1); });
 
 } // namespace
