@@ -20,7 +20,10 @@
 #include "source/drm.h"
 #include "source/sensorname.h"
 #include "source/sysfstree.h"
+#include "linux/fanmeter.h"
 #include "linux/freqmeter.h"
+#include "linux/gpumeter.h"
+#include "linux/powermeter.h"
 #include "source/netdev.h"
 #include "source/powersupply.h"
 #include "linux/pressuremeter.h"
@@ -365,11 +368,16 @@ Feed processorListReader() {
 }
 
 // The one-value files: frequencies, loads, memory, energy, rpm, the power
-// state; a clock row fed with the value as its current and highest clock.
+// state; the clock, card, power and fan rows fed with the value.
 Feed sysfsValueReader() {
   auto source = std::make_shared<FakeSource>();
   auto meter = placed(new FreqMeter(readerApplication(), *source, 0));
-  return [meter, source](const std::string &text, Verdict &v) {
+  auto load = placed(new GpuMeter(readerApplication(), *source, 0, GpuMeter::LOAD, "card0"));
+  auto vram = placed(new GpuMeter(readerApplication(), *source, 0, GpuMeter::VRAM, "card0"));
+  auto power = placed(new PowerMeter(readerApplication(), *source, 50, {"intel-rapl:0"}));
+  auto fan = placed(new FanMeter(readerApplication(), *source, 0, "FAN1", 5000));
+  auto time = std::make_shared<double>(0);
+  return [=](const std::string &text, Verdict &v) {
     uint64_t count = 7;
     int64_t integer = 7;
     bool isCount = parseSysfsCount(text, count), isInteger = parseSysfsInteger(text, integer);
@@ -389,10 +397,45 @@ Feed sysfsValueReader() {
     f.maxKHz = (double)count / 2 + 1;
     r.processors = {f};
     meter->takeReading(r);
-    v.drawable(*meter);
-    v.fieldsAtLeastZero(*meter, 0, 1);
-    v.fieldsFillTotal(*meter);
-    meter->drawfields(0);
+
+    GpuReading card;
+    card.awake = cardAwake(text) || isCount;
+    card.haveBusy = isInteger;
+    card.busyPercent = (double)integer;
+    card.haveVram = isCount && count > 0;
+    card.vramTotal = (double)count;
+    card.vramUsed = (double)count * 2; // more than all of it
+    load->takeReading(card);
+    vram->takeReading(card);
+
+    PowerReadings watts;
+    BatteryDraw b;
+    b.havePower = isInteger;
+    b.watts = std::fabs((double)integer) / 1e6;
+    watts.batteries = {b};
+    RaplZone z;
+    z.zone = "intel-rapl:0";
+    z.readable = isCount;
+    z.energyUj = count;
+    z.maxEnergyRangeUj = 262143328850u;
+    watts.packages = {z};
+    power->takeReading(watts, *time += 0.5);
+
+    FanReading f1;
+    f1.readable = isInteger;
+    f1.rpm = (double)integer;
+    f1.haveMax = isCount && count % 2 == 0;
+    f1.maxRpm = (double)count;
+    fan->takeReading(f1);
+
+    for (FieldMeter<float> *m : {(FieldMeter<float> *)meter.get(), (FieldMeter<float> *)load.get(),
+                                 (FieldMeter<float> *)vram.get(), (FieldMeter<float> *)power.get(),
+                                 (FieldMeter<float> *)fan.get()}) {
+      v.drawable(*m);
+      v.fieldsAtLeastZero(*m, 0, m->numfields() - 1);
+      v.fieldsFillTotal(*m);
+      m->drawfields(0);
+    }
   };
 }
 
