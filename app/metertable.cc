@@ -344,7 +344,7 @@ static void makeFan(const MakeContext &c) {
   }
   float scale = c.number("fanScale");
   for (size_t i = 0; i < fans->size(); i++)
-    c.add(new FanMeter(c.window, c.source(), i, FanMeter::title((*fans)[i], i + 1), scale));
+    c.add(new FanMeter(c.window, c.source(), i, FanMeter::titleFor((*fans)[i], i + 1), scale));
 }
 
 // ---- the rows --------------------------------------------------------------

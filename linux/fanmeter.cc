@@ -18,7 +18,7 @@ FanMeter::FanMeter(XWin *parent, Source &source, size_t index, const std::string
 
 FanMeter::~FanMeter() {}
 
-std::string FanMeter::title(const FanReading &fan, size_t position) {
+std::string FanMeter::titleFor(const FanReading &fan, size_t position) {
   // Two chips may each have a fan1: the position keeps the titles apart.
   if (fan.label.empty())
     return "FAN" + std::to_string(position);

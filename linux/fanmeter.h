@@ -24,7 +24,7 @@ public:
   void takeReading(const FanReading &reading);
   // The title of the position'th fan (from 1): its label fitted to the
   // title column, else "FAN" and the position.
-  static std::string title(const FanReading &fan, size_t position);
+  static std::string titleFor(const FanReading &fan, size_t position);
 
 private:
   Source &source_;

@@ -8,12 +8,12 @@
 static const char *const COLOR_KEYS[] = {FREQ_CUR_COLOR, FREQ_IDLE_COLOR};
 
 FreqMeter::FreqMeter(XWin *parent, Source &source, int processor)
-    : FieldMeterGraph<float>(parent, 2, title(processor).c_str(), "CUR/IDLE", 0, 0, 0),
+    : FieldMeterGraph<float>(parent, 2, titleFor(processor).c_str(), "CUR/IDLE", 0, 0, 0),
       source_(source), processor_(processor) {}
 
 FreqMeter::~FreqMeter() {}
 
-std::string FreqMeter::title(int processor) {
+std::string FreqMeter::titleFor(int processor) {
   return processor == SUMMED ? "FRQ" : "FRQ" + std::to_string(processor);
 }
 

@@ -27,7 +27,7 @@ public:
   // files did not read, keeps its last picture.
   void takeReading(const FrequencyReadings &readings);
   // "FRQ0" for processor 0, "FRQ" for the summed row.
-  static std::string title(int processor);
+  static std::string titleFor(int processor);
 
 private:
   Source &source_;

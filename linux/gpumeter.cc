@@ -10,13 +10,13 @@ static const char *const VRAM_COLOR_KEYS[] = {GPU_VRAM_USED_COLOR, GPU_VRAM_FREE
 
 GpuMeter::GpuMeter(XWin *parent, Source &source, size_t index, Part part,
                    const std::string &card)
-    : FieldMeterGraph<float>(parent, 2, title(card, part).c_str(),
+    : FieldMeterGraph<float>(parent, 2, titleFor(card, part).c_str(),
                              part == LOAD ? "BUSY/IDLE" : "USED/FREE", 0, 0, 0),
       source_(source), index_(index), part_(part) {}
 
 GpuMeter::~GpuMeter() {}
 
-std::string GpuMeter::title(const std::string &card, Part part) {
+std::string GpuMeter::titleFor(const std::string &card, Part part) {
   // "card0" gives its number.
   std::string number = card.substr(std::min(card.size(), card.find_first_of("0123456789")));
   return (part == LOAD ? "GPU" : "VRAM") + number;

@@ -27,7 +27,7 @@ public:
 
   void takeReading(const GpuReading &reading);
   // "GPU0" and "VRAM0" for card0.
-  static std::string title(const std::string &card, Part part);
+  static std::string titleFor(const std::string &card, Part part);
 
 private:
   Source &source_;
