@@ -8,6 +8,7 @@
 #include "support/harness.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -173,7 +174,10 @@ TEST_F(NewMeters, GraphicsCardsLoadAndMemoryWithoutWakingASleepingCard) {
   std::vector<std::string> program = vk::vorkellArgv(vk::pinnedWindowArgs(
       "gpu-rows", {"+gpu", "-geometry", "184x400", "-xrm", "*gpuDecay: False"}));
   argv.insert(argv.end(), program.begin(), program.end());
-  vk::Process p(fx.wrap(argv), vk::cleanEnv());
+  // The leak checker of a sanitized build cannot work under a tracer.
+  const char *asan = getenv("ASAN_OPTIONS");
+  std::string noLeaks = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
+  vk::Process p(fx.wrap(argv), vk::cleanEnv({noLeaks}));
   Window w = vk::waitForWindow(dpy_, "gpu-rows", p);
   ASSERT_NE(w, 0u) << p.errSoFar();
   // Bars from x 67, 112 wide, at y 18, 84, 150, 216, 282 and 348, 48 high.
