@@ -6,6 +6,10 @@
 #include "linux/btrymeter.h"
 #include "linux/cpumeter.h"
 #include "linux/diskmeter.h"
+#include "linux/fanmeter.h"
+#include "linux/freqmeter.h"
+#include "linux/gpumeter.h"
+#include "linux/powermeter.h"
 #include "linux/intmeter.h"
 #include "source/kernelpaths.h"
 #include "linux/lmstemp.h"
@@ -21,6 +25,7 @@
 #include "linux/wirelessmeter.h"
 #include "util/die.h"
 #include "util/number.h"
+#include "util/textread.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -173,7 +178,8 @@ static void makePage(const MakeContext &c) {
 
 static void makeNet(const MakeContext &c) {
   if (c.on())
-    c.add(new NetMeter(c.window, c.source(), c.number("netBandwidth")));
+    c.add(new NetMeter(c.window, c.source(), c.number("netBandwidth"),
+                       c.window->getResourceOrUseDefault("netIface", "")));
 }
 
 static void makeDisk(const MakeContext &c) {
@@ -259,6 +265,102 @@ static void makePressure(const MakeContext &c) {
     c.add(new PressureMeter(c.window, c.source()));
 }
 
+// Which processor clock rows cpuFormat asks for: "single" one summed row,
+// "both" the summed row and one per processor, anything else ("all",
+// "auto") one per processor.
+struct FreqRows {
+  bool summed, each;
+};
+static FreqRows freqRows(const char *cpuFormat) {
+  std::string f = cpuFormat ? cpuFormat : "";
+  f = f.substr(0, f.find_first_of(" \t!"));
+  if (f == "single")
+    return {true, false};
+  if (f == "both")
+    return {true, true};
+  return {false, true};
+}
+
+// One row per processor with cpufreq; a machine without it names the first
+// processor's file once and shows none.
+static void makeFreq(const MakeContext &c) {
+  if (!c.on() || !c.source().offers(Reading::Frequency))
+    return;
+  const FrequencyReadings *readings = c.source().frequencies();
+  if (!readings || !readings->any()) {
+    reportCannotOpen(c.source().origin(Reading::Frequency).c_str());
+    return;
+  }
+  FreqRows rows = freqRows(c.window->getResourceOrUseDefault("cpuFormat", "auto"));
+  if (rows.summed)
+    c.add(new FreqMeter(c.window, c.source(), FreqMeter::SUMMED));
+  if (rows.each)
+    for (const ProcessorFrequency &p : readings->processors)
+      if (p.haveFrequency)
+        c.add(new FreqMeter(c.window, c.source(), (int)p.processor));
+}
+
+// Per card a load row and, where the card has video memory, its row; a
+// card asleep at start may have memory too, and gets the row.  Without a
+// card that reports its load the meter says so once and is left out.
+static void makeGpu(const MakeContext &c) {
+  if (!c.on() || !c.source().offers(Reading::Graphics))
+    return;
+  const std::vector<GpuReading> *cards = c.source().gpus();
+  if (!cards || cards->empty()) {
+    reportCannotOpen(c.source().origin(Reading::Graphics).c_str());
+    return;
+  }
+  for (size_t i = 0; i < cards->size(); i++) {
+    const GpuReading &card = (*cards)[i];
+    c.add(new GpuMeter(c.window, c.source(), i, GpuMeter::LOAD, card.card));
+    if (card.haveVram || !card.awake)
+      c.add(new GpuMeter(c.window, c.source(), i, GpuMeter::VRAM, card.card));
+  }
+}
+
+// The package zones that cannot be read (root's only since 5.10) are left
+// out, each with the usual message; with neither a battery that gives its
+// power nor a zone to count, the meter is left out.
+static void makePower(const MakeContext &c) {
+  if (!c.on() || !c.source().offers(Reading::Power))
+    return;
+  const PowerReadings *readings = c.source().power();
+  std::vector<std::string> zones;
+  bool battery = false;
+  if (readings) {
+    for (const RaplZone &z : readings->packages)
+      if (z.readable)
+        zones.push_back(z.zone);
+      else
+        reportCannotOpen(
+            (c.source().origin(Reading::Power) + "/" + z.zone + "/energy_uj").c_str());
+    for (const BatteryDraw &b : readings->batteries)
+      battery = battery || b.havePower;
+  }
+  if (zones.empty() && !battery) {
+    warn("Warning:  no battery gives its power and no processor package its energy: "
+         "no power meter\n");
+    return;
+  }
+  c.add(new PowerMeter(c.window, c.source(), c.number("powerScale"), zones));
+}
+
+// One row per fan; without any, a warning and no rows.
+static void makeFan(const MakeContext &c) {
+  if (!c.on() || !c.source().offers(Reading::Fans))
+    return;
+  const std::vector<FanReading> *fans = c.source().fans();
+  if (!fans || fans->empty()) {
+    warn("Warning:  no fan under %s: no fan meter\n",
+         c.source().origin(Reading::Fans).c_str());
+    return;
+  }
+  float scale = c.number("fanScale");
+  for (size_t i = 0; i < fans->size(); i++)
+    c.add(new FanMeter(c.window, c.source(), i, FanMeter::titleFor((*fans)[i], i + 1), scale));
+}
+
 // ---- the rows --------------------------------------------------------------
 
 static constexpr MeterKey on(const char *value) { return {MeterKey::Switch, nullptr, value}; }
@@ -319,6 +421,7 @@ static const MeterRow ROWS[] = {
        "network meter full scale, bytes per second"}},
      {on("False"),
       other("netBandwidth", "1000000   ! for 10 Mbit/s Ethernet, could be 1250000"),
+      other("netIface", "! every interface but lo"),
       colour(NET_IN_COLOR, "blue"), colour(NET_OUT_COLOR, "red"),
       colour(NET_BACKGROUND_COLOR, "green2"), priority("2"), decay("True"), graph("False"),
       usedFormat("autoscale")},
@@ -368,6 +471,28 @@ static const MeterRow ROWS[] = {
       colour(PRESSURE_IO_COLOR, "red"), colour(PRESSURE_IDLE_COLOR, "green2"),
       priority("10"), decay("False"), graph("False"), usedFormat("percent")},
      makePressure},
+    {"freq", "freq", "*", "freq", "processor clocks, one row per processor", {},
+     {on("False"), colour(FREQ_CUR_COLOR, "blue"), colour(FREQ_IDLE_COLOR, "aquamarine"),
+      priority("10"), decay("False"), graph("False"), usedFormat("float")},
+     makeFreq},
+    {"gpu", "gpu", "*", "gpu", "graphics card load and video memory, per card", {},
+     {on("False"), colour(GPU_BUSY_COLOR, "red"), colour(GPU_IDLE_COLOR, "green2"),
+      colour(GPU_VRAM_USED_COLOR, "DarkOrange"), colour(GPU_VRAM_FREE_COLOR, "aquamarine"),
+      priority("10"), decay("True"), graph("False"), usedFormat("percent"),
+      other("gpuVramUsedFormat", "autoscale")},
+     makeGpu},
+    {"power", "power", "*", "power", "power drawn from the batteries and by the processor",
+     {},
+     {on("False"), other("powerScale", "50        ! watts"),
+      colour(POWER_BATTERY_COLOR, "DarkOrange"), colour(POWER_PACKAGE_COLOR, "red"),
+      colour(POWER_IDLE_COLOR, "green2"), priority("10"), decay("True"), graph("False"),
+      usedFormat("float")},
+     makePower},
+    {"fan", "fan", "*", "fan", "fan speeds, one row per fan", {},
+     {on("False"), other("fanScale", "5000      ! rpm, for fans without a maximum"),
+      colour(FAN_SPEED_COLOR, "blue"), colour(FAN_IDLE_COLOR, "aquamarine"), priority("10"),
+      decay("False"), graph("False"), usedFormat("autoscale")},
+     makeFan},
     // Switches and keys of meters this program does not have: still
     // accepted, so that old command lines and resource files work.
     {"gfx", "gfx", "*", "gfx", nullptr, {},

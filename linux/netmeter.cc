@@ -2,6 +2,7 @@
 
 #include "x11/xwin.h"
 #include "source/source.h"
+#include "source/netdev.h"
 #include "util/die.h"
 #include "util/textread.h"
 
@@ -28,10 +29,12 @@ NetRates netRates(const NetTotals &last, const NetTotals &now, float microsecs,
 static const char *const COLOR_KEYS[] = {NET_IN_COLOR, NET_OUT_COLOR,
                                          NET_BACKGROUND_COLOR};
 
-NetMeter::NetMeter(XWin *parent, Source &source, float maxBandwidth)
+NetMeter::NetMeter(XWin *parent, Source &source, float maxBandwidth,
+                   const std::string &netIface)
     : FieldMeterGraph<float>(parent, 3, "NET", "IN/OUT/IDLE", 0, 0, 0),
       maxBandwidth_(maxBandwidth), ipSocket_(-1), source_(source),
-      lastTime_(source.now()), lastBytesIn_(0), lastBytesOut_(0) {}
+      lastTime_(source.now()), lastBytesIn_(0), lastBytesOut_(0),
+      interfaces_(parseInterfaceList(netIface)) {}
 
 NetMeter::~NetMeter() {
   if (ipSocket_ >= 0)
@@ -53,6 +56,11 @@ void NetMeter::checkResources() {
 }
 
 void NetMeter::checkevent() {
+  if (const NetDevReadings *interfaces = source_.interfaces()) {
+    update(*interfaces, source_.now());
+    drawfields(0);
+    return;
+  }
   const NetTotals *totals = source_.network();
   if (!totals) {
     reportCannotOpen(source_.origin(Reading::Network).c_str());
@@ -72,11 +80,21 @@ void NetMeter::update(const NetTotals &totals, float microsecs) {
   NetTotals last;
   last.in = lastBytesIn_;
   last.out = lastBytesOut_;
-  NetRates rates = netRates(last, totals, microsecs, totals.resets);
-  fields_[0] = rates.in;
-  fields_[1] = rates.out;
+  NetRates rates = haveLast_ ? netRates(last, totals, microsecs, totals.resets) : NetRates();
+  haveLast_ = true;
   lastBytesIn_ = totals.in;
   lastBytesOut_ = totals.out;
+  show(rates.in, rates.out);
+}
+
+void NetMeter::update(const NetDevReadings &interfaces, double time) {
+  NetRate rate = netRate(rates_, time, interfaces, interfaces_);
+  show((float)rate.in, (float)rate.out);
+}
+
+void NetMeter::show(float in, float out) {
+  fields_[0] = in;
+  fields_[1] = out;
   adjust();
   if (total_ != 0)
     setUsed(fields_[0] + fields_[1], total_);

@@ -5,6 +5,8 @@
 // counts: entries of /sys/class/power_supply of type Battery that are
 // present and are not a peripheral's own (scope Device).
 
+#include "source/readings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,12 +27,6 @@ struct BatteryPowerValues {
 // times voltage_now.  False when neither is there.
 bool batteryMicrowatts(const BatteryPowerValues &v, double &microwatts);
 
-struct BatteryDraw {
-  std::string name;     // "BAT0"
-  bool charging = false;
-  bool havePower = false;
-  double watts = 0;
-};
 
 // Every counted battery under /class/power_supply, looked at afresh (a
 // battery may be plugged in or taken out).

@@ -5,6 +5,8 @@
 // /sys/devices/system/cpu/cpuN/cpufreq/scaling_cur_freq against that
 // processor's cpuinfo_max_freq, both in kHz.
 
+#include "source/readings.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,18 +14,7 @@
 
 class SysfsTree;
 
-struct ProcessorFrequency {
-  unsigned processor = 0;    // N of cpuN
-  bool haveFrequency = false; // both files read as numbers
-  double currentKHz = 0;
-  double maxKHz = 0;
-};
 
-struct FrequencyReadings {
-  std::vector<ProcessorFrequency> processors; // in processor order
-  // Whether any processor has a frequency: without, the meter is left out.
-  bool any() const;
-};
 
 // A processor list as /sys/devices/system/cpu/present writes it ("0-14",
 // "0,3-7"): the numbers in order.  False, out untouched, for anything else.

@@ -10,20 +10,14 @@
 // power/runtime_status is read first, which does not, and while it says the
 // card sleeps the card shows idle and nothing else of it is read.
 
+#include "source/readings.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 class SysfsTree;
 
-struct GpuReading {
-  std::string card;    // "card0"
-  bool awake = true;   // false: asleep, shown idle, nothing read
-  bool haveBusy = false;
-  double busyPercent = 0;
-  bool haveVram = false; // both memory files read, total above 0
-  double vramUsed = 0, vramTotal = 0; // bytes
-};
 
 // Whether a card whose power/runtime_status reads status may be read: it
 // is "active", or the kernel does not put it to sleep at all

@@ -4,6 +4,8 @@
 // The fans of the hwmon class: every fanN_input, in rpm, against fanN_max
 // where the chip gives one, titled by fanN_label where it has one.
 
+#include "source/readings.h"
+
 #include <string>
 #include <vector>
 
@@ -17,12 +19,6 @@ struct FanSensor {
   std::string label; // fanN_label, "" when none
 };
 
-struct FanReading {
-  bool readable = false; // a fan switched off reads as nothing
-  double rpm = 0;
-  bool haveMax = false; // fanN_max read, above 0
-  double maxRpm = 0;
-};
 
 // Every fan under /class/hwmon: the chips in natural order, each chip's
 // fans by number; a chip's files in its directory, or for older drivers in

@@ -82,6 +82,8 @@ std::vector<std::string> parseInterfaceList(std::string_view list) {
     while (p < list.size() && (isBlank(list[p]) || list[p] == '\n'))
       p++;
     size_t start = p;
+    if (p < list.size() && list[p] == '!')
+      break; // a remark, as after the default
     while (p < list.size() && !isBlank(list[p]) && list[p] != '\n')
       p++;
     if (p > start)

@@ -4,21 +4,15 @@
 // /proc/net/dev interface by interface, and the choice of the interfaces a
 // network meter counts.
 
+#include "source/readings.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct NetInterfaceCounters {
-  std::string name;      // without its colon
-  uint64_t received = 0; // bytes
-  uint64_t sent = 0;     // bytes
-};
 
-struct NetDevReadings {
-  std::vector<NetInterfaceCounters> interfaces; // in the file's order
-};
 
 // The interface lines after the two header lines.  The name is what stands
 // before the line's last colon (older kernels allowed alias names such as
@@ -32,7 +26,8 @@ const size_t MAX_INTERFACE_NAME = 255;
 void parseNetDevInterfaces(std::string_view text, NetDevReadings &out);
 NetDevReadings parseNetDevInterfaces(std::string_view text);
 
-// The interfaces a netIface resource names: its blank-separated words.
+// The interfaces a netIface resource names: its blank-separated words, up
+// to a word that begins with '!' (the remark of the default line).
 std::vector<std::string> parseInterfaceList(std::string_view netIface);
 
 // Whether the meter counts the interface: with no names given every

@@ -1,6 +1,7 @@
 #include "source/network.h"
 
 #include "source/kernelpaths.h"
+#include "source/netdev.h"
 #include "util/scan.h"
 
 #include <net/if.h>
@@ -66,26 +67,17 @@ static bool counts(std::string_view line, size_t &p, uint64_t *values, int n) {
   return true;
 }
 
-NetTotals parseNetDev(std::string_view text) {
+NetTotals netTotals(const NetDevReadings &interfaces) {
   NetTotals totals;
-  int header = 2;
-  eachLine(text, [&](std::string_view line, bool whole) {
-    if (header > 0) {
-      header--;
-      return true;
-    }
-    size_t colon = line.find(':');
-    uint64_t n[9];
-    size_t p = colon + 1;
-    if (!whole || colon == std::string_view::npos || !counts(line, p, n, 9))
-      return true;
-    // Today's kernels count in 64 bits; the sums wrap as 32-bit counters.
-    totals.in += (uint32_t)n[0];
-    totals.out += (uint32_t)n[8];
-    return true;
-  });
+  // Today's kernels count in 64 bits; the sums wrap as 32-bit counters.
+  for (const NetInterfaceCounters &i : interfaces.interfaces) {
+    totals.in += (uint32_t)i.received;
+    totals.out += (uint32_t)i.sent;
+  }
   return totals;
 }
+
+NetTotals parseNetDev(std::string_view text) { return netTotals(parseNetDevInterfaces(text)); }
 
 NetTotals parseChains(std::string_view text) {
   NetTotals totals;

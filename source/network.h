@@ -30,9 +30,10 @@ using NetTotals = NetworkReadings;
 // as the kernel writes it is passed over (in /proc/net/dev), or ends the
 // table (in the others).  Counts are decimal digits within 64 bits.
 
-// /proc/net/dev: after two header lines, "  eth0: RX-bytes ... TX-bytes ...";
-// received and sent bytes (the first and ninth counts after the colon)
-// summed over every interface whose line is whole.
+// /proc/net/dev is read interface by interface (source/netdev.h); these
+// are the received and sent bytes summed over every interface it lists.
+NetTotals netTotals(const NetDevReadings &interfaces);
+// The totals of the text of /proc/net/dev.
 NetTotals parseNetDev(std::string_view text);
 // /proc/net/ip_fwchains: the byte counts (the seventh count after the chain,
 // its addresses and its interface) of the last "iacct" and "oacct" rules.

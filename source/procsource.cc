@@ -1,9 +1,14 @@
 #include "source/procsource.h"
 
+#include "source/batterydraw.h"
+#include "source/cpufreq.h"
+#include "source/drm.h"
 #include "source/kernelpaths.h"
 #include "source/loadavg.h"
 #include "source/meminfo.h"
+#include "source/netdev.h"
 #include "source/network.h"
+#include "source/rapl.h"
 #include "source/powersupply.h"
 #include "source/pressure.h"
 #include "source/procstat.h"
@@ -16,10 +21,11 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-ProcSource::ProcSource(Snapshot &snapshot) : snapshot_(snapshot) {}
+ProcSource::ProcSource(Snapshot &snapshot)
+    : snapshot_(snapshot), sys_(paths_.sys, &snapshot) {}
 
 ProcSource::ProcSource(const Paths &paths, Snapshot &snapshot)
-    : paths_(paths), snapshot_(snapshot) {}
+    : paths_(paths), snapshot_(snapshot), sys_(paths_.sys, &snapshot) {}
 
 ProcSource::~ProcSource() {
   if (netSocket_ >= 0)
@@ -46,6 +52,14 @@ std::string ProcSource::origin(Reading kind) const {
   case Reading::Pressure: return paths_.pressure;
   case Reading::Raid: return paths_.raid;
   case Reading::Network: return netFile_ ? netFile_ : NETDEVFILE;
+  case Reading::Frequency: {
+    // The first processor's file, as a machine without cpufreq reports it.
+    unsigned first = processorList_.empty() ? 0 : processorList_.front();
+    return paths_.sys + frequencyPath(first);
+  }
+  case Reading::Graphics: return paths_.sys + "/class/drm/card0/device/gpu_busy_percent";
+  case Reading::Power: return paths_.sys + "/class/powercap";
+  case Reading::Fans: return paths_.sys + "/class/hwmon";
   default: return procOrigin(kind);
   }
 }
@@ -67,6 +81,10 @@ const char *procOrigin(Reading kind) {
   case Reading::Raid: return RAIDFILE;
   case Reading::Wireless: return WIRELESSFILE;
   case Reading::Pressure: return PRESSUREDIR;
+  case Reading::Frequency: return "/sys/devices/system/cpu";
+  case Reading::Graphics: return "/sys/class/drm";
+  case Reading::Power: return "/sys/class/powercap";
+  case Reading::Fans: return "/sys/class/hwmon";
   }
   return "";
 }
@@ -173,8 +191,13 @@ const NetworkReadings *ProcSource::network() {
   if (!fresh(m)) {
     std::string_view text;
     m.available = snapshot_.read(netFile_, text);
-    if (m.available && netNewStyle_) {
-      m.value = netChains_ ? parseChains(text) : parseNetDev(text);
+    if (m.available && netNewStyle_ && !netChains_) {
+      const NetDevReadings *each = interfaces();
+      m.available = each != nullptr;
+      if (each)
+        m.value = netTotals(*each);
+    } else if (m.available && netNewStyle_) {
+      m.value = parseChains(text);
     } else if (m.available) {
       std::vector<uint32_t> interfaces;
       if (netSocket_ < 0)
@@ -224,4 +247,82 @@ const PressureReadings *ProcSource::pressure() {
     m.generation = snapshot_.generation();
   }
   return &m.value;
+}
+
+// ---- the newer readings, below /sys --------------------------------------------
+
+const FrequencyReadings *ProcSource::frequencies() {
+  if (!foundProcessors_) {
+    processorList_ = listProcessors(sys_);
+    foundProcessors_ = true;
+  }
+  Memo<FrequencyReadings> &m = frequencies_;
+  if (!fresh(m)) {
+    m.value = readFrequencies(sys_, processorList_);
+    m.available = true;
+    m.generation = snapshot_.generation();
+  }
+  return &m.value;
+}
+
+const std::vector<GpuReading> *ProcSource::gpus() {
+  if (!foundGpus_) {
+    gpuCards_ = listGpus(sys_);
+    foundGpus_ = true;
+  }
+  Memo<std::vector<GpuReading>> &m = gpus_;
+  if (!fresh(m)) {
+    m.value.clear();
+    for (const std::string &card : gpuCards_)
+      m.value.push_back(readGpu(sys_, card));
+    m.available = true;
+    m.generation = snapshot_.generation();
+  }
+  return &m.value;
+}
+
+const PowerReadings *ProcSource::power() {
+  if (!foundZones_) {
+    raplZones_ = listRaplPackages(sys_);
+    foundZones_ = true;
+  }
+  Memo<PowerReadings> &m = power_;
+  if (!fresh(m)) {
+    m.value.batteries = readBatteryDraw(sys_);
+    m.value.packages.clear();
+    for (const std::string &zone : raplZones_)
+      m.value.packages.push_back(readRaplZone(sys_, zone));
+    m.available = true;
+    m.generation = snapshot_.generation();
+  }
+  return &m.value;
+}
+
+const std::vector<FanReading> *ProcSource::fans() {
+  if (!foundFans_) {
+    fanSensors_ = listFans(sys_);
+    foundFans_ = true;
+  }
+  Memo<std::vector<FanReading>> &m = fans_;
+  if (!fresh(m)) {
+    m.value.clear();
+    for (const FanSensor &fan : fanSensors_) {
+      m.value.push_back(readFan(sys_, fan));
+      m.value.back().label = fan.label;
+    }
+    m.available = true;
+    m.generation = snapshot_.generation();
+  }
+  return &m.value;
+}
+
+// Only /proc/net/dev names its interfaces; the older tables give none.
+const NetDevReadings *ProcSource::interfaces() {
+  if (!netFile_)
+    chooseNetwork();
+  if (!netNewStyle_ || netChains_)
+    return nullptr;
+  return take(interfaces_, netFile_, [](std::string_view text, NetDevReadings &r) {
+    parseNetDevInterfaces(text, r);
+  });
 }

@@ -5,6 +5,8 @@
 #include "source/kernelpaths.h"
 #include "source/snapshot.h"
 #include "source/source.h"
+#include "source/fans.h"
+#include "source/sysfstree.h"
 
 // The file or directory each kind of reading comes from on this machine.
 const char *procOrigin(Reading kind);
@@ -23,6 +25,7 @@ public:
     std::string sysClass = SYSCLASSDIR;
     std::string sensors = SENSORSDIR;
     std::string raid = RAIDFILE;
+    std::string sys = "/sys"; // the newer meters' readings, below it
   };
 
   explicit ProcSource(Snapshot &snapshot = Snapshot::shared());
@@ -51,6 +54,12 @@ public:
   const WirelessReadings *wireless() override;
   const PressureReadings *pressure() override;
 
+  const FrequencyReadings *frequencies() override;
+  const std::vector<GpuReading> *gpus() override;
+  const PowerReadings *power() override;
+  const std::vector<FanReading> *fans() override;
+  const NetDevReadings *interfaces() override;
+
   // One reading with the generation of the snapshot it was taken at.
   template <class T> struct Memo {
     T value;
@@ -78,6 +87,19 @@ private:
   InterruptParser interruptParser_;
   int interruptFormat_ = -1; // 1 old, 0 new, -1 not known yet
   Memo<double> now_;
+
+  SysfsTree sys_;
+  // What the newer readings cover, found at their first request.
+  bool foundProcessors_ = false, foundGpus_ = false, foundZones_ = false,
+       foundFans_ = false;
+  std::vector<unsigned> processorList_;
+  std::vector<std::string> gpuCards_, raplZones_;
+  std::vector<FanSensor> fanSensors_;
+  Memo<FrequencyReadings> frequencies_;
+  Memo<std::vector<GpuReading>> gpus_;
+  Memo<PowerReadings> power_;
+  Memo<std::vector<FanReading>> fans_;
+  Memo<NetDevReadings> interfaces_;
 
   // Whether memo still holds for this tick; when not, it is marked as
   // taken now and the caller takes it afresh.

@@ -8,19 +8,14 @@
 // Since kernel 5.10 energy_uj is readable by root only: such a zone is
 // left out, and the meter says so once.
 
+#include "source/readings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class SysfsTree;
 
-struct RaplZone {
-  std::string zone;  // "intel-rapl:0"
-  std::string name;  // its name file, "package-0"
-  bool readable = false; // energy_uj and max_energy_range_uj read
-  uint64_t energyUj = 0;
-  uint64_t maxEnergyRangeUj = 0;
-};
 
 // The package zones: "intel-rapl:N" (not their subzones intel-rapl:N:M, the
 // cores, uncore and memory inside the package) whose name begins

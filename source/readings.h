@@ -216,4 +216,74 @@ struct PressureReadings {
   Resource cpu, memory, io;
 };
 
+// ---- processor clocks, graphics cards, power, fans, interfaces ---------------
+// Filled from cpufreq, the drm class, the power supply class with the
+// powercap RAPL zones, hwmon and /proc/net/dev here; a remote source fills
+// them from the exporter's node_cpu_scaling_frequency_hertz,
+// node_drm_gpu_busy_percent and node_drm_memory_vram_*,
+// node_power_supply_power_watt and node_rapl_package_joules_total,
+// node_hwmon_fan_rpm and the device labels of the network counters.
+
+struct ProcessorFrequency {
+  unsigned processor = 0;     // N of cpuN
+  bool haveFrequency = false; // both files read as numbers
+  double currentKHz = 0;
+  double maxKHz = 0;
+};
+
+struct FrequencyReadings {
+  std::vector<ProcessorFrequency> processors; // in processor order
+  // Whether any processor has a frequency: without, the meter is left out.
+  bool any() const;
+};
+
+struct GpuReading {
+  std::string card;  // "card0"
+  bool awake = true; // false: asleep, shown idle, nothing read
+  bool haveBusy = false;
+  double busyPercent = 0;
+  bool haveVram = false;              // both memory files read, total above 0
+  double vramUsed = 0, vramTotal = 0; // bytes
+};
+
+struct BatteryDraw {
+  std::string name; // "BAT0"
+  bool charging = false;
+  bool havePower = false;
+  double watts = 0;
+};
+
+// A package's energy counter in µJ, starting again from 0 past
+// maxEnergyRangeUj (0: a counter that does not wrap).
+struct RaplZone {
+  std::string zone;      // "intel-rapl:0"
+  std::string name;      // its name file, "package-0"
+  bool readable = false; // energy_uj and max_energy_range_uj read
+  uint64_t energyUj = 0;
+  uint64_t maxEnergyRangeUj = 0;
+};
+
+struct PowerReadings {
+  std::vector<BatteryDraw> batteries;
+  std::vector<RaplZone> packages; // the zones that could be read at start
+};
+
+struct FanReading {
+  std::string label;     // the chip's label for it, "" when none
+  bool readable = false; // a fan switched off reads as nothing
+  double rpm = 0;
+  bool haveMax = false; // fanN_max read, above 0
+  double maxRpm = 0;
+};
+
+struct NetInterfaceCounters {
+  std::string name;      // without its colon
+  uint64_t received = 0; // bytes
+  uint64_t sent = 0;     // bytes
+};
+
+struct NetDevReadings {
+  std::vector<NetInterfaceCounters> interfaces; // in the file's order
+};
+
 #endif

@@ -30,6 +30,11 @@ enum class Reading {
   Raid,        // /proc/mdstat
   Wireless,    // /proc/net/wireless
   Pressure,    // /proc/pressure
+  // Newer meters' readings.
+  Frequency,   // /sys/devices/system/cpu/cpuN/cpufreq
+  Graphics,    // /sys/class/drm/cardN/device
+  Power,       // /sys/class/power_supply, /sys/class/powercap
+  Fans,        // /sys/class/hwmon fanN_input
 };
 
 class Source {
@@ -69,6 +74,16 @@ public:
   virtual const RaidReadings *raid() = 0;
   virtual const WirelessReadings *wireless() = 0;
   virtual const PressureReadings *pressure() = 0;
+
+  // Newer meters' readings.  The processors, cards, zones and fans are
+  // found at the first request and stay those the meters were made for.
+  virtual const FrequencyReadings *frequencies() = 0;
+  virtual const std::vector<GpuReading> *gpus() = 0;
+  virtual const PowerReadings *power() = 0;
+  virtual const std::vector<FanReading> *fans() = 0;
+  // The network counters interface by interface; null where the source
+  // has only totals (the old accounting tables).
+  virtual const NetDevReadings *interfaces() = 0;
 };
 
 // Keeps a source in a tick for the lifetime of the object.

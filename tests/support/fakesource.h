@@ -27,6 +27,11 @@ public:
   std::optional<RaidReadings> raidReadings;
   std::optional<WirelessReadings> wirelessReadings;
   std::optional<PressureReadings> pressureReadings;
+  std::optional<FrequencyReadings> frequencyReadings;
+  std::optional<std::vector<GpuReading>> gpuReadings;
+  std::optional<PowerReadings> powerReadings;
+  std::optional<std::vector<FanReading>> fanReadings;
+  std::optional<NetDevReadings> interfaceReadings;
   double clock = 1000;
 
   void begin() override {}
@@ -52,6 +57,11 @@ public:
   const RaidReadings *raid() override { return get(raidReadings); }
   const WirelessReadings *wireless() override { return get(wirelessReadings); }
   const PressureReadings *pressure() override { return get(pressureReadings); }
+  const FrequencyReadings *frequencies() override { return get(frequencyReadings); }
+  const std::vector<GpuReading> *gpus() override { return get(gpuReadings); }
+  const PowerReadings *power() override { return get(powerReadings); }
+  const std::vector<FanReading> *fans() override { return get(fanReadings); }
+  const NetDevReadings *interfaces() override { return get(interfaceReadings); }
 
 private:
   template <class T> static const T *get(const std::optional<T> &r) {

@@ -15,6 +15,16 @@
 #include "linux/wirelessmeter.h"
 #include "source/hwmon.h"
 #include "source/mdstat.h"
+#include "source/counterrates.h"
+#include "source/cpufreq.h"
+#include "source/drm.h"
+#include "source/sensorname.h"
+#include "source/sysfstree.h"
+#include "linux/fanmeter.h"
+#include "linux/freqmeter.h"
+#include "linux/gpumeter.h"
+#include "linux/powermeter.h"
+#include "source/netdev.h"
 #include "source/powersupply.h"
 #include "linux/pressuremeter.h"
 #include "source/interrupts.h"
@@ -305,6 +315,130 @@ Feed netReader() {
   };
 }
 
+// /proc/net/dev interface by interface, the netIface choice and the rates,
+// through a network meter as well.
+Feed netDevReader() {
+  auto rates = std::make_shared<CounterRates>();
+  auto time = std::make_shared<double>(0);
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new NetMeter(readerApplication(), *source, 1000000, "eth0 lo"));
+  return [rates, time, meter, source](const std::string &text, Verdict &v) {
+    NetDevReadings r = parseNetDevInterfaces(text);
+    v.within("interfaces", (double)r.interfaces.size(), 0, (double)MAX_INTERFACES);
+    for (const NetInterfaceCounters &i : r.interfaces) {
+      v.holds(!i.name.empty() && i.name.size() <= MAX_INTERFACE_NAME &&
+                  i.name.find('\n') == std::string::npos,
+              "interface name '" + i.name + "'");
+      v.holds(text.find(i.name) != std::string::npos, "a name not in the text");
+    }
+    for (const char *list : {"", "lo", "eth0 lo"}) {
+      std::vector<std::string> names = parseInterfaceList(list);
+      for (const NetInterfaceCounters *i : selectInterfaces(r, names))
+        v.holds(countsInterface(i->name, names) && (*list || i->name != "lo"),
+                "interface '" + i->name + "' counted");
+    }
+    rates->begin(*time += 1);
+    for (const NetInterfaceCounters &i : r.interfaces) {
+      CounterRate in = rates->take(i.name + " in", i.received);
+      if (in.known)
+        v.within("rate", in.perSecond, 0, 1.9e19);
+    }
+    rates->end();
+    meter->update(r, *time);
+    v.drawable(*meter);
+    v.fieldsAtLeastZero(*meter, 0, 2);
+    v.fieldsFillTotal(*meter);
+    meter->drawfields(0);
+  };
+}
+
+Feed processorListReader() {
+  return [](const std::string &text, Verdict &v) {
+    std::vector<unsigned> n = {7};
+    if (parseProcessorList(text, n)) {
+      v.within("processors", (double)n.size(), 0, (double)MAX_PROCESSORS);
+      for (size_t i = 0; i < n.size(); i++) {
+        v.within("processor", n[i], 0, MAX_PROCESSORS - 1);
+        v.holds(i == 0 || n[i - 1] < n[i], "processors out of order");
+      }
+    } else {
+      v.holds(n == std::vector<unsigned>{7}, "a failed parse changed the list");
+    }
+  };
+}
+
+// The one-value files: frequencies, loads, memory, energy, rpm, the power
+// state; the clock, card, power and fan rows fed with the value.
+Feed sysfsValueReader() {
+  auto source = std::make_shared<FakeSource>();
+  auto meter = placed(new FreqMeter(readerApplication(), *source, 0));
+  auto load = placed(new GpuMeter(readerApplication(), *source, 0, GpuMeter::LOAD, "card0"));
+  auto vram = placed(new GpuMeter(readerApplication(), *source, 0, GpuMeter::VRAM, "card0"));
+  auto power = placed(new PowerMeter(readerApplication(), *source, 50, {"intel-rapl:0"}));
+  auto fan = placed(new FanMeter(readerApplication(), *source, 0, "FAN1", 5000));
+  auto time = std::make_shared<double>(0);
+  return [=](const std::string &text, Verdict &v) {
+    uint64_t count = 7;
+    int64_t integer = 7;
+    bool isCount = parseSysfsCount(text, count), isInteger = parseSysfsInteger(text, integer);
+    v.holds(!isCount || (isInteger && (uint64_t)integer == count) || count > INT64_MAX,
+            "count and integer disagree");
+    if (!isCount)
+      v.holds(count == 7, "a failed parse changed the count");
+    v.holds(sysfsWord(text).find('\n') == std::string_view::npos, "word spans lines");
+    if (cardAwake(text))
+      v.holds(sysfsWord(text) == "active" || sysfsWord(text) == "unsupported", "awake");
+    std::string fitted = fitLabel(text, 9);
+    v.holds(fitted.size() <= 9, "label beyond its column");
+    FrequencyReadings r;
+    ProcessorFrequency f;
+    f.haveFrequency = isCount && count > 0;
+    f.currentKHz = (double)count;
+    f.maxKHz = (double)count / 2 + 1;
+    r.processors = {f};
+    meter->takeReading(r);
+
+    GpuReading card;
+    card.awake = cardAwake(text) || isCount;
+    card.haveBusy = isInteger;
+    card.busyPercent = (double)integer;
+    card.haveVram = isCount && count > 0;
+    card.vramTotal = (double)count;
+    card.vramUsed = (double)count * 2; // more than all of it
+    load->takeReading(card);
+    vram->takeReading(card);
+
+    PowerReadings watts;
+    BatteryDraw b;
+    b.havePower = isInteger;
+    b.watts = std::fabs((double)integer) / 1e6;
+    watts.batteries = {b};
+    RaplZone z;
+    z.zone = "intel-rapl:0";
+    z.readable = isCount;
+    z.energyUj = count;
+    z.maxEnergyRangeUj = 262143328850u;
+    watts.packages = {z};
+    power->takeReading(watts, *time += 0.5);
+
+    FanReading f1;
+    f1.readable = isInteger;
+    f1.rpm = (double)integer;
+    f1.haveMax = isCount && count % 2 == 0;
+    f1.maxRpm = (double)count;
+    fan->takeReading(f1);
+
+    for (FieldMeter<float> *m : {(FieldMeter<float> *)meter.get(), (FieldMeter<float> *)load.get(),
+                                 (FieldMeter<float> *)vram.get(), (FieldMeter<float> *)power.get(),
+                                 (FieldMeter<float> *)fan.get()}) {
+      v.drawable(*m);
+      v.fieldsAtLeastZero(*m, 0, m->numfields() - 1);
+      v.fieldsFillTotal(*m);
+      m->drawfields(0);
+    }
+  };
+}
+
 Feed versionReader() {
   return [](const std::string &text, Verdict &v) {
     KernelVersion version = parseVersion(text);
@@ -564,6 +698,15 @@ const std::vector<Reader> &kernelReaders() {
       {"Network", {fixture("net/dev-a"), fixture("net/dev-64bit"),
                    fixture("net/chains-both"), fixture("net/acct-a"), kLiveNetDev},
        netReader},
+      {"NetDev", {fixture("net/lo-heavy/dev-1"), fixture("net/lo-heavy/dev-2"),
+                  fixture("net/dev-64bit"), kLiveNetDev},
+       netDevReader},
+      {"ProcessorList", {"0-14\n", "0,3-7\n", "0\n", "\n"}, processorListReader},
+      {"SysfsValue", {fixture("sys/cpufreq/devices/system/cpu/cpufreq/policy0/scaling_cur_freq"),
+                      fixture("sys/drm/devices/pci0000:00/0000:00:03.1/0000:03:00.0/gpu_busy_percent"),
+                      fixture("sys/rapl/devices/virtual/powercap/intel-rapl/intel-rapl:0/energy_uj"),
+                      "-1500000\n", "active\n", "suspended\n", "Package id 0\n"},
+       sysfsValueReader},
       {"KernelVersion", {fixture("int/version-2.4"), fixture("int/version-2.6"),
                          kLiveVersion},
        versionReader},

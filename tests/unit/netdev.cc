@@ -117,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Names match whole: no prefixes, no case folding.
                     SelectCase{"eth", {}},
                     SelectCase{"ETH0", {}},
-                    SelectCase{"ppp0", {}}));
+                    SelectCase{"ppp0", {}},
+                    // The default line's remark names nothing.
+                    SelectCase{"! every interface but lo", {"eth0", "wlan0", "docker0"}},
+                    SelectCase{"lo ! loopback only", {"lo"}}));
 
 TEST(CounterIncrease, TakesAWrapOnlyWhereTheCounterHasOne) {
   struct Case {
