@@ -265,24 +265,9 @@ static void makePressure(const MakeContext &c) {
     c.add(new PressureMeter(c.window, c.source()));
 }
 
-// Which processor clock rows cpuFormat asks for: "single" one summed row,
-// "both" the summed row and one per processor, anything else ("all",
-// "auto") one per processor.
-struct FreqRows {
-  bool summed, each;
-};
-static FreqRows freqRows(const char *cpuFormat) {
-  std::string f = cpuFormat ? cpuFormat : "";
-  f = f.substr(0, f.find_first_of(" \t!"));
-  if (f == "single")
-    return {true, false};
-  if (f == "both")
-    return {true, true};
-  return {false, true};
-}
-
-// One row per processor with cpufreq; a machine without it names the first
-// processor's file once and shows none.
+// The processor clock rows follow cpuFormat as the CPU rows do, counted
+// with them: one per processor with cpufreq, or one summed row.  A machine
+// without cpufreq names the first processor's file once and shows none.
 static void makeFreq(const MakeContext &c) {
   if (!c.on() || !c.source().offers(Reading::Frequency))
     return;
@@ -291,7 +276,10 @@ static void makeFreq(const MakeContext &c) {
     reportCannotOpen(c.source().origin(Reading::Frequency).c_str());
     return;
   }
-  FreqRows rows = freqRows(c.window->getResourceOrUseDefault("cpuFormat", "auto"));
+  int processors = 0;
+  for (const ProcessorFrequency &p : readings->processors)
+    processors += p.haveFrequency ? 1 : 0;
+  ProcessorRows rows = processorRows(c, CPU_FORMAT, processors);
   if (rows.summed)
     c.add(new FreqMeter(c.window, c.source(), FreqMeter::SUMMED));
   if (rows.each)
