@@ -157,7 +157,7 @@ static void makeMem(const MakeContext &c) {
 
 static void makeSwap(const MakeContext &c) {
   if (c.on())
-    c.add(new SwapMeter(c.window));
+    c.add(new SwapMeter(c.window, c.source()));
 }
 
 static void makePage(const MakeContext &c) {

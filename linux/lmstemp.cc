@@ -5,7 +5,7 @@
 #include "util/die.h"
 #include "util/kernelfile.h"
 #include "util/number.h"
-#include "util/textread.h"
+#include "source/cannotopen.h"
 
 #include <algorithm>
 #include <cfloat>

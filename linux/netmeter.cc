@@ -3,7 +3,7 @@
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "util/die.h"
-#include "util/textread.h"
+#include "source/cannotopen.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include "x11/xwin.h"
 #include "source/snapshot.h"
 #include "util/number.h"
+#include "source/cannotopen.h"
 #include "util/textread.h"
 
 #include <algorithm>

@@ -30,6 +30,7 @@ enum class Reading {
   Raid,        // /proc/mdstat
   Wireless,    // /proc/net/wireless
   Pressure,    // /proc/pressure
+  Swap,        // sysinfo
 };
 
 class Source {
@@ -69,6 +70,7 @@ public:
   virtual const RaidReadings *raid() = 0;
   virtual const WirelessReadings *wireless() = 0;
   virtual const PressureReadings *pressure() = 0;
+  virtual const SwapReadings *swap() = 0;
 };
 
 // Keeps a source in a tick for the lifetime of the object.

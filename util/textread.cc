@@ -1,10 +1,6 @@
 #include "util/textread.h"
 
-#include "source/snapshot.h"
-#include "util/die.h"
-
 #include <cctype>
-#include <cstdlib>
 #include <limits>
 
 bool readBoundedWord(std::istream &in, std::string &word, size_t max) {
@@ -48,14 +44,4 @@ bool readBoundedLine(std::istream &in, std::string &line, size_t max) {
 
 void skipLine(std::istream &in) {
   in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-}
-
-void reportCannotOpen(const char *path) {
-  warn("Can not open file : %s\n", path);
-  Snapshot::shared().reportReason(path);
-}
-
-void exitCannotOpen(const char *path) {
-  reportCannotOpen(path);
-  exit(1);
 }

@@ -22,10 +22,4 @@ bool readBoundedLine(std::istream &in, std::string &line, size_t max);
 // Reads past the rest of the line, its newline included.
 void skipLine(std::istream &in);
 
-// Says on standard error that a kernel file cannot be opened.
-void reportCannotOpen(const char *path);
-// The same, then ends the program with status 1: for the files a meter
-// cannot do without.
-[[noreturn]] void exitCannotOpen(const char *path);
-
 #endif
