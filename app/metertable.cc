@@ -216,7 +216,7 @@ static void makeRaid(const MakeContext &c) {
   // More md devices than the kernel numbers would only exhaust memory.
   int count = std::min(readInt(c.window->getResource("RAIDdevicecount")), 256);
   for (int i = 0; i < count; i++)
-    c.add(new RAIDMeter(c.window, i));
+    c.add(new RAIDMeter(c.window, c.source(), i));
 }
 
 static void makeLmstemp(const MakeContext &c) {

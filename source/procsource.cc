@@ -2,6 +2,7 @@
 
 #include "source/kernelpaths.h"
 #include "source/loadavg.h"
+#include "source/mdstat.h"
 #include "source/meminfo.h"
 #include "source/network.h"
 #include "source/powersupply.h"
@@ -37,9 +38,9 @@ double ProcSource::now() {
   return now_.value;
 }
 
-// The RAID and sensor meters still find and read their files themselves.
+// The sensor meter still finds and reads its files itself.
 bool ProcSource::offers(Reading kind) const {
-  return kind != Reading::Raid && kind != Reading::Temperature;
+  return kind != Reading::Temperature;
 }
 
 std::string ProcSource::origin(Reading kind) const {
@@ -205,7 +206,6 @@ const BatteryReadings *ProcSource::battery() {
   return &m.value;
 }
 const TemperatureReading *ProcSource::temperature(const std::string &) { return nullptr; }
-const RaidReadings *ProcSource::raid() { return nullptr; }
 const WirelessReadings *ProcSource::wireless() {
   return take(wireless_, WIRELESSFILE, [](std::string_view text, WirelessReadings &r) {
     parseWireless(text, r);
@@ -239,4 +239,9 @@ const SwapReadings *ProcSource::swap() {
     m.generation = snapshot_.generation();
   }
   return m.available ? &m.value : nullptr;
+}
+
+const RaidReadings *ProcSource::raid() {
+  return take(raid_, paths_.raid.c_str(),
+              [](std::string_view text, RaidReadings &r) { r = parseMdstat(text); });
 }

@@ -80,6 +80,7 @@ private:
   int interruptFormat_ = -1; // 1 old, 0 new, -1 not known yet
   Memo<double> now_;
   Memo<SwapReadings> swap_;
+  Memo<RaidReadings> raid_;
 
   // Whether memo still holds for this tick; when not, it is marked as
   // taken now and the caller takes it afresh.

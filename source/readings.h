@@ -181,6 +181,13 @@ struct RaidArray {
   float done = 100; // progress of a resync, recovery, check or reshape
   // The old driver's md_working_disk_map and md_resync_status, as written.
   std::string workingMap, resyncStatus;
+
+  // Whether the mainline driver lists the array, and which of the old
+  // driver's keys the reading held for it (the old md_disk_count in
+  // diskCount): a key that is missing leaves the meter's last value.
+  bool listed = false;
+  bool haveDiskCount = false, haveWorkingMap = false, haveResyncStatus = false;
+  int diskCount = 0;
 };
 
 struct RaidReadings {

@@ -27,6 +27,7 @@
 #include "source/wireless.h"
 #include "source/snapshot.h"
 #include "support/fakesource.h"
+#include "support/pathsource.h"
 #include "util/kernelfile.h"
 #include "support/expositioncheck.h"
 #include "util/scan.h"
@@ -394,9 +395,9 @@ Feed raidReader() {
   std::string dir = vk::makeTempDir("garbage-raid");
   std::string path = dir + "/mdstat";
   vk::writeFile(path, fixture("raid/resync"));
-  auto working = placed(new RAIDMeter(readerApplication(), 0, path.c_str()));
+  auto working = placed(new RAIDMeter(readerApplication(), vk::raidSourceOn(path), 0));
   vk::writeFile(path, fixture("raid/nocount"));
-  auto disabled = placed(new RAIDMeter(readerApplication(), 0, path.c_str()));
+  auto disabled = placed(new RAIDMeter(readerApplication(), vk::raidSourceOn(path), 0));
   return [working, disabled, path](const std::string &text, Verdict &v) {
     vk::writeFile(path, text);
     for (auto &meter : {working, disabled}) {
@@ -406,10 +407,14 @@ Feed raidReader() {
       v.holds(meter->workingMap().size() <= 19, "working map kept whole");
       v.holds(meter->resyncStatus().size() <= 19, "resync status kept whole");
     }
-    RAIDMeter fresh(readerApplication(), 0, path.c_str());
+    RAIDMeter fresh(readerApplication(), vk::raidSourceOn(path), 0);
     v.within("fresh row", fresh.numbits(), 0, 1024);
-    std::istringstream in(text);
-    fresh.readRAIDstate(in);
+    RaidReadings r = parseMdstat(text);
+    for (const RaidArray &a : r.arrays) {
+      v.holds(a.diskCount <= 1024 && a.disks <= 1024, "disk count beyond what md takes");
+      v.holds(a.workingMap.size() <= 19 && a.resyncStatus.size() <= 19, "value kept whole");
+    }
+    fresh.takeReading(r);
     v.holds(fresh.diskCount() <= 1024, "read disk count beyond what md takes");
   };
 }
@@ -479,7 +484,7 @@ Feed mainlineRaidReader() {
   std::string dir = vk::makeTempDir("garbage-mdstat");
   std::string path = dir + "/mdstat";
   vk::writeFile(path, fixture("raid/mdrecovery"));
-  auto meter = placed(new RAIDMeter(readerApplication(), 1, path.c_str()));
+  auto meter = placed(new RAIDMeter(readerApplication(), vk::raidSourceOn(path), 1));
   return [meter, path](const std::string &text, Verdict &v) {
     for (const char *name : {"md0", "md1"}) {
       MdArray a = readMdArray(text, name);
@@ -491,7 +496,7 @@ Feed mainlineRaidReader() {
     meter->checkevent();
     v.drawable(*meter);
     v.holds(meter->diskCount() <= 1024, "disk count beyond what md takes");
-    RAIDMeter fresh(readerApplication(), 0, path.c_str());
+    RAIDMeter fresh(readerApplication(), vk::raidSourceOn(path), 0);
     v.within("fresh row", fresh.numbits(), 0, 1024);
     fresh.checkevent();
     v.drawable(fresh);

@@ -23,6 +23,7 @@
 #include "source/procstat.h"
 #include "source/version.h"
 #include "support/fakesource.h"
+#include "support/pathsource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -77,7 +78,7 @@ TEST_F(Identity, EveryMeterHasItsNameTitleLegendAndPriority) {
       {"BtryMeter", "BTRY", "AVAIL/USED", 50, [&] { return new BtryMeter(app_, fake); }},
       {"WirelessMeter", "WL2", "/Link-Quality", 1,
        [&] { return new WirelessMeter(app_, fake, 2, "WL2"); }},
-      {"Meter", "RAID", "MD0", 20, [&] { return new RAIDMeter(app_, 0, raid.c_str()); }},
+      {"Meter", "RAID", "MD0", 20, [&] { return new RAIDMeter(app_, vk::raidSourceOn(raid), 0); }},
       {"LmsTemp", "TMP", "ACT/HIGH/100", 20,
        [&] { return new LmsTemp(app_, "temp", "TMP", "ACT/HIGH/100", sensors.c_str()); }},
       {"PressureMeter", "PRESS", "CPU/MEM/IO/IDLE", 10,
