@@ -235,7 +235,7 @@ static void makeLmstemp(const MakeContext &c) {
     // Without a label key the meter takes the sensor's own, or "TMP".
     const char *label =
         c.window->getResourceOrUseDefault(("lmstempLabel" + n).c_str(), nullptr);
-    c.add(new LmsTemp(c.window, file, label, legend));
+    c.add(new LmsTemp(c.window, c.source(), file, label, legend));
   }
 }
 

@@ -6,6 +6,9 @@
 #include "source/snapshot.h"
 #include "source/source.h"
 
+#include <map>
+#include <string>
+
 // The file or directory each kind of reading comes from on this machine.
 const char *procOrigin(Reading kind);
 
@@ -47,6 +50,8 @@ public:
   const NetworkReadings *network() override;
   const BatteryReadings *battery() override;
   const TemperatureReading *temperature(const std::string &name) override;
+  bool hasTemperature(const std::string &name) override;
+  std::string temperatureOrigin(const std::string &name) override;
   const RaidReadings *raid() override;
   const WirelessReadings *wireless() override;
   const PressureReadings *pressure() override;
@@ -81,6 +86,20 @@ private:
   Memo<double> now_;
   Memo<SwapReadings> swap_;
   Memo<RaidReadings> raid_;
+
+  // One temperature's files, looked for at its first request.
+  struct TemperatureFiles {
+    bool found = false, sensorTree = false;
+    std::string input, max, crit, label; // full paths; "" when none
+    std::string origin;                  // as messages name it
+    Memo<TemperatureReading> reading;
+  };
+  std::map<std::string, TemperatureFiles> temperatures_;
+  TemperatureFiles &temperatureFiles(const std::string &name);
+  // Where /sys lies: the class directory's parent.
+  std::string sysRoot() const;
+  // What a message names for a sensor that is not there.
+  std::string missingTemperature(const std::string &name);
 
   // Whether memo still holds for this tick; when not, it is marked as
   // taken now and the caller takes it afresh.

@@ -169,6 +169,10 @@ struct TemperatureReading {
   bool haveMax = false, haveCrit = false;
   float max = 0, crit = 0;
   std::string label; // the driver's own name for it, "" when none
+  // Read from the old sensor tree, whose file holds the high limit, a
+  // second limit and the temperature: max is that high limit (haveMax when
+  // it could be read), and readable means all three could.
+  bool sensorTree = false;
 };
 
 // ---- RAID ---------------------------------------------------------------------

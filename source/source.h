@@ -67,6 +67,13 @@ public:
   // The temperature called name, as the sensor resources name it
   // ("coretemp/temp1", "zone/x86_pkg_temp", an old sensor tree's file).
   virtual const TemperatureReading *temperature(const std::string &name) = 0;
+  // Whether there is a temperature called name at all; one that is there
+  // may still fail to be read at a tick.
+  virtual bool hasTemperature(const std::string &name) = 0;
+  // Where the temperature called name is read from, as a message names it:
+  // its file once found, else the place it was looked for
+  // ("/proc/sys/dev/sensors/*/temp").
+  virtual std::string temperatureOrigin(const std::string &name) = 0;
   virtual const RaidReadings *raid() = 0;
   virtual const WirelessReadings *wireless() = 0;
   virtual const PressureReadings *pressure() = 0;

@@ -50,6 +50,10 @@ public:
     auto t = temperatures.find(name);
     return t == temperatures.end() ? nullptr : &t->second;
   }
+  bool hasTemperature(const std::string &name) override { return temperatures.count(name) > 0; }
+  std::string temperatureOrigin(const std::string &name) override {
+    return std::string(SENSORSDIR) + "/*/" + name;
+  }
   const RaidReadings *raid() override { return get(raidReadings); }
   const WirelessReadings *wireless() override { return get(wirelessReadings); }
   const PressureReadings *pressure() override { return get(pressureReadings); }

@@ -25,6 +25,15 @@ inline ProcSource &raidSourceOn(const std::string &path) {
   return sourceWith(paths);
 }
 
+// The temperatures of an old sensor tree at sensors and of a sysfs class
+// directory at sysClass ("<fixture>/class").
+inline ProcSource &sensorSourceOn(const std::string &sensors, const std::string &sysClass) {
+  ProcSource::Paths paths;
+  paths.sensors = sensors;
+  paths.sysClass = sysClass;
+  return sourceWith(paths);
+}
+
 } // namespace vk
 
 #endif

@@ -31,6 +31,8 @@
 #include "util/kernelfile.h"
 #include "support/expositioncheck.h"
 #include "util/scan.h"
+
+#include <cmath>
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -421,13 +423,16 @@ Feed raidReader() {
 
 Feed sensorReader() {
   std::string root = std::string(VORKELL_FIXTURES) + "/sensors/two";
-  auto meter = placed(new LmsTemp(readerApplication(), "temp", "TMP", "ACT/HIGH/100",
-                                  root.c_str()));
+  auto meter = placed(new LmsTemp(readerApplication(),
+                                  vk::sensorSourceOn(root, "/nonexistent/class"), "temp",
+                                  "TMP", "ACT/HIGH/100"));
   return [meter](const std::string &text, Verdict &v) {
-    std::istringstream in(text);
-    meter->readlmstemp(in);
+    TemperatureReading r = parseSensorTree(text);
+    v.holds(!r.readable || std::fabs(r.degrees) <= MAX_DEGREES, "temperature beyond a sensor's");
+    v.holds(std::fabs(r.max) <= MAX_DEGREES, "limit beyond a sensor's");
+    meter->takeReading(r);
     v.drawable(*meter);
-    v.fieldsAtLeastZero(*meter, 1, 2);
+    v.fieldsAtLeastZero(*meter, 0, 2);
     meter->drawfields(0);
   };
 }
@@ -459,23 +464,27 @@ Feed supplyReader() {
 Feed sysfsSensorReader() {
   std::string none = vk::makeTempDir("garbage-nosensors");
   std::string sys = std::string(VORKELL_FIXTURES) + "/sys/temps/class";
-  auto meter = placed(new LmsTemp(readerApplication(), "coretemp/temp1", nullptr,
-                                  "ACT/HIGH/100", none.c_str(), sys.c_str()));
+  auto meter = placed(new LmsTemp(readerApplication(), vk::sensorSourceOn(none, sys),
+                                  "coretemp/temp1", nullptr, "ACT/HIGH/100"));
   return [meter](const std::string &text, Verdict &v) {
-    // Millidegrees are a decimal integer in thousandths.
+    // Millidegrees are a decimal integer in thousandths, within a sensor's range.
     float degrees = 7;
     double number = 7;
-    bool isInteger = readDecimalInteger(text, number);
+    bool isInteger = readDecimalInteger(text, number) && std::fabs(number) <= 1000000;
     v.holds(readMillidegrees(text, degrees) == isInteger,
             "millidegrees and integer readers disagree");
     v.holds(isInteger ? degrees == (float)(number / 1000) : degrees == 7,
             "degrees are not the integer in thousandths");
+    TemperatureReading r;
+    r.readable = readMillidegrees(text, r.degrees);
     std::string limit = "80000\n";
-    meter->readSysfsTemp(text, &limit, &text);
-    meter->readSysfsTemp(limit, &text, &text);
-    meter->readSysfsTemp(text, nullptr, nullptr);
+    r.haveMax = readMillidegrees(limit, r.max);
+    r.haveCrit = readMillidegrees(text, r.crit);
+    meter->takeReading(r);
+    std::swap(r.degrees, r.max);
+    meter->takeReading(r);
     v.drawable(*meter);
-    v.fieldsAtLeastZero(*meter, 1, 2);
+    v.fieldsAtLeastZero(*meter, 0, 2);
     meter->drawfields(0);
   };
 }

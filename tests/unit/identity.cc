@@ -80,7 +80,10 @@ TEST_F(Identity, EveryMeterHasItsNameTitleLegendAndPriority) {
        [&] { return new WirelessMeter(app_, fake, 2, "WL2"); }},
       {"Meter", "RAID", "MD0", 20, [&] { return new RAIDMeter(app_, vk::raidSourceOn(raid), 0); }},
       {"LmsTemp", "TMP", "ACT/HIGH/100", 20,
-       [&] { return new LmsTemp(app_, "temp", "TMP", "ACT/HIGH/100", sensors.c_str()); }},
+       [&] {
+         return new LmsTemp(app_, vk::sensorSourceOn(sensors, "/nonexistent/class"), "temp",
+                            "TMP", "ACT/HIGH/100");
+       }},
       {"PressureMeter", "PRESS", "CPU/MEM/IO/IDLE", 10,
        [&] { return new PressureMeter(app_, pressure); }},
   };
