@@ -71,8 +71,8 @@ public:
   // may still fail to be read at a tick.
   virtual bool hasTemperature(const std::string &name) = 0;
   // Where the temperature called name is read from, as a message names it:
-  // its file once found, else the place it was looked for
-  // ("/proc/sys/dev/sensors/*/temp").
+  // its file once found, else the place it was looked for (a directory,
+  // "/*/" and the name).
   virtual std::string temperatureOrigin(const std::string &name) = 0;
   virtual const RaidReadings *raid() = 0;
   virtual const WirelessReadings *wireless() = 0;
