@@ -1,22 +1,6 @@
 #include "util/textread.h"
 
-#include <cctype>
 #include <limits>
-
-bool readBoundedWord(std::istream &in, std::string &word, size_t max) {
-  word.clear();
-  in >> std::ws;
-  char c;
-  while (in.get(c)) {
-    if (std::isspace((unsigned char)c)) {
-      in.unget();
-      break;
-    }
-    if (word.size() < max)
-      word.push_back(c);
-  }
-  return !word.empty();
-}
 
 bool readBoundedLine(std::istream &in, std::string &line, size_t max) {
   line.clear();
@@ -40,8 +24,4 @@ bool readBoundedLine(std::istream &in, std::string &line, size_t max) {
       line.push_back((char)c);
   }
   return any;
-}
-
-void skipLine(std::istream &in) {
-  in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
 }
