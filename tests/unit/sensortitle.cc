@@ -15,17 +15,12 @@
 
 namespace {
 
-Vorkell *application() {
-  static Vorkell *app = [] {
-    vk::isolateEnvironment();
-    return vk::newInProcessApp(
-        {"-load", "-cpu", "-swap", "-page", "-int", "-wireless", "-fa", "DejaVu Sans"});
-  }();
-  return app;
-}
-
 TEST(SensorTitle, TheLabelFillsTheTitleColumnCutAtAWord) {
-  Vorkell *app = application();
+  vk::isolateEnvironment();
+  // Deleted at the end, so that the face and fontconfig are let go.
+  std::unique_ptr<Vorkell> owner(vk::newInProcessApp(
+      {"-load", "-cpu", "-swap", "-page", "-int", "-wireless", "-fa", "DejaVu Sans"}));
+  Vorkell *app = owner.get();
   std::string none = vk::makeTempDir("nosensors");
   std::string sys = std::string(VORKELL_FIXTURES) + "/sys/nvme-two/class";
   int room = app->textWidth("XXXXX");
