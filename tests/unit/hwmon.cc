@@ -92,11 +92,43 @@ TEST(ReadMillidegrees, TakesOneSignedInteger) {
     float degrees;
   } cases[] = {{"37000\n", true, 37},   {"-5500\n", true, -5.5}, {"42", true, 0.042f},
                {"", false, 99},         {"37.5\n", false, 99},   {"abc\n", false, 99},
-               {"1e5\n", false, 99},    {"99999999999999999999\n", false, 99}};
+               {"1e5\n", false, 99},    {"99999999999999999999\n", false, 99},
+               // Beyond a thousand degrees either way no sensor reads.
+               {"1000000\n", true, 1000}, {"-1000000\n", true, -1000},
+               {"1000001\n", false, 99}, {"9223372036854775807\n", false, 99},
+               {"-9223372036854775808\n", false, 99}, {"nan\n", false, 99}};
   for (auto &c : cases) {
     float d = 99;
     EXPECT_EQ(readMillidegrees(c.text, d), c.read) << c.text;
     EXPECT_FLOAT_EQ(d, c.degrees) << c.text;
+  }
+}
+
+// The old tree's three numbers: a value that is no number, or beyond a
+// sensor's range, ends the reading there.
+TEST(ParseSensorTree, ReadsTheLimitAndTheTemperatureWithinASensorsRange) {
+  struct {
+    const char *text;
+    bool haveMax, readable;
+    float max, degrees;
+  } cases[] = {{"60 55 42.5\n", true, true, 60, 42.5f},
+               {"60.0 55.0 -45\n", true, true, 60, -45},
+               {"60 55\n", true, false, 60, 0},
+               {"sixty 55 41\n", false, false, 0, 0},
+               {"60 55 1e30\n", true, false, 60, 0},
+               {"1e30 55 40\n", false, false, 0, 0},
+               {"60 55 nan\n", true, false, 60, 0},
+               {"60 55 1234567890123456789012345678901234567890\n", true, false, 60, 0},
+               {"", false, false, 0, 0}};
+  for (auto &c : cases) {
+    TemperatureReading r = parseSensorTree(c.text);
+    EXPECT_TRUE(r.sensorTree) << c.text;
+    EXPECT_EQ(r.haveMax, c.haveMax) << c.text;
+    EXPECT_EQ(r.readable, c.readable) << c.text;
+    EXPECT_FLOAT_EQ(r.max, c.max) << c.text;
+    if (c.readable) {
+      EXPECT_FLOAT_EQ(r.degrees, c.degrees) << c.text;
+    }
   }
 }
 
