@@ -25,6 +25,7 @@
 #include "linux/wirelessmeter.h"
 #include "util/die.h"
 #include "util/number.h"
+#include "source/cannotopen.h"
 #include "util/textread.h"
 
 #include <algorithm>
@@ -168,7 +169,7 @@ static void makeMem(const MakeContext &c) {
 
 static void makeSwap(const MakeContext &c) {
   if (c.on())
-    c.add(new SwapMeter(c.window));
+    c.add(new SwapMeter(c.window, c.source()));
 }
 
 static void makePage(const MakeContext &c) {
@@ -237,7 +238,7 @@ static void makeRaid(const MakeContext &c) {
   // More md devices than the kernel numbers would only exhaust memory.
   int count = std::min(readInt(c.window->getResource("RAIDdevicecount")), 256);
   for (int i = 0; i < count; i++)
-    c.add(new RAIDMeter(c.window, i));
+    c.add(new RAIDMeter(c.window, c.source(), i));
 }
 
 static void makeLmstemp(const MakeContext &c) {
@@ -256,7 +257,7 @@ static void makeLmstemp(const MakeContext &c) {
     // Without a label key the meter takes the sensor's own, or "TMP".
     const char *label =
         c.window->getResourceOrUseDefault(("lmstempLabel" + n).c_str(), nullptr);
-    c.add(new LmsTemp(c.window, file, label, legend));
+    c.add(new LmsTemp(c.window, c.source(), file, label, legend));
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "util/textread.h"
+#include "source/cannotopen.h"
 
 // The charge left (while discharging or charging) and the part used.
 static const char *const COLOR_KEYS[] = {

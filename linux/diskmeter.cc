@@ -2,7 +2,7 @@
 
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "util/textread.h"
+#include "source/cannotopen.h"
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {DISK_READ_COLOR, DISK_WRITE_COLOR,

@@ -1,24 +1,14 @@
 #include "linux/lmstemp.h"
 
-#include "x11/xwin.h"
-#include "source/snapshot.h"
+#include "source/cannotopen.h"
+#include "source/sensorname.h"
 #include "util/die.h"
-#include "util/kernelfile.h"
 #include "util/number.h"
-#include "util/textread.h"
+#include "x11/xwin.h"
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
-
-static bool isKind(const std::string &path, mode_t kind) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
-}
 
 // The scale top is the number after the legend's last '/'.
 static int scaleTop(const char *caption) {
@@ -26,8 +16,10 @@ static int scaleTop(const char *caption) {
   return slash ? readInt(slash + 1) : 100;
 }
 
-// As many characters as the title column holds beside a used label.
-static const std::string::size_type TITLE_CHARS = 5;
+// The title column holds this many of the widest characters; a label of
+// narrower ones may hold more.
+static const char TITLE_COLUMN[] = "XXXXX";
+static const size_t TITLE_CHARS = sizeof TITLE_COLUMN - 1;
 
 // The colour of each field, in order: the temperature, the headroom up to
 // the limit, the rest of the scale.  The temperature turns to the high
@@ -35,18 +27,18 @@ static const std::string::size_type TITLE_CHARS = 5;
 static const char *const COLOR_KEYS[] = {LMSTEMP_ACT_COLOR, LMSTEMP_IDLE_COLOR,
                                          LMSTEMP_HIGH_COLOR};
 
-LmsTemp::LmsTemp(XWin *parent, const char *filename, const char *label,
-                 const char *caption, const char *root, const char *sysClass)
+LmsTemp::LmsTemp(XWin *parent, Source &source, const char *sensor, const char *label,
+                 const char *caption)
     : FieldMeter<float>(parent, 3, label ? label : "TMP", caption, 1, 1, 0),
-      root_(root), highest_(100), actColor_(0), highColor_(0), inSysfs_(false) {
-  if (!checksensors(filename)) {
-    inSysfs_ = findSysfsSensor(sysClass, filename, sysfs_);
-    if (!inSysfs_) {
-      warn("Can not find file : %s/*/%s\n", root_.c_str(), filename);
-      parent_->done(1);
-    } else if (!label && !sysfs_.label.empty()) {
-      title(sysfs_.label.substr(0, TITLE_CHARS).c_str());
-    }
+      source_(source), sensor_(sensor), highest_(100), actColor_(0), highColor_(0),
+      inSysfs_(false), saidUnreadable_(false) {
+  if (!source_.hasTemperature(sensor_)) {
+    warn("Can not find file : %s\n", source_.temperatureOrigin(sensor_).c_str());
+    parent_->done(1);
+  } else if (const TemperatureReading *r = source_.temperature(sensor_)) {
+    inSysfs_ = !r->sensorTree;
+    if (!label)
+      sensorLabel_ = r->label;
   }
   highest_ = scaleTop(caption);
 }
@@ -59,6 +51,23 @@ void LmsTemp::checkResources() {
   actColor_ = colors_[0];
   highColor_ = colors_[2];
   checkCommonResources("lmstemp", PRIORITY | USEDFORMAT);
+  fitTitle();
+}
+
+// The driver's label, cut at a word to what the title column holds in the
+// window's face: never fewer characters than the widest ones fill.
+void LmsTemp::fitTitle() {
+  if (sensorLabel_.empty())
+    return;
+  int room = parent_->textWidth(TITLE_COLUMN);
+  std::string best = fitLabel(sensorLabel_, TITLE_CHARS);
+  for (size_t n = TITLE_CHARS + 1; n <= sensorLabel_.size(); n++) {
+    std::string fitted = fitLabel(sensorLabel_, n);
+    if (parent_->textWidth(fitted.c_str()) > room)
+      break;
+    best = fitted;
+  }
+  title(best.c_str());
 }
 
 void LmsTemp::checkevent() {
@@ -66,92 +75,32 @@ void LmsTemp::checkevent() {
   drawfields(0);
 }
 
-bool LmsTemp::checksensors(const char *name) {
-  DIR *dir = opendir(root_.c_str());
-  if (!dir)
-    return false;
-  bool found = false;
-  while (!found) {
-    struct dirent *entry = readdir(dir);
-    if (!entry)
-      break;
-    if (entry->d_name[0] == '.')
-      continue;
-    std::string chip = root_ + "/" + entry->d_name;
-    if (isKind(chip, S_IFDIR))
-      found = searchChip(chip, name);
-  }
-  closedir(dir);
-  return found;
-}
-
-bool LmsTemp::searchChip(const std::string &chip, const char *name) {
-  DIR *dir = opendir(chip.c_str());
-  if (!dir) {
-    warn("The directory %s exists but cannot be read.\n", chip.c_str());
-    return false;
-  }
-  size_t len = strlen(name);
-  bool found = false;
-  while (!found) {
-    struct dirent *entry = readdir(dir);
-    if (!entry)
-      break;
-    std::string path = chip + "/" + entry->d_name;
-    if (strncmp(entry->d_name, name, len) == 0 && isKind(path, S_IFREG)) {
-      sensorFile_ = path;
-      found = true;
-    }
-  }
-  closedir(dir);
-  return found;
-}
-
 void LmsTemp::getlmstemp() {
-  if (inSysfs_) {
-    getSysfsTemp();
-    return;
-  }
-  TextStream in;
-  if (!Snapshot::shared().open(sensorFile_.c_str(), in)) {
-    reportCannotOpen(sensorFile_.c_str());
+  const TemperatureReading *r = source_.temperature(sensor_);
+  if (!r) {
+    reportCannotOpen(source_.temperatureOrigin(sensor_).c_str());
     parent_->done(1);
     return;
   }
-  readlmstemp(in);
+  takeReading(*r);
 }
 
-void LmsTemp::readlmstemp(std::istream &in) {
+// The old tree's high limit is 0 when it cannot be read; a sysfs sensor's
+// is the chip's maximum, else its critical limit, else the top of the scale.
+void LmsTemp::takeReading(const TemperatureReading &r) {
   total_ = highest_;
-  // The limits may be written with decimals; whole ones read the same.
-  float high = 0, low = 0;
-  float temp = fields_[0];
-  if (in >> high && in >> low && in >> temp)
-    fields_[0] = temp;
-  showReading(high, true);
-}
-
-void LmsTemp::getSysfsTemp() {
-  std::string input, max, crit;
-  if (!readKernelFile(sysfs_.input, input)) {
-    reportCannotOpen(sysfs_.input.c_str());
-    parent_->done(1);
+  if (r.readable) {
+    fields_[0] = std::max(r.degrees, 0.0f);
+  } else if (!r.sensorTree && !saidUnreadable_) {
+    // The old tree's readers never said so; a sysfs sensor says it once.
+    warn("Can not read temperature : %s\n", source_.temperatureOrigin(sensor_).c_str());
+    saidUnreadable_ = true;
+  }
+  if (r.sensorTree) {
+    showReading(r.haveMax ? r.max : 0, true);
     return;
   }
-  bool haveMax = !sysfs_.max.empty() && readKernelFile(sysfs_.max, max);
-  bool haveCrit = !sysfs_.crit.empty() && readKernelFile(sysfs_.crit, crit);
-  readSysfsTemp(input, haveMax ? &max : nullptr, haveCrit ? &crit : nullptr);
-}
-
-// The high limit is the chip's maximum, else its critical limit, else the
-// top of the scale.
-void LmsTemp::readSysfsTemp(const std::string &input, const std::string *max,
-                            const std::string *crit) {
-  total_ = highest_;
-  readMillidegrees(input, fields_[0]);
-  float high = (float)highest_;
-  if (!(max && readMillidegrees(*max, high)) && crit)
-    readMillidegrees(*crit, high);
+  float high = r.haveMax ? r.max : r.haveCrit ? r.crit : (float)highest_;
   showReading(high, false);
 }
 

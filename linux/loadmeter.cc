@@ -4,7 +4,7 @@
 #include "source/source.h"
 #include "util/die.h"
 #include "util/number.h"
-#include "util/textread.h"
+#include "source/cannotopen.h"
 
 #include <cfloat>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "util/textread.h"
+#include "source/cannotopen.h"
 
 // The colour of each field of the two legends, in their order.
 static const char *const SHARED_COLOR_KEYS[] = {

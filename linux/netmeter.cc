@@ -4,7 +4,7 @@
 #include "source/source.h"
 #include "source/netdev.h"
 #include "util/die.h"
-#include "util/textread.h"
+#include "source/cannotopen.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

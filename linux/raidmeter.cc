@@ -1,18 +1,11 @@
 #include "linux/raidmeter.h"
 
+#include "source/cannotopen.h"
 #include "x11/xwin.h"
-#include "source/snapshot.h"
-#include "util/number.h"
-#include "util/textread.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string_view>
-
-static const std::string::size_type MAX_LINE = 255;
 
 // More members than md takes in one array: a count above it is cut to it,
 // so that a corrupt count cannot ask for a row of millions of cells.
@@ -24,10 +17,10 @@ static const char *const COLOR_KEYS[] = {
     RAID_DISK_ONLINE_COLOR, RAID_DISK_FAILURE_COLOR, RAID_RESYNCDONE_COLOR,
     RAID_RESYNCTODO_COLOR, RAID_RESYNCCOMPLETE_COLOR};
 
-RAIDMeter::RAIDMeter(XWin *parent, int raiddev, const char *file)
-    : BitFieldMeter(parent, 1, 2, "RAID", "", "", 0, 0, 0), file_(file),
+RAIDMeter::RAIDMeter(XWin *parent, Source &source, int raiddev)
+    : BitFieldMeter(parent, 1, 2, "RAID", "", "", 0, 0, 0), source_(source),
       device_(raiddev), diskCount_(0), doneColor_(0), todoColor_(0),
-      completeColor_(0), disabled_(false), sawCount_(false), mainline_(false) {
+      completeColor_(0), disabled_(false), mainline_(false) {
   getRAIDstate();
   if (diskCount_ <= 0) {
     disableMeter();
@@ -74,80 +67,28 @@ void RAIDMeter::checkevent() {
 }
 
 void RAIDMeter::getRAIDstate() {
-  std::string_view text;
-  if (!Snapshot::shared().read(file_.c_str(), text))
-    exitCannotOpen(file_.c_str());
-  readRAIDtext(text);
+  const RaidReadings *readings = source_.raid();
+  if (!readings)
+    exitCannotOpen(source_.origin(Reading::Raid).c_str());
+  takeReading(*readings);
 }
 
-// However many arrays the machine has, their text is far below this.
-static const std::string::size_type MAX_TEXT = 1 << 20;
-
-void RAIDMeter::readRAIDstate(std::istream &in) {
-  std::string text(MAX_TEXT, '\0');
-  in.read(&text[0], MAX_TEXT);
-  text.resize((std::string::size_type)in.gcount());
-  readRAIDtext(text);
-}
-
-void RAIDMeter::readRAIDtext(std::string_view text) {
-  TextStream lines(text.substr(0, MAX_TEXT));
-  sawCount_ = false;
-  std::string line;
-  while (readBoundedLine(lines, line, MAX_LINE)) {
-    if (raidparse(line))
-      break;
-  }
-  if (sawCount_)
-    mainline_ = false;
-  else
-    takeMainline(readMdArray(text.substr(0, MAX_TEXT),
-                             "md" + std::to_string(device_)));
-}
-
-// A reading without this array changes nothing, as a missing key does.
-void RAIDMeter::takeMainline(const MdArray &array) {
-  if (!array.found)
+void RAIDMeter::takeReading(const RaidReadings &readings) {
+  const RaidArray *array = readings.find("md" + std::to_string(device_));
+  if (!array)
     return;
-  mainline_ = true;
-  md_ = array;
-  diskCount_ = std::min(array.disks, MAX_DISKS);
-}
-
-int RAIDMeter::raidparse(const std::string &line) {
-  // Only blanks and newlines separate the words of a line.
-  std::string::size_type start = line.find_first_not_of(" \n");
-  if (start == std::string::npos)
-    return 1;
-  std::string::size_type end = line.find_first_of(" \n", start);
-  std::string key = line.substr(start, end - start);
-  std::string value;
-  if (end != std::string::npos) {
-    std::string::size_type vstart = line.find_first_not_of(" \n", end);
-    if (vstart != std::string::npos)
-      value = line.substr(vstart, line.find_first_of(" \n", vstart) - vstart);
+  if (array->haveWorkingMap)
+    workingMap_ = array->workingMap;
+  if (array->haveResyncStatus)
+    resyncStatus_ = array->resyncStatus;
+  if (array->haveDiskCount) {
+    mainline_ = false;
+    diskCount_ = std::min(array->diskCount, MAX_DISKS);
+  } else if (array->listed) {
+    mainline_ = true;
+    md_ = *array;
+    diskCount_ = std::min(array->disks, MAX_DISKS);
   }
-  if (value.empty())
-    return 0;
-  if (value.size() > MAX_VALUE)
-    value.resize(MAX_VALUE);
-
-  if (find1(key.c_str(), "md_disk_count", device_)) {
-    diskCount_ = std::min(readInt(value.c_str()), MAX_DISKS);
-    sawCount_ = true;
-  }
-  else if (find1(key.c_str(), "md_working_disk_map", device_))
-    workingMap_ = value;
-  else if (find1(key.c_str(), "md_resync_status", device_))
-    resyncStatus_ = value;
-  return 0;
-}
-
-// The key matches only when it is the whole name with this device's number.
-int RAIDMeter::find1(const char *key, const char *name, int device) const {
-  char expected[81];
-  snprintf(expected, sizeof(expected), "%s.%d", name, device);
-  return strncmp(key, expected, 80) == 0;
 }
 
 // Disks beyond the count the row was built for are not shown.

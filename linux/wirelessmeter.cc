@@ -2,7 +2,7 @@
 
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "util/textread.h"
+#include "source/cannotopen.h"
 
 #include <cstdio>
 

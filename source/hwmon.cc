@@ -1,8 +1,13 @@
 #include "source/hwmon.h"
 
 #include "source/snapshot.h"
+#include "util/die.h"
 #include "util/kernelfile.h"
 
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <sstream>
 #include <sys/stat.h>
 
 static const char INPUT_SUFFIX[] = "_input";
@@ -122,8 +127,69 @@ bool findSysfsSensor(const std::string &classDir, const std::string &name,
 
 bool readMillidegrees(const std::string &text, float &degrees) {
   double value;
-  if (!readDecimalInteger(text, value))
+  if (!readDecimalInteger(text, value) || std::fabs(value / 1000) > MAX_DEGREES)
     return false;
   degrees = (float)(value / 1000);
   return true;
+}
+
+static bool searchChip(const std::string &chip, const std::string &name, std::string &path) {
+  DIR *dir = opendir(chip.c_str());
+  if (!dir) {
+    warn("The directory %s exists but cannot be read.\n", chip.c_str());
+    return false;
+  }
+  bool found = false;
+  while (struct dirent *entry = readdir(dir)) {
+    std::string file = chip + "/" + entry->d_name;
+    if (strncmp(entry->d_name, name.c_str(), name.size()) == 0 && isRegularFile(file)) {
+      path = file;
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool findSensorTreeFile(const std::string &root, const std::string &name, std::string &path) {
+  DIR *dir = opendir(root.c_str());
+  if (!dir)
+    return false;
+  bool found = false;
+  while (!found) {
+    struct dirent *entry = readdir(dir);
+    if (!entry)
+      break;
+    if (entry->d_name[0] == '.')
+      continue;
+    std::string chip = root + "/" + entry->d_name;
+    struct stat st;
+    if (stat(chip.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      found = searchChip(chip, name, path);
+  }
+  closedir(dir);
+  return found;
+}
+
+// A stream reads the numbers as the tree's readers always have: decimals
+// allowed, a word that is no number ending the reading.
+static bool readDegrees(std::istream &in, float &value) {
+  float v;
+  if (!(in >> v) || !std::isfinite(v) || std::fabs(v) > MAX_DEGREES)
+    return false;
+  value = v;
+  return true;
+}
+
+TemperatureReading parseSensorTree(std::string_view text) {
+  TemperatureReading r;
+  r.sensorTree = true;
+  std::istringstream in{std::string(text)};
+  float low = 0;
+  r.haveMax = readDegrees(in, r.max);
+  r.readable = r.haveMax && readDegrees(in, low) && readDegrees(in, r.degrees);
+  if (!r.haveMax)
+    r.max = 0;
+  return r;
 }

@@ -1,7 +1,10 @@
 #ifndef VORKELL_HWMON_H
 #define VORKELL_HWMON_H
 
+#include "source/readings.h"
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Where one temperature of the hwmon or thermal class lies: the file of the
@@ -26,7 +29,23 @@ bool findSysfsSensor(const std::string &classDir, const std::string &name,
                      SysfsSensor &sensor);
 
 // A value in millidegrees, as degrees.  False, degrees untouched, when the
-// text holds no such value (a sensor switched off reads as nothing).
+// text holds no such value (a sensor switched off reads as nothing) or one
+// beyond what any sensor gives (MAX_DEGREES either way).
 bool readMillidegrees(const std::string &text, float &degrees);
+
+// No sensor reads or warns at more than this many degrees, above or below
+// zero: a value beyond it is a broken driver's, and no reading.
+const float MAX_DEGREES = 1000;
+
+// The first regular file whose name begins with name in one of the chip
+// directories under root (the old /proc/sys/dev/sensors tree), in listing
+// order, names beginning with '.' passed over.  A chip directory that cannot
+// be read is reported on standard error and the search goes on.
+bool findSensorTreeFile(const std::string &root, const std::string &name, std::string &path);
+
+// The text of a sensor tree's file: the high limit, a second limit (not
+// used) and the temperature, apart by white space.  A value that cannot be
+// read, or is beyond MAX_DEGREES, leaves the rest unread.
+TemperatureReading parseSensorTree(std::string_view text);
 
 #endif

@@ -1,11 +1,14 @@
 #include "source/mdstat.h"
 
 #include "source/snapshot.h"
+#include "util/number.h"
+#include "util/textread.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 // More members than md takes in one array.
@@ -88,13 +91,103 @@ static bool readProgress(const std::string &line, float &done) {
   return false;
 }
 
-MdArray readMdArray(std::string_view text, const std::string &name) {
-  MdArray array;
-  TextStream in(text);
+// However many arrays the machine has, their text is far below this.
+static const std::string::size_type MAX_TEXT = 1 << 20;
+// The old driver's lines and values are read up to these lengths.
+static const std::string::size_type MAX_LINE = 255, MAX_VALUE = 19;
+
+// The array called name, made when the reading has none yet.
+static RaidArray &arrayCalled(RaidReadings &r, std::map<std::string, size_t> &index,
+                              const std::string &name) {
+  auto at = index.find(name);
+  if (at != index.end())
+    return r.arrays[at->second];
+  index[name] = r.arrays.size();
+  r.arrays.emplace_back();
+  r.arrays.back().name = name;
+  return r.arrays.back();
+}
+
+// The text after "name." in key, when key begins so.
+static bool keySuffix(const std::string &key, const char *name, std::string &suffix) {
+  std::string start = std::string(name) + ".";
+  if (key.compare(0, start.size(), start) != 0)
+    return false;
+  suffix = key.substr(start.size());
+  return true;
+}
+
+// One line of the old form; false when it holds no key.  Only blanks and
+// newlines separate its words; a key without a value is passed over.
+static bool takeKeyLine(const std::string &line, RaidReadings &r,
+                        std::map<std::string, size_t> &index) {
+  std::string::size_type start = line.find_first_not_of(" \n");
+  if (start == std::string::npos)
+    return false;
+  std::string::size_type end = line.find_first_of(" \n", start);
+  std::string key = line.substr(start, end - start);
+  std::string value;
+  if (end != std::string::npos) {
+    std::string::size_type vstart = line.find_first_not_of(" \n", end);
+    if (vstart != std::string::npos)
+      value = line.substr(vstart, line.find_first_of(" \n", vstart) - vstart);
+  }
+  if (value.empty())
+    return true;
+  if (value.size() > MAX_VALUE)
+    value.resize(MAX_VALUE);
+  std::string device;
+  if (keySuffix(key, "md_disk_count", device)) {
+    RaidArray &a = arrayCalled(r, index, "md" + device);
+    a.diskCount = std::min(readInt(value.c_str()), MAX_DISKS);
+    a.haveDiskCount = true;
+    r.mainline = false;
+  } else if (keySuffix(key, "md_working_disk_map", device)) {
+    RaidArray &a = arrayCalled(r, index, "md" + device);
+    a.workingMap = value;
+    a.haveWorkingMap = true;
+    r.mainline = false;
+  } else if (keySuffix(key, "md_resync_status", device)) {
+    RaidArray &a = arrayCalled(r, index, "md" + device);
+    a.resyncStatus = value;
+    a.haveResyncStatus = true;
+    r.mainline = false;
+  }
+  return true;
+}
+
+static void readKeyLines(std::string_view text, RaidReadings &r,
+                         std::map<std::string, size_t> &index) {
+  TextStream lines(text);
   std::string line;
-  bool inBlock = false, haveSlots = false;
+  while (readBoundedLine(lines, line, MAX_LINE))
+    if (!takeKeyLine(line, r, index))
+      break;
+}
+
+// One array's block as the mainline driver writes it.
+struct Block {
+  RaidArray *array = nullptr;
+  bool haveSlots = false;
   int members = 0;
   std::string memberMap;
+};
+
+static void endBlock(Block &b) {
+  if (b.array && !b.haveSlots) {
+    b.array->disks = b.members;
+    b.array->map = b.memberMap;
+  }
+  b = Block();
+}
+
+// The first block of a name counts; a later one of the same name is passed
+// over.  No array is added while a block is read, so its pointer holds.
+static void readBlocks(std::string_view text, RaidReadings &r,
+                       std::map<std::string, size_t> &index) {
+  TextStream in(text);
+  std::string line;
+  Block block;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
@@ -103,35 +196,55 @@ MdArray readMdArray(std::string_view text, const std::string &name) {
     std::istringstream words(line);
     std::string word;
     if (!isBlank(line[0])) {
-      if (inBlock)
-        break;
+      endBlock(block);
       std::string colon;
       words >> word >> colon;
-      inBlock = word == name && colon == ":";
-      if (!inBlock)
+      if (colon != ":")
         continue;
-      array.found = true;
+      RaidArray &a = arrayCalled(r, index, word);
+      if (a.listed)
+        continue;
+      a.listed = true;
+      block.array = &a;
       char state;
       while (words >> word)
-        if (readMember(word, state) && state != 'S' && members < MAX_DISKS) {
-          members++;
-          memberMap.push_back(state);
+        if (readMember(word, state) && state != 'S' && block.members < MAX_DISKS) {
+          block.members++;
+          block.memberMap.push_back(state);
         }
       continue;
     }
-    if (!inBlock)
+    if (!block.array)
       continue;
     while (words >> word) {
-      if (readSlots(word, array.disks))
-        haveSlots = true;
+      if (readSlots(word, block.array->disks))
+        block.haveSlots = true;
       else
-        readSlotMap(word, array.map);
+        readSlotMap(word, block.array->map);
     }
-    readProgress(line, array.done);
+    readProgress(line, block.array->done);
   }
-  if (array.found && !haveSlots) {
-    array.disks = members;
-    array.map = memberMap;
+  endBlock(block);
+}
+
+RaidReadings parseMdstat(std::string_view text) {
+  text = text.substr(0, MAX_TEXT);
+  RaidReadings r;
+  std::map<std::string, size_t> index;
+  readKeyLines(text, r, index);
+  readBlocks(text, r, index);
+  return r;
+}
+
+MdArray readMdArray(std::string_view text, const std::string &name) {
+  RaidReadings r = parseMdstat(text);
+  MdArray array;
+  const RaidArray *a = r.find(name);
+  if (a && a->listed) {
+    array.found = true;
+    array.disks = a->disks;
+    array.map = a->map;
+    array.done = a->done;
   }
   return array;
 }

@@ -1,13 +1,23 @@
 #ifndef VORKELL_MDSTAT_H
 #define VORKELL_MDSTAT_H
 
+#include "source/readings.h"
+
 #include <string>
 #include <string_view>
 
-// One array as the mainline md driver shows it in /proc/mdstat:
+// The text of /proc/mdstat in either of its forms.  The old md driver
+// writes one key and value per line, the device's number after a dot in the
+// key ("md_disk_count.0 2"); those lines are read up to the first line
+// without a key, each value cut to 19 characters, and give the arrays
+// "md" + the number.  The mainline driver writes a block per array:
 //   md0 : active raid1 sdb1[1] sda1[0]
 //         1048512 blocks super 1.2 [2/2] [UU]
 //         [=>...................]  resync =  8.5% (89216/1048512) ...
+// An array named in both forms carries both.
+RaidReadings parseMdstat(std::string_view text);
+
+// One array as the mainline md driver shows it.
 struct MdArray {
   bool found = false;
   int disks = 0;     // the first number of [n/m]

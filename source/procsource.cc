@@ -3,8 +3,10 @@
 #include "source/batterydraw.h"
 #include "source/cpufreq.h"
 #include "source/drm.h"
+#include "source/hwmon.h"
 #include "source/kernelpaths.h"
 #include "source/loadavg.h"
+#include "source/mdstat.h"
 #include "source/meminfo.h"
 #include "source/netdev.h"
 #include "source/network.h"
@@ -12,11 +14,15 @@
 #include "source/powersupply.h"
 #include "source/pressure.h"
 #include "source/procstat.h"
+#include "source/sensorname.h"
+#include "source/sysfstree.h"
 #include "source/version.h"
 #include "source/vmstat.h"
 #include "source/wireless.h"
 
+#include <dirent.h>
 #include <sys/socket.h>
+#include <sys/sysinfo.h>
 #include <sys/time.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -42,10 +48,7 @@ double ProcSource::now() {
   return now_.value;
 }
 
-// The RAID and sensor meters still find and read their files themselves.
-bool ProcSource::offers(Reading kind) const {
-  return kind != Reading::Raid && kind != Reading::Temperature;
-}
+bool ProcSource::offers(Reading) const { return true; }
 
 std::string ProcSource::origin(Reading kind) const {
   switch (kind) {
@@ -85,6 +88,7 @@ const char *procOrigin(Reading kind) {
   case Reading::Graphics: return "/sys/class/drm";
   case Reading::Power: return "/sys/class/powercap";
   case Reading::Fans: return "/sys/class/hwmon";
+  case Reading::Swap: return "sysinfo";
   }
   return "";
 }
@@ -225,8 +229,6 @@ const BatteryReadings *ProcSource::battery() {
   }
   return &m.value;
 }
-const TemperatureReading *ProcSource::temperature(const std::string &) { return nullptr; }
-const RaidReadings *ProcSource::raid() { return nullptr; }
 const WirelessReadings *ProcSource::wireless() {
   return take(wireless_, WIRELESSFILE, [](std::string_view text, WirelessReadings &r) {
     parseWireless(text, r);
@@ -325,4 +327,120 @@ const NetDevReadings *ProcSource::interfaces() {
   return take(interfaces_, netFile_, [](std::string_view text, NetDevReadings &r) {
     parseNetDevInterfaces(text, r);
   });
+}
+
+// When the call fails there is no reading.
+const SwapReadings *ProcSource::swap() {
+  Memo<SwapReadings> &m = swap_;
+  if (!fresh(m)) {
+    struct sysinfo info = {};
+    m.available = sysinfo(&info) == 0;
+    if (m.available)
+      m.value = swapFromSysinfo(info.totalswap, info.freeswap, info.mem_unit);
+    m.generation = snapshot_.generation();
+  }
+  return m.available ? &m.value : nullptr;
+}
+
+const RaidReadings *ProcSource::raid() {
+  return take(raid_, paths_.raid.c_str(),
+              [](std::string_view text, RaidReadings &r) { r = parseMdstat(text); });
+}
+
+// ---- temperatures ---------------------------------------------------------
+
+std::string ProcSource::sysRoot() const {
+  static const std::string CLASS = "/class";
+  const std::string &c = paths_.sysClass;
+  if (c.size() >= CLASS.size() && c.compare(c.size() - CLASS.size(), CLASS.size(), CLASS) == 0)
+    return c.substr(0, c.size() - CLASS.size());
+  return c;
+}
+
+// Where the old sensor tree is, its message stays as it always was; on a
+// kernel without it, the message names the sysfs file the sensor would be
+// read from, or the class it was looked for in.
+std::string ProcSource::missingTemperature(const std::string &name) {
+  if (DIR *old = opendir(paths_.sensors.c_str())) {
+    closedir(old);
+    return paths_.sensors + "/*/" + name;
+  }
+  std::string::size_type slash = name.find('/');
+  if (slash == std::string::npos)
+    return paths_.sysClass + "/hwmon/*/" + name + "_input";
+  std::string chip = name.substr(0, slash), sensor = name.substr(slash + 1);
+  if (chip == "zone")
+    return paths_.sysClass + "/thermal/*/" + name;
+  SysfsTree tree(sysRoot(), &snapshot_);
+  for (const HwmonChip &c : listHwmonChips(tree))
+    if (c.fullName == chip || c.prefix == chip)
+      return tree.root() + c.dir + "/" + sensor + "_input";
+  return paths_.sysClass + "/hwmon/*/" + name;
+}
+
+// The old sensor tree first, then the hwmon chips by the names the sensors
+// command gives them, then the short names of hwmon and the thermal zones.
+ProcSource::TemperatureFiles &ProcSource::temperatureFiles(const std::string &name) {
+  auto at = temperatures_.find(name);
+  if (at != temperatures_.end())
+    return at->second;
+  TemperatureFiles &f = temperatures_[name];
+  std::string path;
+  HwmonTemperature hwmon;
+  SysfsSensor sysfs;
+  SysfsTree tree(sysRoot(), &snapshot_);
+  if (findSensorTreeFile(paths_.sensors, name, path)) {
+    f.found = f.sensorTree = true;
+    f.input = path;
+  } else if (name.compare(0, 5, "zone/") != 0 && findHwmonTemperature(tree, name, hwmon)) {
+    f.found = true;
+    f.input = tree.root() + hwmon.input;
+    f.max = hwmon.max.empty() ? "" : tree.root() + hwmon.max;
+    f.crit = hwmon.crit.empty() ? "" : tree.root() + hwmon.crit;
+    f.label = hwmon.label;
+  } else if (findSysfsSensor(paths_.sysClass, name, sysfs)) {
+    f.found = true;
+    f.input = sysfs.input;
+    f.max = sysfs.max;
+    f.crit = sysfs.crit;
+    f.label = sysfs.label;
+  }
+  f.origin = f.found ? f.input : missingTemperature(name);
+  return f;
+}
+
+bool ProcSource::hasTemperature(const std::string &name) {
+  return temperatureFiles(name).found;
+}
+
+std::string ProcSource::temperatureOrigin(const std::string &name) {
+  return temperatureFiles(name).origin;
+}
+
+// A limit that cannot be read is no limit.
+const TemperatureReading *ProcSource::temperature(const std::string &name) {
+  TemperatureFiles &f = temperatureFiles(name);
+  Memo<TemperatureReading> &m = f.reading;
+  if (!f.found)
+    return nullptr;
+  if (!fresh(m)) {
+    std::string_view text;
+    m.available = snapshot_.read(f.input.c_str(), text);
+    m.generation = snapshot_.generation();
+    if (!m.available)
+      return nullptr;
+    if (f.sensorTree) {
+      m.value = parseSensorTree(text);
+    } else {
+      TemperatureReading &r = m.value;
+      r = TemperatureReading();
+      r.label = f.label;
+      r.readable = readMillidegrees(std::string(text), r.degrees);
+      r.haveMax = !f.max.empty() && snapshot_.read(f.max.c_str(), text) &&
+                  readMillidegrees(std::string(text), r.max);
+      r.haveCrit = !f.crit.empty() && snapshot_.read(f.crit.c_str(), text) &&
+                   readMillidegrees(std::string(text), r.crit);
+    }
+  }
+  return m.available ? &m.value : nullptr;
 }

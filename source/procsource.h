@@ -8,6 +8,9 @@
 #include "source/fans.h"
 #include "source/sysfstree.h"
 
+#include <map>
+#include <string>
+
 // The file or directory each kind of reading comes from on this machine.
 const char *procOrigin(Reading kind);
 
@@ -50,9 +53,12 @@ public:
   const NetworkReadings *network() override;
   const BatteryReadings *battery() override;
   const TemperatureReading *temperature(const std::string &name) override;
+  bool hasTemperature(const std::string &name) override;
+  std::string temperatureOrigin(const std::string &name) override;
   const RaidReadings *raid() override;
   const WirelessReadings *wireless() override;
   const PressureReadings *pressure() override;
+  const SwapReadings *swap() override;
 
   const FrequencyReadings *frequencies() override;
   const std::vector<GpuReading> *gpus() override;
@@ -87,6 +93,22 @@ private:
   InterruptParser interruptParser_;
   int interruptFormat_ = -1; // 1 old, 0 new, -1 not known yet
   Memo<double> now_;
+  Memo<SwapReadings> swap_;
+  Memo<RaidReadings> raid_;
+
+  // One temperature's files, looked for at its first request.
+  struct TemperatureFiles {
+    bool found = false, sensorTree = false;
+    std::string input, max, crit, label; // full paths; "" when none
+    std::string origin;                  // as messages name it
+    Memo<TemperatureReading> reading;
+  };
+  std::map<std::string, TemperatureFiles> temperatures_;
+  TemperatureFiles &temperatureFiles(const std::string &name);
+  // Where /sys lies: the class directory's parent.
+  std::string sysRoot() const;
+  // What a message names for a sensor that is not there.
+  std::string missingTemperature(const std::string &name);
 
   SysfsTree sys_;
   // What the newer readings cover, found at their first request.

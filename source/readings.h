@@ -169,6 +169,10 @@ struct TemperatureReading {
   bool haveMax = false, haveCrit = false;
   float max = 0, crit = 0;
   std::string label; // the driver's own name for it, "" when none
+  // Read from the old sensor tree, whose file holds the high limit, a
+  // second limit and the temperature: max is that high limit (haveMax when
+  // it could be read), and readable means all three could.
+  bool sensorTree = false;
 };
 
 // ---- RAID ---------------------------------------------------------------------
@@ -181,6 +185,13 @@ struct RaidArray {
   float done = 100; // progress of a resync, recovery, check or reshape
   // The old driver's md_working_disk_map and md_resync_status, as written.
   std::string workingMap, resyncStatus;
+
+  // Whether the mainline driver lists the array, and which of the old
+  // driver's keys the reading held for it (the old md_disk_count in
+  // diskCount): a key that is missing leaves the meter's last value.
+  bool listed = false;
+  bool haveDiskCount = false, haveWorkingMap = false, haveResyncStatus = false;
+  int diskCount = 0;
 };
 
 struct RaidReadings {
@@ -189,6 +200,19 @@ struct RaidReadings {
   // The array called name, or null.
   const RaidArray *find(std::string_view name) const;
 };
+
+// ---- swap ------------------------------------------------------------------
+
+// The configured swap space and how much of it is free, in bytes.
+struct SwapReadings {
+  double total = 0, free = 0;
+};
+
+// The reading from sysinfo's counts, which come in units of memUnit bytes
+// (0 from kernels that count in bytes).  Formed in double so that no width
+// is lost.
+SwapReadings swapFromSysinfo(unsigned long long totalswap, unsigned long long freeswap,
+                             unsigned int memUnit);
 
 // ---- wireless, pressure --------------------------------------------------------
 

@@ -35,6 +35,7 @@ enum class Reading {
   Graphics,    // /sys/class/drm/cardN/device
   Power,       // /sys/class/power_supply, /sys/class/powercap
   Fans,        // /sys/class/hwmon fanN_input
+  Swap,        // sysinfo
 };
 
 class Source {
@@ -71,6 +72,13 @@ public:
   // The temperature called name, as the sensor resources name it
   // ("coretemp/temp1", "zone/x86_pkg_temp", an old sensor tree's file).
   virtual const TemperatureReading *temperature(const std::string &name) = 0;
+  // Whether there is a temperature called name at all; one that is there
+  // may still fail to be read at a tick.
+  virtual bool hasTemperature(const std::string &name) = 0;
+  // Where the temperature called name is read from, as a message names it:
+  // its file once found, else the place it was looked for (a directory,
+  // "/*/" and the name).
+  virtual std::string temperatureOrigin(const std::string &name) = 0;
   virtual const RaidReadings *raid() = 0;
   virtual const WirelessReadings *wireless() = 0;
   virtual const PressureReadings *pressure() = 0;
@@ -84,6 +92,7 @@ public:
   // The network counters interface by interface; null where the source
   // has only totals (the old accounting tables).
   virtual const NetDevReadings *interfaces() = 0;
+  virtual const SwapReadings *swap() = 0;
 };
 
 // Keeps a source in a tick for the lifetime of the object.

@@ -1,26 +1,6 @@
 #include "util/textread.h"
 
-#include "source/snapshot.h"
-#include "util/die.h"
-
-#include <cctype>
-#include <cstdlib>
 #include <limits>
-
-bool readBoundedWord(std::istream &in, std::string &word, size_t max) {
-  word.clear();
-  in >> std::ws;
-  char c;
-  while (in.get(c)) {
-    if (std::isspace((unsigned char)c)) {
-      in.unget();
-      break;
-    }
-    if (word.size() < max)
-      word.push_back(c);
-  }
-  return !word.empty();
-}
 
 bool readBoundedLine(std::istream &in, std::string &line, size_t max) {
   line.clear();
@@ -44,18 +24,4 @@ bool readBoundedLine(std::istream &in, std::string &line, size_t max) {
       line.push_back((char)c);
   }
   return any;
-}
-
-void skipLine(std::istream &in) {
-  in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-}
-
-void reportCannotOpen(const char *path) {
-  warn("Can not open file : %s\n", path);
-  Snapshot::shared().reportReason(path);
-}
-
-void exitCannotOpen(const char *path) {
-  reportCannotOpen(path);
-  exit(1);
 }

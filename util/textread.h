@@ -6,26 +6,13 @@
 #include <string>
 #include <string_view>
 
-// Bounded reads of kernel text: however long a word or line in the file is,
-// no more than the given number of characters of it is kept, and the rest is
+// A bounded read of kernel text: however long a line in the file is, no
+// more than the given number of characters of it is kept, and the rest is
 // still read past, so the next read starts where it should.
-
-// Skips white space, then reads up to the next white space character (which
-// stays in the stream).  False when no word was left.
-bool readBoundedWord(std::istream &in, std::string &word, size_t max);
 
 // Reads up to and including the next newline, keeping the line without it.
 // False when no character was left; a last line without a newline leaves
 // the stream at its end (in.eof()).
 bool readBoundedLine(std::istream &in, std::string &line, size_t max);
-
-// Reads past the rest of the line, its newline included.
-void skipLine(std::istream &in);
-
-// Says on standard error that a kernel file cannot be opened.
-void reportCannotOpen(const char *path);
-// The same, then ends the program with status 1: for the files a meter
-// cannot do without.
-[[noreturn]] void exitCannotOpen(const char *path);
 
 #endif

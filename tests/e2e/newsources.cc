@@ -116,12 +116,13 @@ TEST_F(NewSources, HwmonAndThermalZoneTemperatures) {
   quit(p, w);
 }
 
-TEST_F(NewSources, ASensorFoundInNoTreeNamesTheOldOne) {
+// Without the old sensor tree the message names the class looked in.
+TEST_F(NewSources, ASensorFoundInNoTreeNamesTheClassLookedIn) {
   vk::ProcFixture fx;
   fx.overSys("temps");
   expectGentleEnd(fx, "sysfs-nosensor",
                   {"+lmstemp", "-xrm", "*lmstemp1: k10temp/temp1", "-xrm", "*lmstemp2:"},
-                  "Can not find file : /proc/sys/dev/sensors/*/k10temp/temp1\n");
+                  "Can not find file : /sys/class/hwmon/*/k10temp/temp1\n");
 }
 
 // ---- RAID ------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // A libFuzzer target for the number and text helpers every reader is built
 // on: readInt and toInt keep strtol's value inside an int, and the bounded
-// reads keep no more than they may while walking the text exactly as the
-// unbounded standard reads would.
+// line read keeps no more than it may while walking the text exactly as
+// getline would.
 
 #include "util/number.h"
 #include "util/textread.h"
@@ -30,29 +30,14 @@ void numbers(const std::string &text) {
   check(toInt(value) == expected, "toInt holds a long to an int");
 }
 
-void words(const std::string &text, size_t max) {
-  std::istringstream in(text), reference(text);
-  std::string word, whole;
-  while (readBoundedWord(in, word, max)) {
-    check((bool)(reference >> whole), "readBoundedWord finds no more words than >>");
-    check(word.size() <= max, "a word is kept to its bound");
-    check(word == whole.substr(0, max), "a word is the start of the one >> reads");
-  }
-  check(!(reference >> whole), "readBoundedWord finds every word >> finds");
-}
-
 void lines(const std::string &text, size_t max) {
-  std::istringstream in(text), skipping(text), reference(text);
+  std::istringstream in(text), reference(text);
   std::string line, whole;
   while (readBoundedLine(in, line, max)) {
     check((bool)std::getline(reference, whole), "readBoundedLine finds no more lines than getline");
     check(line.size() <= max, "a line is kept to its bound");
     check(line == whole.substr(0, max), "a line is the start of the one getline reads");
     check(line.find('\n') == std::string::npos, "a line holds no newline");
-    // skipLine leaves the stream where the next line starts.
-    skipLine(skipping);
-    check(skipping.tellg() == in.tellg() || (in.eof() && skipping.eof()),
-          "skipLine ends where the bounded read of the line ends");
   }
   check(!std::getline(reference, whole), "readBoundedLine finds every line getline finds");
 }
@@ -64,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   size_t max = size ? 1 + data[0] % 40 : 8;
   std::string text = size ? std::string((const char *)data + 1, size - 1) : std::string();
   numbers(text);
-  words(text, max);
   lines(text, max);
   return 0;
 }

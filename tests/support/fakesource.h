@@ -32,6 +32,7 @@ public:
   std::optional<PowerReadings> powerReadings;
   std::optional<std::vector<FanReading>> fanReadings;
   std::optional<NetDevReadings> interfaceReadings;
+  std::optional<SwapReadings> swapReadings;
   double clock = 1000;
 
   void begin() override {}
@@ -54,6 +55,10 @@ public:
     auto t = temperatures.find(name);
     return t == temperatures.end() ? nullptr : &t->second;
   }
+  bool hasTemperature(const std::string &name) override { return temperatures.count(name) > 0; }
+  std::string temperatureOrigin(const std::string &name) override {
+    return std::string(SENSORSDIR) + "/*/" + name;
+  }
   const RaidReadings *raid() override { return get(raidReadings); }
   const WirelessReadings *wireless() override { return get(wirelessReadings); }
   const PressureReadings *pressure() override { return get(pressureReadings); }
@@ -62,6 +67,7 @@ public:
   const PowerReadings *power() override { return get(powerReadings); }
   const std::vector<FanReading> *fans() override { return get(fanReadings); }
   const NetDevReadings *interfaces() override { return get(interfaceReadings); }
+  const SwapReadings *swap() override { return get(swapReadings); }
 
 private:
   template <class T> static const T *get(const std::optional<T> &r) {

@@ -37,9 +37,12 @@
 #include "source/wireless.h"
 #include "source/snapshot.h"
 #include "support/fakesource.h"
+#include "support/pathsource.h"
 #include "util/kernelfile.h"
 #include "support/expositioncheck.h"
 #include "util/scan.h"
+
+#include <cmath>
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -528,9 +531,9 @@ Feed raidReader() {
   std::string dir = vk::makeTempDir("garbage-raid");
   std::string path = dir + "/mdstat";
   vk::writeFile(path, fixture("raid/resync"));
-  auto working = placed(new RAIDMeter(readerApplication(), 0, path.c_str()));
+  auto working = placed(new RAIDMeter(readerApplication(), vk::raidSourceOn(path), 0));
   vk::writeFile(path, fixture("raid/nocount"));
-  auto disabled = placed(new RAIDMeter(readerApplication(), 0, path.c_str()));
+  auto disabled = placed(new RAIDMeter(readerApplication(), vk::raidSourceOn(path), 0));
   return [working, disabled, path](const std::string &text, Verdict &v) {
     vk::writeFile(path, text);
     for (auto &meter : {working, disabled}) {
@@ -540,23 +543,30 @@ Feed raidReader() {
       v.holds(meter->workingMap().size() <= 19, "working map kept whole");
       v.holds(meter->resyncStatus().size() <= 19, "resync status kept whole");
     }
-    RAIDMeter fresh(readerApplication(), 0, path.c_str());
+    RAIDMeter fresh(readerApplication(), vk::raidSourceOn(path), 0);
     v.within("fresh row", fresh.numbits(), 0, 1024);
-    std::istringstream in(text);
-    fresh.readRAIDstate(in);
+    RaidReadings r = parseMdstat(text);
+    for (const RaidArray &a : r.arrays) {
+      v.holds(a.diskCount <= 1024 && a.disks <= 1024, "disk count beyond what md takes");
+      v.holds(a.workingMap.size() <= 19 && a.resyncStatus.size() <= 19, "value kept whole");
+    }
+    fresh.takeReading(r);
     v.holds(fresh.diskCount() <= 1024, "read disk count beyond what md takes");
   };
 }
 
 Feed sensorReader() {
   std::string root = std::string(VORKELL_FIXTURES) + "/sensors/two";
-  auto meter = placed(new LmsTemp(readerApplication(), "temp", "TMP", "ACT/HIGH/100",
-                                  root.c_str()));
+  auto meter = placed(new LmsTemp(readerApplication(),
+                                  vk::sensorSourceOn(root, "/nonexistent/class"), "temp",
+                                  "TMP", "ACT/HIGH/100"));
   return [meter](const std::string &text, Verdict &v) {
-    std::istringstream in(text);
-    meter->readlmstemp(in);
+    TemperatureReading r = parseSensorTree(text);
+    v.holds(!r.readable || std::fabs(r.degrees) <= MAX_DEGREES, "temperature beyond a sensor's");
+    v.holds(std::fabs(r.max) <= MAX_DEGREES, "limit beyond a sensor's");
+    meter->takeReading(r);
     v.drawable(*meter);
-    v.fieldsAtLeastZero(*meter, 1, 2);
+    v.fieldsAtLeastZero(*meter, 0, 2);
     meter->drawfields(0);
   };
 }
@@ -588,23 +598,27 @@ Feed supplyReader() {
 Feed sysfsSensorReader() {
   std::string none = vk::makeTempDir("garbage-nosensors");
   std::string sys = std::string(VORKELL_FIXTURES) + "/sys/temps/class";
-  auto meter = placed(new LmsTemp(readerApplication(), "coretemp/temp1", nullptr,
-                                  "ACT/HIGH/100", none.c_str(), sys.c_str()));
+  auto meter = placed(new LmsTemp(readerApplication(), vk::sensorSourceOn(none, sys),
+                                  "coretemp/temp1", nullptr, "ACT/HIGH/100"));
   return [meter](const std::string &text, Verdict &v) {
-    // Millidegrees are a decimal integer in thousandths.
+    // Millidegrees are a decimal integer in thousandths, within a sensor's range.
     float degrees = 7;
     double number = 7;
-    bool isInteger = readDecimalInteger(text, number);
+    bool isInteger = readDecimalInteger(text, number) && std::fabs(number) <= 1000000;
     v.holds(readMillidegrees(text, degrees) == isInteger,
             "millidegrees and integer readers disagree");
     v.holds(isInteger ? degrees == (float)(number / 1000) : degrees == 7,
             "degrees are not the integer in thousandths");
+    TemperatureReading r;
+    r.readable = readMillidegrees(text, r.degrees);
     std::string limit = "80000\n";
-    meter->readSysfsTemp(text, &limit, &text);
-    meter->readSysfsTemp(limit, &text, &text);
-    meter->readSysfsTemp(text, nullptr, nullptr);
+    r.haveMax = readMillidegrees(limit, r.max);
+    r.haveCrit = readMillidegrees(text, r.crit);
+    meter->takeReading(r);
+    std::swap(r.degrees, r.max);
+    meter->takeReading(r);
     v.drawable(*meter);
-    v.fieldsAtLeastZero(*meter, 1, 2);
+    v.fieldsAtLeastZero(*meter, 0, 2);
     meter->drawfields(0);
   };
 }
@@ -613,7 +627,7 @@ Feed mainlineRaidReader() {
   std::string dir = vk::makeTempDir("garbage-mdstat");
   std::string path = dir + "/mdstat";
   vk::writeFile(path, fixture("raid/mdrecovery"));
-  auto meter = placed(new RAIDMeter(readerApplication(), 1, path.c_str()));
+  auto meter = placed(new RAIDMeter(readerApplication(), vk::raidSourceOn(path), 1));
   return [meter, path](const std::string &text, Verdict &v) {
     for (const char *name : {"md0", "md1"}) {
       MdArray a = readMdArray(text, name);
@@ -625,7 +639,7 @@ Feed mainlineRaidReader() {
     meter->checkevent();
     v.drawable(*meter);
     v.holds(meter->diskCount() <= 1024, "disk count beyond what md takes");
-    RAIDMeter fresh(readerApplication(), 0, path.c_str());
+    RAIDMeter fresh(readerApplication(), vk::raidSourceOn(path), 0);
     v.within("fresh row", fresh.numbits(), 0, 1024);
     fresh.checkevent();
     v.drawable(fresh);

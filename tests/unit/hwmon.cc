@@ -8,6 +8,7 @@
 #include "app/vorkell.h"
 #include "source/hwmon.h"
 #include "linux/lmstemp.h"
+#include "support/pathsource.h"
 
 #include <memory>
 #include <string>
@@ -91,11 +92,43 @@ TEST(ReadMillidegrees, TakesOneSignedInteger) {
     float degrees;
   } cases[] = {{"37000\n", true, 37},   {"-5500\n", true, -5.5}, {"42", true, 0.042f},
                {"", false, 99},         {"37.5\n", false, 99},   {"abc\n", false, 99},
-               {"1e5\n", false, 99},    {"99999999999999999999\n", false, 99}};
+               {"1e5\n", false, 99},    {"99999999999999999999\n", false, 99},
+               // Beyond a thousand degrees either way no sensor reads.
+               {"1000000\n", true, 1000}, {"-1000000\n", true, -1000},
+               {"1000001\n", false, 99}, {"9223372036854775807\n", false, 99},
+               {"-9223372036854775808\n", false, 99}, {"nan\n", false, 99}};
   for (auto &c : cases) {
     float d = 99;
     EXPECT_EQ(readMillidegrees(c.text, d), c.read) << c.text;
     EXPECT_FLOAT_EQ(d, c.degrees) << c.text;
+  }
+}
+
+// The old tree's three numbers: a value that is no number, or beyond a
+// sensor's range, ends the reading there.
+TEST(ParseSensorTree, ReadsTheLimitAndTheTemperatureWithinASensorsRange) {
+  struct {
+    const char *text;
+    bool haveMax, readable;
+    float max, degrees;
+  } cases[] = {{"60 55 42.5\n", true, true, 60, 42.5f},
+               {"60.0 55.0 -45\n", true, true, 60, -45},
+               {"60 55\n", true, false, 60, 0},
+               {"sixty 55 41\n", false, false, 0, 0},
+               {"60 55 1e30\n", true, false, 60, 0},
+               {"1e30 55 40\n", false, false, 0, 0},
+               {"60 55 nan\n", true, false, 60, 0},
+               {"60 55 1234567890123456789012345678901234567890\n", true, false, 60, 0},
+               {"", false, false, 0, 0}};
+  for (auto &c : cases) {
+    TemperatureReading r = parseSensorTree(c.text);
+    EXPECT_TRUE(r.sensorTree) << c.text;
+    EXPECT_EQ(r.haveMax, c.haveMax) << c.text;
+    EXPECT_EQ(r.readable, c.readable) << c.text;
+    EXPECT_FLOAT_EQ(r.max, c.max) << c.text;
+    if (c.readable) {
+      EXPECT_FLOAT_EQ(r.degrees, c.degrees) << c.text;
+    }
   }
 }
 
@@ -126,8 +159,8 @@ protected:
   std::unique_ptr<TempView> make(const char *name, const char *label = nullptr,
                                  const std::string &tree = "temps") {
     std::string none = vk::makeTempDir("nosensors");
-    std::unique_ptr<TempView> m(new TempView(app_, name, label, "ACT/HIGH/100",
-                                             none.c_str(), sysClass(tree).c_str()));
+    std::unique_ptr<TempView> m(new TempView(app_, vk::sensorSourceOn(none, sysClass(tree)),
+                                             name, label, "ACT/HIGH/100"));
     vk::placeMeter(*m);
     return m;
   }
@@ -168,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{"drivetemp/temp1", 33, 67, 0, "blue"},
         // Over its critical limit.
         SampleCase{"coretemp/temp3", 95.5f, 0, 4.5f, "red"},
-        // Below zero, without limits.
-        SampleCase{"nvme/temp2", -5, 105, 0, "blue"},
+        // Below zero, without limits: drawn as none, never over the title.
+        SampleCase{"nvme/temp2", 0, 100, 0, "blue"},
         SampleCase{"zone/x86_pkg_temp", 61, 29, 10, "blue"}),
     [](const testing::TestParamInfo<SampleCase> &i) {
       std::string n = i.param.name;
@@ -181,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SysfsTemp, TheDriversLabelTitlesTheMeterUnlessALabelIsGiven) {
   EXPECT_STREQ(make("coretemp/temp1")->title(), "Packa"); // cut to the column
-  EXPECT_STREQ(make("temp2")->title(), "Core ");
+  EXPECT_STREQ(make("temp2")->title(), "Core"); // cut at a word
   EXPECT_STREQ(make("coretemp/temp1", "CPU")->title(), "CPU");
   EXPECT_STREQ(make("acpitz/temp1")->title(), "TMP");
 }
@@ -189,8 +222,8 @@ TEST_F(SysfsTemp, TheDriversLabelTitlesTheMeterUnlessALabelIsGiven) {
 TEST_F(SysfsTemp, NotFoundAnywhereNamesTheOldTree) {
   testing::internal::CaptureStderr();
   std::string none = vk::makeTempDir("nosensors");
-  LmsTemp m(app_, "k10temp/temp1", nullptr, "ACT/HIGH/100", none.c_str(),
-            sysClass("temps").c_str());
+  LmsTemp m(app_, vk::sensorSourceOn(none, sysClass("temps")), "k10temp/temp1", nullptr,
+            "ACT/HIGH/100");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Can not find file : " + none + "/*/k10temp/temp1\n");
   EXPECT_TRUE(app_->done());
@@ -199,21 +232,29 @@ TEST_F(SysfsTemp, NotFoundAnywhereNamesTheOldTree) {
 // The old tree is searched first and, where it has the sensor, read as ever.
 TEST_F(SysfsTemp, TheOldTreeComesFirst) {
   std::string old = std::string(VORKELL_FIXTURES) + "/sensors/two";
-  LmsTemp m(app_, "temp", nullptr, "ACT/HIGH/100", old.c_str(), sysClass("temps").c_str());
+  LmsTemp m(app_, vk::sensorSourceOn(old, sysClass("temps")), "temp", nullptr, "ACT/HIGH/100");
   EXPECT_FALSE(m.inSysfs());
   EXPECT_STREQ(m.title(), "TMP");
 }
 
-// A sensor switched off reads as nothing: the last reading stays; a file
-// that vanished ends the run.
+// A sensor switched off reads as nothing: the last reading stays, and is
+// said once; a limit that cannot be read is none.
 TEST_F(SysfsTemp, AnUnreadableValueKeepsTheLastReading) {
   auto m = make("coretemp/temp1");
   m->checkevent();
-  std::string max = "80000\n";
-  m->readSysfsTemp("", &max, nullptr);
+  TemperatureReading off;
+  off.haveMax = true;
+  off.max = 80;
+  testing::internal::CaptureStderr();
+  m->takeReading(off);
+  m->takeReading(off);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Can not read temperature : " + sysClass("temps") + "/hwmon/hwmon1/temp1_input\n");
   EXPECT_FLOAT_EQ(m->field(0), 52);
-  std::string garbled = "abc\n";
-  m->readSysfsTemp("60000\n", &garbled, nullptr);
+  TemperatureReading noLimit;
+  noLimit.readable = true;
+  noLimit.degrees = 60;
+  m->takeReading(noLimit);
   EXPECT_FLOAT_EQ(m->field(0), 60);
   EXPECT_FLOAT_EQ(m->field(1), 40); // the scale top stands in for the limit
 }

@@ -23,6 +23,7 @@
 #include "source/procstat.h"
 #include "source/version.h"
 #include "support/fakesource.h"
+#include "support/pathsource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -48,6 +49,7 @@ TEST_F(Identity, EveryMeterHasItsNameTitleLegendAndPriority) {
   fake.processorReadings = parseProcessorLines(vk::readFile(fixture("cpu/twelvecpu.stat")));
   fake.memoryReadings = parseMeminfo(vk::readFile(fixture("mem/meminfo")));
   fake.pagingReadings = PagingReadings();
+  fake.swapReadings = SwapReadings();
   fake.versionReading = parseVersion(vk::readFile(fixture("int/version-2.4")));
   fake.interruptReadings =
       parseInterrupts(vk::readFile(fixture("int/interrupts-up16")), false, 1);
@@ -66,7 +68,7 @@ TEST_F(Identity, EveryMeterHasItsNameTitleLegendAndPriority) {
        [&] { return new CPUMeter(app_, fake, "cpu10"); }},
       {"MemMeter", "MEM", "USED+SHAR/BUFF/CACHE/FREE", 10,
        [&] { return new MemMeter(app_, fake); }},
-      {"SwapMeter", "SWAP", "USED/FREE", 10, [&] { return new SwapMeter(app_); }},
+      {"SwapMeter", "SWAP", "USED/FREE", 10, [&] { return new SwapMeter(app_, fake); }},
       {"PageMeter", "PAGE", "IN/OUT/IDLE", 5, [&] { return new PageMeter(app_, fake, 120); }},
       {"NetMeter", "NET", "IN/OUT/IDLE", 2, [&] { return new NetMeter(app_, fake, 1000000); }},
       {"DiskMeter", "DISK", "READ/WRITE/IDLE", 10,
@@ -76,9 +78,12 @@ TEST_F(Identity, EveryMeterHasItsNameTitleLegendAndPriority) {
       {"BtryMeter", "BTRY", "AVAIL/USED", 50, [&] { return new BtryMeter(app_, fake); }},
       {"WirelessMeter", "WL2", "/Link-Quality", 1,
        [&] { return new WirelessMeter(app_, fake, 2, "WL2"); }},
-      {"Meter", "RAID", "MD0", 20, [&] { return new RAIDMeter(app_, 0, raid.c_str()); }},
+      {"Meter", "RAID", "MD0", 20, [&] { return new RAIDMeter(app_, vk::raidSourceOn(raid), 0); }},
       {"LmsTemp", "TMP", "ACT/HIGH/100", 20,
-       [&] { return new LmsTemp(app_, "temp", "TMP", "ACT/HIGH/100", sensors.c_str()); }},
+       [&] {
+         return new LmsTemp(app_, vk::sensorSourceOn(sensors, "/nonexistent/class"), "temp",
+                            "TMP", "ACT/HIGH/100");
+       }},
       {"PressureMeter", "PRESS", "CPU/MEM/IO/IDLE", 10,
        [&] { return new PressureMeter(app_, pressure); }},
   };

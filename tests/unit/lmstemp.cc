@@ -6,10 +6,11 @@
 
 #include "app/vorkell.h"
 #include "linux/lmstemp.h"
+#include "source/hwmon.h"
+#include "support/pathsource.h"
 
 #include <dirent.h>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,11 @@ namespace {
 std::string tree(const std::string &name) {
   return std::string(VORKELL_FIXTURES) + "/sensors/" + name;
 }
+
+// No sysfs class at all: only the old tree is looked at.
+const std::string NO_CLASS = "/nonexistent/class";
+
+ProcSource &on(const std::string &root) { return vk::sensorSourceOn(root, NO_CLASS); }
 
 // One application for the whole program: the resource merge happens once
 // per process.
@@ -49,7 +55,7 @@ protected:
   std::unique_ptr<TempView> make(const std::string &root, const char *file,
                                  const char *legend = "ACT/HIGH/100",
                                  const char *label = "TMP") {
-    std::unique_ptr<TempView> m(new TempView(app_, file, label, legend, root.c_str()));
+    std::unique_ptr<TempView> m(new TempView(app_, on(root), file, label, legend));
     vk::placeMeter(*m);
     return m;
   }
@@ -126,7 +132,11 @@ TEST_P(SensorSearch, TakesTheFirstFileWhoseNameBeginsWithTheSensorName) {
     EXPECT_EQ(err, "");
     EXPECT_FALSE(app_->done());
   } else {
-    EXPECT_EQ(err, "Can not find file : " + root + "/*/" + c.name + "\n");
+    // Without the old tree the message names the class it was looked for in.
+    std::string place = std::string(c.tree) == "missing"
+                            ? NO_CLASS + "/hwmon/*/" + c.name + "_input"
+                            : root + "/*/" + c.name;
+    EXPECT_EQ(err, "Can not find file : " + place + "\n");
     EXPECT_TRUE(app_->done()); // the program stops before its first sample
   }
 }
@@ -194,7 +204,7 @@ TEST_F(Sensor, AnUnreadableChipIsReportedAndTheSearchGoesOn) {
   std::unique_ptr<TempView> m;
   asUser([&] {
     testing::internal::CaptureStderr();
-    m.reset(new TempView(app_, "temp", "TMP", "ACT/HIGH/100", root.c_str()));
+    m.reset(new TempView(app_, on(root), "temp", "TMP", "ACT/HIGH/100"));
     err = testing::internal::GetCapturedStderr();
   });
   EXPECT_EQ(err, "The directory " + closed + " exists but cannot be read.\n");
@@ -207,8 +217,7 @@ TEST_F(Sensor, AnUnreadableValueKeepsTheLastOne) {
   auto m = make(tree("two"), "temp");
   m->checkevent();
   for (const char *text : {"60 55\n", "", "sixty 55 41\n", "60 55 hot\n"}) {
-    std::istringstream in(text);
-    m->readlmstemp(in);
+    m->takeReading(parseSensorTree(text));
     EXPECT_FLOAT_EQ(m->field(0), 42.5) << '"' << text << '"';
   }
 }

@@ -8,6 +8,7 @@
 #include "app/vorkell.h"
 #include "source/mdstat.h"
 #include "linux/raidmeter.h"
+#include "support/pathsource.h"
 
 #include <memory>
 #include <sstream>
@@ -98,7 +99,7 @@ Vorkell *application() {
 }
 
 std::unique_ptr<RAIDMeter> meterOn(const std::string &path, int device) {
-  std::unique_ptr<RAIDMeter> m(new RAIDMeter(application(), device, path.c_str()));
+  std::unique_ptr<RAIDMeter> m(new RAIDMeter(application(), vk::raidSourceOn(path), device));
   vk::placeMeter(*m);
   return m;
 }

@@ -6,9 +6,10 @@
 
 #include "app/vorkell.h"
 #include "linux/raidmeter.h"
+#include "source/mdstat.h"
+#include "support/pathsource.h"
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ protected:
   void SetUp() override { app_ = application(); }
 
   std::unique_ptr<RAIDView> make(const std::string &file, int device = 0) {
-    std::unique_ptr<RAIDView> m(new RAIDView(app_, device, fixture(file).c_str()));
+    std::unique_ptr<RAIDView> m(new RAIDView(app_, vk::raidSourceOn(fixture(file)), device));
     vk::placeMeter(*m);
     return m;
   }
@@ -172,8 +173,7 @@ TEST_F(RAID, AnAbsurdDiskCountIsCut) {
 
 TEST_F(RAID, ValuesPersistAndALaterCountDoesNotResizeTheRow) {
   auto m = make("resync");
-  std::istringstream later("md_disk_count.0 5\nmd_working_disk_map.0 -+\n");
-  m->readRAIDstate(later);
+  m->takeReading(parseMdstat("md_disk_count.0 5\nmd_working_disk_map.0 -+\n"));
   EXPECT_EQ(m->diskCount(), 5);
   EXPECT_EQ(m->workingMap(), "-+");
   EXPECT_EQ(m->resyncStatus(), "resync=12.5"); // kept from the first reading
@@ -182,23 +182,37 @@ TEST_F(RAID, ValuesPersistAndALaterCountDoesNotResizeTheRow) {
 
 TEST_F(RAID, ReadingEndsAtALineWithoutAKey) {
   auto m = make("idle");
-  std::istringstream in("md_working_disk_map.0 --\n   \nmd_resync_status.0 resync=1\n");
-  m->readRAIDstate(in);
+  m->takeReading(parseMdstat("md_working_disk_map.0 --\n   \nmd_resync_status.0 resync=1\n"));
   EXPECT_EQ(m->workingMap(), "--");
   EXPECT_EQ(m->resyncStatus(), "idle");
-  EXPECT_NE(m->raidparse(""), 0);
-  EXPECT_NE(m->raidparse("  \n"), 0);
-  EXPECT_EQ(m->raidparse("unrelated line"), 0);
+  struct {
+    const char *text;
+    bool counted; // md0's count line was read
+  } cases[] = {{"\nmd_disk_count.0 2\n", false},
+               {"  \nmd_disk_count.0 2\n", false},
+               {"unrelated line\nmd_disk_count.0 2\n", true},
+               {"md_disk_count.0\nmd_disk_count.0 2\n", true}};
+  for (const auto &c : cases) {
+    RaidReadings r = parseMdstat(c.text);
+    const RaidArray *a = r.find("md0");
+    EXPECT_EQ(a && a->haveDiskCount, c.counted) << c.text;
+  }
 }
 
-TEST_F(RAID, LongValuesAreCutAndFind1MatchesWholeKeys) {
+TEST_F(RAID, LongValuesAreCutAndKeysMatchWhole) {
+  RaidReadings r = parseMdstat("md_resync_status.0 resync=12.5abcdefghijklmnop\n"
+                               "md_disk_count.01 3\nmd_disk_count.1 4\nmd_disk_count 5\n");
+  const RaidArray *md0 = r.find("md0");
+  ASSERT_NE(md0, nullptr);
+  EXPECT_EQ(md0->resyncStatus, "resync=12.5abcdefgh"); // 19 characters
+  EXPECT_FALSE(md0->haveDiskCount);
+  ASSERT_NE(r.find("md1"), nullptr);
+  EXPECT_EQ(r.find("md1")->diskCount, 4);
+  EXPECT_EQ(r.find("md10"), nullptr);
   auto m = make("idle");
-  EXPECT_EQ(m->raidparse("md_resync_status.0 resync=12.5abcdefghijklmnop"), 0);
-  EXPECT_EQ(m->resyncStatus(), "resync=12.5abcdefgh"); // 19 characters
-  EXPECT_TRUE(m->find1("md_disk_count.0", "md_disk_count", 0));
-  EXPECT_FALSE(m->find1("md_disk_count.01", "md_disk_count", 0));
-  EXPECT_FALSE(m->find1("md_disk_count.1", "md_disk_count", 10));
-  EXPECT_FALSE(m->find1("md_disk_count", "md_disk_count", 0));
+  m->takeReading(r);
+  EXPECT_EQ(m->resyncStatus(), "resync=12.5abcdefgh");
+  EXPECT_EQ(m->diskCount(), 2) << "md_disk_count.01 is not device 0's";
 }
 
 // The file is read afresh at every sample; the first field changes colour
@@ -207,7 +221,7 @@ TEST_F(RAID, EachSampleRereadsTheFile) {
   std::string path = vk::makeTempDir("raid") + "/mdstat";
   const char *head = "md_disk_count.0 2\nmd_working_disk_map.0 ++\n";
   vk::writeFile(path, std::string(head) + "md_resync_status.0 resync=99.9\n");
-  std::unique_ptr<RAIDView> m(new RAIDView(app_, 0, path.c_str()));
+  std::unique_ptr<RAIDView> m(new RAIDView(app_, vk::raidSourceOn(path), 0));
   vk::placeMeter(*m);
   struct {
     const char *status;
