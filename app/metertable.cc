@@ -18,6 +18,7 @@
 #include "source/source.h"
 #include "linux/swapmeter.h"
 #include "linux/wirelessmeter.h"
+#include "util/die.h"
 #include "util/number.h"
 
 #include <algorithm>
@@ -71,6 +72,7 @@ static XrmOptionDescRec GLOBAL_OPTIONS[] = {
   {(char *)"-usedlabels", (char *)"*usedlabels", XrmoptionNoArg, (XPointer) "False"},
   {(char *)"+usedlabels", (char *)"*usedlabels", XrmoptionNoArg, (XPointer) "True"},
   {(char *)"-samplesPerSec", (char *)"*samplesPerSec", XrmoptionSepArg, nullptr},
+  {(char *)"-host", (char *)"*host", XrmoptionSepArg, nullptr},
 };
 
 // The options after the meters'.
@@ -95,7 +97,8 @@ static const char USAGE_HEAD[] =
     "  -hmargin n             left and right margin in pixels\n"
     "  -vmargin n             top and bottom margin in pixels\n"
     "  -vspacing n            extra gap between rows in pixels\n"
-    "  -samplesPerSec n       loop ticks per second (10)\n";
+    "  -samplesPerSec n       loop ticks per second (10)\n"
+    "  -host name             another machine's meters, from its node exporter\n";
 
 static const char USAGE_MIDDLE[] =
     "  -xrm 'key: value'      one resource line, as in a resource file\n"
@@ -133,12 +136,12 @@ static const char *const OPTION_ORDER[] = {
 // ---- making the meters -----------------------------------------------------
 
 static void makeLoad(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Load))
     c.add(new LoadMeter(c.window, c.source()));
 }
 
 static void makeCpu(const MakeContext &c) {
-  if (!c.on())
+  if (!c.on() || !c.fed(Reading::Processors))
     return;
   // One meter per processor line, named after it (an offline processor
   // has none); without them one meter shows the summed line.
@@ -151,41 +154,49 @@ static void makeCpu(const MakeContext &c) {
 }
 
 static void makeMem(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Memory))
     c.add(new MemMeter(c.window, c.source()));
 }
 
 static void makeSwap(const MakeContext &c) {
-  if (c.on())
-    c.add(new SwapMeter(c.window));
+  if (c.on() && c.fed(Reading::Swap))
+    c.add(new SwapMeter(c.window, c.source()));
 }
 
 static void makePage(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Paging))
     c.add(new PageMeter(c.window, c.source(), c.number("pageBandwidth")));
 }
 
 static void makeNet(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Network))
     c.add(new NetMeter(c.window, c.source(), c.number("netBandwidth")));
 }
 
 static void makeDisk(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Disk))
     c.add(new DiskMeter(c.window, c.source(), c.number("diskBandwidth")));
 }
 
 // One switch per port.
 static void makeSerial(const MakeContext &c) {
+  bool warned = false;
   for (int d = 0; d < SerialMeter::DEVICES; d++) {
     SerialMeter::Device device = SerialMeter::Device(d);
-    if (isTrueValue(c.window->getResource(SerialMeter::getResourceName(device))))
-      c.add(new SerialMeter(c.window, device));
+    if (!isTrueValue(c.window->getResource(SerialMeter::getResourceName(device))))
+      continue;
+    if (!c.source().lacks(Reading::SerialPorts).empty()) {
+      if (!warned)
+        c.fed(Reading::SerialPorts);
+      warned = true;
+      continue;
+    }
+    c.add(new SerialMeter(c.window, device));
   }
 }
 
 static void makeInterrupts(const MakeContext &c) {
-  if (!c.on())
+  if (!c.on() || !c.fed(Reading::Interrupts))
     return;
   // One meter per processor column, and one when no processor is listed.
   int n = IntMeter::countCPUs(c.source());
@@ -196,13 +207,18 @@ static void makeInterrupts(const MakeContext &c) {
 }
 
 static void makeBattery(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Battery))
     c.add(new BtryMeter(c.window, c.source()));
 }
 
 static void makeWireless(const MakeContext &c) {
   // Without the file there is no wireless support, and the resource is
   // not consulted.
+  if (!c.source().lacks(Reading::Wireless).empty()) {
+    if (c.on())
+      c.fed(Reading::Wireless);
+    return;
+  }
   if (!c.source().wireless() || !c.on())
     return;
   int n = WirelessMeter::countdevices(c.source());
@@ -211,7 +227,7 @@ static void makeWireless(const MakeContext &c) {
 }
 
 static void makeRaid(const MakeContext &c) {
-  if (!c.on())
+  if (!c.on() || !c.fed(Reading::Raid))
     return;
   // More md devices than the kernel numbers would only exhaust memory.
   int count = std::min(readInt(c.window->getResource("RAIDdevicecount")), 256);
@@ -220,7 +236,7 @@ static void makeRaid(const MakeContext &c) {
 }
 
 static void makeLmstemp(const MakeContext &c) {
-  if (!c.on())
+  if (!c.on() || !c.fed(Reading::Temperature))
     return;
   char legend[80];
   snprintf(legend, sizeof(legend), "ACT/HIGH/%s",
@@ -240,7 +256,7 @@ static void makeLmstemp(const MakeContext &c) {
 }
 
 static void makePressure(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Pressure))
     c.add(new PressureMeter(c.window, c.source()));
 }
 
@@ -569,6 +585,16 @@ float MakeContext::number(const char *key) const {
 }
 
 void MakeContext::add(Meter *meter) const { meters.push(meter); }
+
+// A source that cannot feed the row's meters leaves them out, and says so
+// once for the row.
+bool MakeContext::fed(Reading kind) const {
+  std::string why = source().lacks(kind);
+  if (why.empty())
+    return true;
+  warn("Warning:  %s: the %s meter is left out.\n", why.c_str(), name);
+  return false;
+}
 
 Source &MakeContext::source() const { return window->source(); }
 

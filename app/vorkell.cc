@@ -4,6 +4,7 @@
 #include "app/metertable.h"
 #include "app/version.h"
 #include "app/naturalsize.h"
+#include "source/hostsource.h"
 #include "source/procsource.h"
 #include "meter/meter.h"
 #include "util/die.h"
@@ -72,6 +73,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   xOffset_ = hMargin_;
 
   checkArgs(argc, argv);
+  chooseSource();
 
   name_ = "vorkell";
 
@@ -99,10 +101,8 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   checkMeterResources();
   figureSize();
   init(argc, argv);
-  const char *title = winname();
-  XStoreName(display_, window_, title);
-  XSetIconName(display_, window_, title);
-  setDesktopTitle(display_, window_, title);
+  title_ = winname();
+  showTitle();
   dolegends();
   resize();
 }
@@ -121,7 +121,9 @@ void Vorkell::checkArgs(int argc, char **argv) const { checkLeftoverArgs(argc, a
 const char *Vorkell::winname() {
   static char name[100];
   char host[100];
-  if (gethostname(host, sizeof host - 1) != 0)
+  if (host_)
+    snprintf(host, sizeof host, "%s", host_->hostName().c_str());
+  else if (gethostname(host, sizeof host - 1) != 0)
     host[0] = '\0';
   host[sizeof host - 1] = '\0';
   // A long host name is cut: the title keeps at most 99 characters.
@@ -156,6 +158,7 @@ void Vorkell::run() {
   long long deadline = monotonicMicros();
   // SIGTERM and SIGINT wake the wait and end the loop as q does.
   wakeOn(stopSignalDescriptor());
+  std::vector<pollfd> hostFds;
   while (!done_) {
     if (stopRequested()) {
       done_ = 1;
@@ -170,11 +173,82 @@ void Vorkell::run() {
     // Every request of this pass, drawn or asked for by a handler (a title,
     // a redraw while hidden), reaches the server now: the wait flushes
     // before it looks at the queue.  Each flush also reads the connection.
-    if (done_)
+    if (done_) {
       flush();
-    else
-      waitForEvents(windowState_.visible ? std::max(0LL, deadline - monotonicMicros()) : -1);
+      continue;
+    }
+    long long wait = windowState_.visible ? std::max(0LL, deadline - monotonicMicros()) : -1;
+    if (!host_) {
+      waitForEvents(wait);
+      continue;
+    }
+    // Another machine's request waits beside the X connection, and wakes
+    // the loop even while the window is hidden.
+    hostFds.clear();
+    host_->poller().addPollFds(hostFds);
+    long long hostWait = host_->poller().waitMicros(vk::monotonicMicrosNow());
+    if (hostWait >= 0 && (wait < 0 || hostWait < wait))
+      wait = hostWait;
+    waitForEvents(wait, &hostFds);
+    pollHost(hostFds);
   }
+}
+
+// A host that stops answering keeps the meters' last picture and says so
+// in the title until it answers again.
+void Vorkell::pollHost(std::vector<pollfd> &fds) {
+  if (!host_->poller().advance(fds.data(), fds.size(), vk::monotonicMicrosNow()))
+    return;
+  bool answering = host_->poller().answering();
+  if (answering != hostAnswering_) {
+    hostAnswering_ = answering;
+    showTitle();
+  }
+}
+
+static const char NO_DATA[] = " (no data)";
+
+void Vorkell::showTitle() {
+  std::string title = hostAnswering_ ? title_ : title_ + NO_DATA;
+  XStoreName(display_, window_, title.c_str());
+  XSetIconName(display_, window_, title.c_str());
+  setDesktopTitle(display_, window_, title.c_str());
+}
+
+// A number of seconds from a resource: unset, unreadable, zero or negative
+// gives the default; more than an hour is an hour.
+static double secondsOf(const char *value, double fallback) {
+  double s = value ? strtod(value, nullptr) : fallback;
+  if (!(s > 0))
+    return fallback;
+  return std::min(s, 3600.0);
+}
+
+void Vorkell::chooseSource() {
+  const char *host = getResourceOrUseDefault("host", nullptr);
+  if (!host || !*host)
+    return;
+  vk::HostAddress address;
+  std::string shown;
+  if (!vk::parseHostAddress(host, address, shown))
+    die(1, "%s\n", vk::notHttpMessage(shown).c_str());
+  vk::FetchOptions options;
+  options.timeoutMs =
+      std::max(1L, (long)(secondsOf(getResourceOrUseDefault("hostTimeout", nullptr), 2) * 1000));
+  const char *caFile = getResourceOrUseDefault("hostCAFile", nullptr);
+  if (caFile && *caFile)
+    options.caFile = caFile;
+  // As the sampling rate: at most 1000 a second, and nothing readable
+  // means the default.
+  double rate = strtod(getResourceOrUseDefault("hostSamplesPerSec", "1"), nullptr);
+  rate = std::isnan(rate) || rate <= 0 ? 1 : std::min(rate, 1000.0);
+  std::unique_ptr<HostSource> source(new HostSource(address, options, rate));
+  std::string message;
+  // The meters are made to the host's shape: it must answer once first.
+  if (!source->start(message))
+    die(1, "%s\n", message.c_str());
+  host_ = source.get();
+  source_ = std::move(source);
 }
 
 void Vorkell::tick() {
@@ -192,10 +266,19 @@ void Vorkell::sample() {
 
 void Vorkell::sampleMeters() {
   SourceTick files(*source_); // meters due in this tick share each file's text
+  // A meter whose turn comes while the readings are those it took last
+  // (another machine's, between two fetches) keeps its picture and takes
+  // the next new ones as soon as they come.
+  unsigned long readings = source_->readingsSerial();
   for (MeterLink *link = meterHead_; link; link = link->next) {
     Meter *m = link->meter;
     if (m->due())
+      link->owed = true;
+    if (link->owed && link->seen != readings) {
+      link->owed = false;
+      link->seen = readings;
       m->checkevent();
+    }
   }
 }
 

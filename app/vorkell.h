@@ -7,7 +7,10 @@
 #include "x11/xwin.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
+class HostSource;
 class Meter;
 class Source;
 
@@ -65,10 +68,18 @@ private:
   struct MeterLink {
     Meter *meter;
     MeterLink *next;
+    // Its turn came while the source had nothing new for it: it takes the
+    // next new readings at once.
+    bool owed = false;
+    unsigned long seen = 0; // the readings it last took
   };
 
   Xrm resources_;
   std::unique_ptr<Source> source_;
+  // The source when it is another machine's, else null.
+  HostSource *host_ = nullptr;
+  bool hostAnswering_ = true;
+  std::string title_;
   MeterLink *meterHead_;
   int showCaptions_;
   int showLabels_;
@@ -85,6 +96,10 @@ private:
   WindowState windowState_;
 
   int margin(const char *resource) const;
+  // Reads another machine's meters when the host resource names one.
+  void chooseSource();
+  void showTitle();
+  void pollHost(std::vector<struct pollfd> &fds);
   void scaleMargins();
   void fullRedraw();
   void sampleMeters();

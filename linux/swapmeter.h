@@ -2,11 +2,12 @@
 #define VORKELL_SWAPMETER_H
 
 #include "meter/fieldmetergraph.h"
+#include "source/source.h"
 
-// How much of the configured swap space is in use, from sysinfo.
+// How much of the configured swap space is in use.
 class SwapMeter : public FieldMeterGraph<float> {
 public:
-  explicit SwapMeter(XWin *parent);
+  SwapMeter(XWin *parent, Source &source);
   ~SwapMeter() override;
 
   const char *name() const override { return "SwapMeter"; }
@@ -14,9 +15,11 @@ public:
   void checkResources() override;
 
   void getswapinfo();
-  // One sample from the values sysinfo reported: counts of memUnit bytes.
-  void setSwap(unsigned long long totalswap, unsigned long long freeswap,
-               unsigned int memUnit);
+  // One sample from a reading.
+  void setSwap(const SwapReadings &swap);
+
+private:
+  Source &source_;
 };
 
 // The colour keys it reads; the meter table gives their defaults.

@@ -12,6 +12,7 @@
 #include "source/wireless.h"
 
 #include <sys/socket.h>
+#include <sys/sysinfo.h>
 #include <sys/time.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -67,6 +68,9 @@ const char *procOrigin(Reading kind) {
   case Reading::Raid: return RAIDFILE;
   case Reading::Wireless: return WIRELESSFILE;
   case Reading::Pressure: return PRESSUREDIR;
+  case Reading::Swap: return "sysinfo";
+  case Reading::Disk: return STATFILE;
+  case Reading::SerialPorts: return "/dev/ttyS0";
   }
   return "";
 }
@@ -224,4 +228,17 @@ const PressureReadings *ProcSource::pressure() {
     m.generation = snapshot_.generation();
   }
   return &m.value;
+}
+
+// When the call fails there is no reading.
+const SwapReadings *ProcSource::swap() {
+  Memo<SwapReadings> &m = swap_;
+  if (!fresh(m)) {
+    struct sysinfo info = {};
+    m.available = sysinfo(&info) == 0;
+    if (m.available)
+      m.value = swapFromSysinfo(info.totalswap, info.freeswap, info.mem_unit);
+    m.generation = snapshot_.generation();
+  }
+  return m.available ? &m.value : nullptr;
 }

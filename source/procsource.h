@@ -50,6 +50,7 @@ public:
   const RaidReadings *raid() override;
   const WirelessReadings *wireless() override;
   const PressureReadings *pressure() override;
+  const SwapReadings *swap() override;
 
   // One reading with the generation of the snapshot it was taken at.
   template <class T> struct Memo {
@@ -78,6 +79,7 @@ private:
   InterruptParser interruptParser_;
   int interruptFormat_ = -1; // 1 old, 0 new, -1 not known yet
   Memo<double> now_;
+  Memo<SwapReadings> swap_;
 
   // Whether memo still holds for this tick; when not, it is marked as
   // taken now and the caller takes it afresh.

@@ -40,3 +40,12 @@ const RaidArray *RaidReadings::find(std::string_view name) const {
       return &a;
   return nullptr;
 }
+
+SwapReadings swapFromSysinfo(unsigned long long totalswap, unsigned long long freeswap,
+                             unsigned int memUnit) {
+  double unit = memUnit ? memUnit : 1;
+  SwapReadings r;
+  r.total = (double)totalswap * unit;
+  r.free = (double)freeswap * unit;
+  return r;
+}

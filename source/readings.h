@@ -190,6 +190,19 @@ struct RaidReadings {
   const RaidArray *find(std::string_view name) const;
 };
 
+// ---- swap ------------------------------------------------------------------
+
+// The configured swap space and how much of it is free, in bytes.
+struct SwapReadings {
+  double total = 0, free = 0;
+};
+
+// The reading from sysinfo's counts, which come in units of memUnit bytes
+// (0 from kernels that count in bytes).  Formed in double so that no width
+// is lost.
+SwapReadings swapFromSysinfo(unsigned long long totalswap, unsigned long long freeswap,
+                             unsigned int memUnit);
+
 // ---- wireless, pressure --------------------------------------------------------
 
 struct WirelessReadings {

@@ -27,6 +27,7 @@ public:
   std::optional<RaidReadings> raidReadings;
   std::optional<WirelessReadings> wirelessReadings;
   std::optional<PressureReadings> pressureReadings;
+  std::optional<SwapReadings> swapReadings;
   double clock = 1000;
 
   void begin() override {}
@@ -52,6 +53,7 @@ public:
   const RaidReadings *raid() override { return get(raidReadings); }
   const WirelessReadings *wireless() override { return get(wirelessReadings); }
   const PressureReadings *pressure() override { return get(pressureReadings); }
+  const SwapReadings *swap() override { return get(swapReadings); }
 
 private:
   template <class T> static const T *get(const std::optional<T> &r) {

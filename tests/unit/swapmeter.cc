@@ -3,6 +3,7 @@
 
 #include "app/vorkell.h"
 #include "linux/swapmeter.h"
+#include "source/procsource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 
@@ -21,10 +22,11 @@ protected:
   }
 
   void SetUp() override {
-    meter_.reset(new SwapMeter(app_));
+    meter_.reset(new SwapMeter(app_, source_));
     vk::placeMeter(*meter_);
   }
 
+  ProcSource source_;
   std::unique_ptr<SwapMeter> meter_;
 };
 
@@ -58,7 +60,7 @@ TEST_F(Swap, CountsInTheKernelsMemoryUnit) {
       {"all used", 100, 0, 1, 100, 0, 100},
   };
   for (const Case &c : cases) {
-    meter_->setSwap(c.total, c.free, c.unit);
+    meter_->setSwap(swapFromSysinfo(c.total, c.free, c.unit));
     EXPECT_FLOAT_EQ(meter_->field(0), c.used) << c.what;
     EXPECT_FLOAT_EQ(meter_->field(1), c.freeBytes) << c.what;
     EXPECT_FLOAT_EQ(meter_->total(), c.totalBytes) << c.what;
