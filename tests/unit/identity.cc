@@ -48,6 +48,7 @@ TEST_F(Identity, EveryMeterHasItsNameTitleLegendAndPriority) {
   fake.processorReadings = parseProcessorLines(vk::readFile(fixture("cpu/twelvecpu.stat")));
   fake.memoryReadings = parseMeminfo(vk::readFile(fixture("mem/meminfo")));
   fake.pagingReadings = PagingReadings();
+  fake.swapReadings = SwapReadings();
   fake.versionReading = parseVersion(vk::readFile(fixture("int/version-2.4")));
   fake.interruptReadings =
       parseInterrupts(vk::readFile(fixture("int/interrupts-up16")), false, 1);
@@ -66,7 +67,7 @@ TEST_F(Identity, EveryMeterHasItsNameTitleLegendAndPriority) {
        [&] { return new CPUMeter(app_, fake, "cpu10"); }},
       {"MemMeter", "MEM", "USED+SHAR/BUFF/CACHE/FREE", 10,
        [&] { return new MemMeter(app_, fake); }},
-      {"SwapMeter", "SWAP", "USED/FREE", 10, [&] { return new SwapMeter(app_); }},
+      {"SwapMeter", "SWAP", "USED/FREE", 10, [&] { return new SwapMeter(app_, fake); }},
       {"PageMeter", "PAGE", "IN/OUT/IDLE", 5, [&] { return new PageMeter(app_, fake, 120); }},
       {"NetMeter", "NET", "IN/OUT/IDLE", 2, [&] { return new NetMeter(app_, fake, 1000000); }},
       {"DiskMeter", "DISK", "READ/WRITE/IDLE", 10,
