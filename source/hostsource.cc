@@ -198,9 +198,17 @@ BatteryReadings takeBattery(const Exposition &e) {
     figure("node_power_supply_present", 1, havePresent, present);
     s.present = present != 0;
     figure("node_power_supply_energy_watthour", 1e6, s.haveEnergyNow, s.energyNow);
-    figure("node_power_supply_energy_full_watthour", 1e6, s.haveEnergyFull, s.energyFull);
     figure("node_power_supply_charge_ampere", 1e6, s.haveChargeNow, s.chargeNow);
-    figure("node_power_supply_charge_full_ampere", 1e6, s.haveChargeFull, s.chargeFull);
+    // The full figures come without their unit in the name (1.5.0), or
+    // with it.
+    for (const char *unit : {"", "_watthour"})
+      if (!s.haveEnergyFull)
+        figure((std::string("node_power_supply_energy_full") + unit).c_str(), 1e6,
+               s.haveEnergyFull, s.energyFull);
+    for (const char *unit : {"", "_ampere"})
+      if (!s.haveChargeFull)
+        figure((std::string("node_power_supply_charge_full") + unit).c_str(), 1e6,
+               s.haveChargeFull, s.chargeFull);
     figure("node_power_supply_capacity", 1, s.haveCapacity, s.capacity);
     out.supplies.push_back(s);
   }
@@ -342,7 +350,9 @@ void HostSource::take() {
     o[(int)Reading::Version] = true;
     o[(int)Reading::Interrupts] = !raw.interrupts.rows.empty();
     o[(int)Reading::Network] = raw.haveNet;
-    o[(int)Reading::Battery] = e.first("node_power_supply_info") != nullptr;
+    // Mains adapters alone are no battery to show.
+    for (const ExpositionSample &info : e.find("node_power_supply_info"))
+      o[(int)Reading::Battery] = o[(int)Reading::Battery] || labelOf(info, "type") == "Battery";
     o[(int)Reading::Temperature] = e.first("node_hwmon_temp_celsius") != nullptr ||
                                    e.first("node_thermal_zone_temp") != nullptr;
     o[(int)Reading::Raid] = e.first("node_md_disks") != nullptr;

@@ -7,6 +7,7 @@
 #include "support/harness.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,59 @@ TEST_F(HostSourceTest, ARestartIsSkippedAndTheCountersCarryOn) {
   EXPECT_EQ(s->processors()->lines[2].counters[0], 3000);
   EXPECT_EQ(s->paging()->pageIn, 2u + 2u);
   EXPECT_DOUBLE_EQ(s->now(), 1000 + 2);
+}
+
+// The batteries and temperatures a real exporter reports over a tree, in
+// the structs the battery and sensor meters read.
+TEST(HostSourceOverAnExporter, BatteriesAndTemperatures) {
+  VK_REQUIRE_EXPORTER();
+  namespace fs = std::filesystem;
+  std::string root = vk::makeTempDir("hostsys");
+  const std::string tree = std::string(VORKELL_FIXTURES) + "/exporter/tree";
+  fs::copy(tree + "/sys", root + "/sys", fs::copy_options::recursive);
+  fs::copy(tree + "/proc", root + "/proc", fs::copy_options::recursive);
+  const std::string ps = root + "/sys/class/power_supply/";
+  for (const auto &f : std::vector<std::pair<std::string, std::string>>{
+           {"BAT0/type", "Battery"}, {"BAT0/status", "Charging"}, {"BAT0/present", "1"},
+           {"BAT0/energy_now", "30000000"}, {"BAT0/energy_full", "60000000"},
+           {"BAT1/type", "Battery"}, {"BAT1/charge_now", "1000000"},
+           {"BAT1/charge_full", "4000000"}, {"AC/type", "Mains"}, {"AC/online", "1"}})
+    vk::writeFile(ps + f.first, f.second + "\n");
+  vk::Exporter exporter(root + "/proc", root + "/sys");
+  ASSERT_TRUE(exporter.ok()) << exporter.why();
+
+  HostSource s(addressOf(exporter.address()), vk::FetchOptions(), 1);
+  std::string message;
+  ASSERT_TRUE(s.start(message)) << message;
+  EXPECT_EQ(s.lacks(Reading::Battery), "");
+  const BatteryReadings *b = s.battery();
+  ASSERT_TRUE(b);
+  ASSERT_EQ(b->supplies.size(), 3u);
+  int batteries = 0;
+  for (const SupplyReading &r : b->supplies) {
+    if (!r.battery)
+      continue;
+    batteries++;
+    if (r.haveEnergy()) {
+      EXPECT_TRUE(r.charging);
+      EXPECT_DOUBLE_EQ(r.energyNow, 30000000);
+      EXPECT_DOUBLE_EQ(r.energyFull, 60000000);
+    } else {
+      EXPECT_TRUE(r.haveCharge());
+      EXPECT_DOUBLE_EQ(r.chargeFull, 4000000);
+    }
+  }
+  EXPECT_EQ(batteries, 2);
+
+  EXPECT_EQ(s.lacks(Reading::Temperature), "");
+  const TemperatureReading *t = s.temperature("coretemp/temp1");
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->readable);
+  EXPECT_FLOAT_EQ(t->degrees, 52);
+  EXPECT_FALSE(s.temperature("coretemp/temp9"));
+  // The interrupts collector is on: the meters of each processor column.
+  EXPECT_EQ(s.lacks(Reading::Interrupts), "");
+  EXPECT_FALSE(s.interrupts()->rows.empty());
 }
 
 } // namespace
