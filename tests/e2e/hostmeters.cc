@@ -249,4 +249,38 @@ TEST_F(HostMeters, TheWindowAnswersWhateverTheHostDoes) {
   quit(p, w);
 }
 
+// A rate drawn from two fetches stays drawn until the next one: the meter
+// does not take the same readings again at its next turn, which would be
+// no traffic over no time.
+TEST_F(HostMeters, ARateStaysUntilTheNextFetch) {
+  auto body = [](double clock, double bytes) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "node_time_seconds %.0f\n"
+                  "node_network_receive_bytes_total{device=\"eth0\"} %.0f\n"
+                  "node_network_transmit_bytes_total{device=\"eth0\"} 0\n",
+                  clock, bytes);
+    return vk::httpResponse("200 OK", text);
+  };
+  vk::FaultServer server(body(1000, 0));
+  vk::Process p(vk::vorkellArgv({"-title", "vk-host-rate", "-geometry", "184x60+0+0", "-font",
+                                 "6x10", "-load", "-cpu", "-mem", "-swap", "-page", "-int",
+                                 "+net", "-disk", "-wireless", "-xrm", "*netDecay: False", "-host",
+                                 server.url(), "-xrm", "*hostSamplesPerSec: 4"}),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "vk-host-rate", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  // Half the bandwidth of 1000000 bytes a second: the first 56 pixels of
+  // the bar.  Later answers repeat the host's time, so they bring nothing
+  // new.
+  server.setReply(body(1001, 500000));
+  const int x = 70, y = 35;
+  EXPECT_TRUE(vk::waitForPixel(dpy_, w, x, y, px("blue"))) << p.errSoFar();
+  int asked = server.connections();
+  EXPECT_TRUE(vk::waitUntil([&] { return server.connections() >= asked + 3; }));
+  EXPECT_EQ(vk::pixelAt(dpy_, w, x, y), px("blue"));
+  EXPECT_EQ(vk::pixelAt(dpy_, w, 66 + 100, y), px("green2"));
+  quit(p, w);
+}
+
 } // namespace
