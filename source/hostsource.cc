@@ -110,7 +110,8 @@ struct Raw {
   vk::ExporterInterrupts interrupts;
   std::vector<double> interruptCounts; // row by row, column by column
 
-  // Every counter with a name that stays from fetch to fetch.
+  // Every counter that a rate is taken of, by a name that stays from fetch
+  // to fetch.
   void eachCounter(const std::function<void(const std::string &, double &)> &visit) {
     for (ProcessorTimes &line : processors.lines)
       for (int i = 0; i < ProcessorTimes::MAX_COUNTERS; i++)
@@ -121,10 +122,8 @@ struct Raw {
     visit("diskWrite", diskWrite);
     visit("netIn", netIn);
     visit("netOut", netOut);
-    size_t k = 0;
-    for (const vk::ExporterInterruptRow &row : interrupts.rows)
-      for (size_t c = 0; c < row.counts.size(); c++)
-        visit("irq" + std::to_string(row.irq) + "@" + std::to_string(c), interruptCounts[k++]);
+    // Interrupt counts take no rate: a line whose count went back only
+    // lights once, and a large host's table is left out of the carrying.
   }
 };
 
@@ -311,7 +310,10 @@ WirelessReadings takeWireless(const Exposition &e) {
 
 void HostSource::take() {
   taken_ = poller_.generation();
-  const vk::HostReading &reading = poller_.latest();
+  takeReading(poller_.latest());
+}
+
+void HostSource::takeReading(const vk::HostReading &reading) {
   const Exposition &e = reading.metrics;
 
   Raw raw;

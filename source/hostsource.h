@@ -51,6 +51,9 @@ public:
   const PressureReadings *pressure() override;
   const SwapReadings *swap() override;
 
+  // Hands on one reading as if it had just been fetched.
+  void takeReading(const vk::HostReading &reading);
+
   // The metric each kind of reading stands or falls with.
   static const char *metricOf(Reading kind);
 
