@@ -283,4 +283,21 @@ TEST_F(HostMeters, ARateStaysUntilTheNextFetch) {
   quit(p, w);
 }
 
+// Meters the host cannot feed are left out with one warning each, however
+// many rows they would have had; with none left the program ends as with
+// none enabled.
+TEST_F(HostMeters, MetersTheHostCannotFeedAreLeftOut) {
+  vk::FaultServer server(vk::httpResponse("200 OK", "node_load1 0.5\n"));
+  vk::RunResult r = vk::runToEnd(
+      vk::vorkellArgv({"-load", "-cpu", "-mem", "-swap", "-page", "+int", "-wireless", "-xrm",
+                       "*serial0: True", "-xrm", "*serial1: True", "-host", server.url()}),
+      vk::cleanEnv());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "Warning:  127.0.0.1 has no serial port lines: the serial meter is left out.\n"
+            "Warning:  127.0.0.1 has no node_interrupts_total: the interrupts meter is left "
+            "out.\n"
+            "No meters were enabled!  Exiting...\n");
+}
+
 } // namespace
