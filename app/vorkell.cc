@@ -13,6 +13,7 @@
 #include "util/stopsignals.h"
 #include "x11/wmhints.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <unistd.h>
 
 double MAX_SAMPLES_PER_SECOND = 10.0;
@@ -44,11 +46,12 @@ static double clampRate(double rate) {
 }
 
 Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
-    : XWin(), resources_("vorkell", instanceName),
-      source_(new ProcSource), meterHead_(nullptr),
+    : XWin(), resources_("vorkell", instanceName), startArgs_(argv, argv + argc),
+      meterHead_(nullptr),
       showCaptions_(0), showLabels_(0), xOffset_(0), yOffset_(0),
       meterCount_(0), showUsedLabels_(0), hMargin_(0), vMargin_(0),
       vSpacing_(0), sleepSec_(0), sleepUsec_(0), windowState_() {
+  startArgs_.push_back(nullptr);
   const char *displayName = resources_.getDisplayName(argc, argv);
   strncpy(displayName_, displayName, sizeof displayName_ - 1);
   displayName_[sizeof displayName_ - 1] = '\0';
@@ -56,6 +59,29 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   resources_.loadAndMergeResources(argc, argv, display_, resourceVocabulary());
   XWinInit(argc, argv, nullptr, &resources_);
 
+  checkArgs(argc, argv);
+
+  name_ = "vorkell";
+
+  addEvent(new Event(this, ConfigureNotify, static_cast<EventCallBack>(&Vorkell::resizeEvent)));
+  addEvent(new Event(this, Expose, static_cast<EventCallBack>(&Vorkell::exposeEvent)));
+  addEvent(new Event(this, KeyPress, static_cast<EventCallBack>(&Vorkell::keyPressEvent)));
+  addEvent(new Event(this, VisibilityNotify, static_cast<EventCallBack>(&Vorkell::visibilityEvent)));
+  addEvent(new Event(this, UnmapNotify, static_cast<EventCallBack>(&Vorkell::unmapEvent)));
+
+  configure();
+  init(argc, argv);
+  setTitle();
+  dolegends();
+  resize();
+
+  // xrdb changes the server's resources on the first root window.  Added
+  // after init, so that the program's own window does not select them.
+  addEvent(new Event(this, PropertyNotify, static_cast<EventCallBack>(&Vorkell::propertyEvent)));
+  XSelectInput(display_, RootWindow(display_, 0), PropertyChangeMask);
+}
+
+bool Vorkell::configure() {
   double rate = clampRate(strtod(getResource("samplesPerSec"), nullptr));
   MAX_SAMPLES_PER_SECOND = rate;
   double period = 1000000.0 / rate;
@@ -71,23 +97,18 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   // Without labels the rows begin at the margin; figureSize makes room for
   // the titles when they are shown.
   xOffset_ = hMargin_;
+  yOffset_ = 0;
 
-  checkArgs(argc, argv);
-  chooseSource();
-
-  name_ = "vorkell";
-
-  addEvent(new Event(this, ConfigureNotify, static_cast<EventCallBack>(&Vorkell::resizeEvent)));
-  addEvent(new Event(this, Expose, static_cast<EventCallBack>(&Vorkell::exposeEvent)));
-  addEvent(new Event(this, KeyPress, static_cast<EventCallBack>(&Vorkell::keyPressEvent)));
-  addEvent(new Event(this, VisibilityNotify, static_cast<EventCallBack>(&Vorkell::visibilityEvent)));
-  addEvent(new Event(this, UnmapNotify, static_cast<EventCallBack>(&Vorkell::unmapEvent)));
-
+  // The meters read this machine's kernel files, or another's.
+  if (!chooseSource())
+    return false;
   {
     // Building the meters reads each kernel file once.
     SourceTick files(*source_);
     MeterMaker maker(this);
     checkOverallResources();
+    if (!fontLoaded())
+      return false;
     maker.makeMeters();
     // Serial meters have their port access now; nothing later needs root.
     dropPrivilegesForGood();
@@ -95,25 +116,191 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
       addmeter(maker.findn(i));
   }
   if (meterCount_ == 0) {
-    die(0, "No meters were enabled!  Exiting...\n");
+    configError(0, "No meters were enabled!  Exiting...\n");
+    return false;
   }
 
   checkMeterResources();
   figureSize();
-  init(argc, argv);
-  title_ = winname();
-  showTitle();
-  dolegends();
-  resize();
+  return !configTrialFailed();
 }
 
-Vorkell::~Vorkell() {
+Vorkell::~Vorkell() { deleteMeters(); }
+
+void Vorkell::deleteMeters() {
   while (meterHead_) {
     MeterLink *next = meterHead_->next;
     delete meterHead_->meter;
     delete meterHead_;
     meterHead_ = next;
   }
+  meterCount_ = 0;
+}
+
+void Vorkell::setTitle() {
+  title_ = winname();
+  hostAnswering_ = !host() || host()->poller().answering();
+  showTitle();
+}
+
+static const char NO_DATA[] = " (no data)";
+
+// A host that is not answering says so in the title.
+void Vorkell::showTitle() {
+  std::string title = hostAnswering_ ? title_ : title_ + NO_DATA;
+  XStoreName(display_, window_, title.c_str());
+  XSetIconName(display_, window_, title.c_str());
+  setDesktopTitle(display_, window_, title.c_str());
+}
+
+HostSource *Vorkell::host() const { return dynamic_cast<HostSource *>(source_.get()); }
+
+// A number of seconds from a resource: unset, unreadable, zero or negative
+// gives the default; more than an hour is an hour.
+static double secondsOf(const char *value, double fallback) {
+  double s = value ? strtod(value, nullptr) : fallback;
+  if (!(s > 0))
+    return fallback;
+  return std::min(s, 3600.0);
+}
+
+// Without a host, this machine's kernel files.  A host must answer once:
+// the meters are made to its shape.
+bool Vorkell::chooseSource() {
+  const char *name = getResourceOrUseDefault("host", nullptr);
+  if (!name || !*name) {
+    source_.reset(new ProcSource);
+    return true;
+  }
+  vk::HostAddress address;
+  std::string shown;
+  if (!vk::parseHostAddress(name, address, shown)) {
+    configError(1, "%s\n", vk::notHttpMessage(shown).c_str());
+    return false;
+  }
+  vk::FetchOptions options;
+  options.timeoutMs =
+      std::max(1L, (long)(secondsOf(getResourceOrUseDefault("hostTimeout", nullptr), 2) * 1000));
+  const char *caFile = getResourceOrUseDefault("hostCAFile", nullptr);
+  if (caFile && *caFile)
+    options.caFile = caFile;
+  // As the sampling rate: at most 1000 a second, and nothing readable
+  // means the default.
+  double rate = strtod(getResourceOrUseDefault("hostSamplesPerSec", "1"), nullptr);
+  rate = std::isnan(rate) || rate <= 0 ? 1 : std::min(rate, 1000.0);
+  std::unique_ptr<HostSource> source(new HostSource(address, options, rate));
+  std::string message;
+  if (!source->start(message)) {
+    configError(1, "%s\n", message.c_str());
+    return false;
+  }
+  source_ = std::move(source);
+  return true;
+}
+
+// ---- reload ----------------------------------------------------------------
+
+Vorkell::Settings Vorkell::settings() const {
+  return {sleepSec_, sleepUsec_, MAX_SAMPLES_PER_SECOND, hMargin_, vMargin_,
+          vSpacing_, xOffset_, yOffset_, showCaptions_, showLabels_, showUsedLabels_};
+}
+
+void Vorkell::restore(const Settings &s) {
+  sleepSec_ = s.sleepSec;
+  sleepUsec_ = s.sleepUsec;
+  MAX_SAMPLES_PER_SECOND = s.rate;
+  hMargin_ = s.hMargin;
+  vMargin_ = s.vMargin;
+  vSpacing_ = s.vSpacing;
+  xOffset_ = s.xOffset;
+  yOffset_ = s.yOffset;
+  showCaptions_ = s.showCaptions;
+  showLabels_ = s.showLabels;
+  showUsedLabels_ = s.showUsedLabels;
+}
+
+// The new configuration is made whole beside the running one, which stays
+// untouched until it has succeeded: nothing is drawn or sampled meanwhile.
+void Vorkell::reload() {
+  ConfigTrial trial("vorkell: reload: ");
+  // The options given at start still apply; the parse takes them out of
+  // its own copy.
+  std::vector<char *> args(startArgs_);
+  int argc = (int)args.size() - 1;
+  auto fresh = std::make_unique<Xrm>("vorkell", xrm_->instanceName());
+  fresh->reloadResources(argc, args.data(), display_, resourceVocabulary());
+
+  const char *geometry = xrm_->getUserResource("geometry");
+  const std::string geometryBefore = geometry ? geometry : "";
+  Xrm *oldXrm = xrm_;
+  const Settings oldSettings = settings();
+  MeterLink *oldMeters = meterHead_;
+  const int oldCount = meterCount_;
+  std::unique_ptr<Source> oldSource = std::move(source_);
+  TextFont oldFont;
+  double oldScale = 1.0;
+  swapFont(oldFont, oldScale);
+  meterHead_ = nullptr;
+  meterCount_ = 0;
+  xrm_ = fresh.get();
+
+  // A meter that found its source missing asks for the end (XWin::done),
+  // which fails the trial: at start the program would have ended.
+  bool made = configure();
+  if (!made || done_) {
+    done_ = 0;
+    deleteMeters();
+    source_ = std::move(oldSource);
+    meterHead_ = oldMeters;
+    meterCount_ = oldCount;
+    TextFont failed;
+    double failedScale = 1.0;
+    swapFont(failed, failedScale);  // the new font, if any, goes
+    swapFont(oldFont, oldScale);
+    xrm_ = oldXrm;
+    restore(oldSettings);
+    return;
+  }
+
+  MeterLink *newMeters = meterHead_;
+  const int newCount = meterCount_;
+  meterHead_ = oldMeters;
+  deleteMeters(); // before their database and source go
+  meterHead_ = newMeters;
+  meterCount_ = newCount;
+  reloaded_ = std::move(fresh);
+
+  restyle();
+  setTitle();
+  dolegends();
+  applyGeometry(geometryBefore);
+  resize();
+  windowState_.exposeCount++;
+  draw();
+}
+
+// A size the user names anew is applied; otherwise the window keeps the
+// size it has.  The position stays where the window manager has it.
+void Vorkell::applyGeometry(const std::string &before) {
+  const char *geometry = xrm_->getUserResource("geometry");
+  if (!geometry || before == geometry)
+    return;
+  int x = 0, y = 0;
+  unsigned int width = winWidth_, height = winHeight_;
+  int bits = XParseGeometry(geometry, &x, &y, &width, &height);
+  if (!(bits & (WidthValue | HeightValue)))
+    return;
+  width = std::min(std::max(width, 1u), 32767u);
+  height = std::min(std::max(height, 1u), 32767u);
+  if ((int)width == winWidth_ && (int)height == winHeight_)
+    return;
+  XResizeWindow(display_, window_, width, height);
+}
+
+void Vorkell::propertyEvent(XEvent &event) {
+  if (event.xproperty.window == RootWindow(display_, 0) &&
+      event.xproperty.atom == XA_RESOURCE_MANAGER)
+    resourcesChanged_ = true;
 }
 
 void Vorkell::checkArgs(int argc, char **argv) const { checkLeftoverArgs(argc, argv); }
@@ -121,8 +308,8 @@ void Vorkell::checkArgs(int argc, char **argv) const { checkLeftoverArgs(argc, a
 const char *Vorkell::winname() {
   static char name[100];
   char host[100];
-  if (host_)
-    snprintf(host, sizeof host, "%s", host_->hostName().c_str());
+  if (HostSource *remote = this->host())
+    snprintf(host, sizeof host, "%s", remote->hostName().c_str());
   else if (gethostname(host, sizeof host - 1) != 0)
     host[0] = '\0';
   host[sizeof host - 1] = '\0';
@@ -154,17 +341,27 @@ static long long nextDeadline(long long deadline, long long period, long long no
 // events; once it can be seen again a sample that fell due meanwhile is
 // taken at once.
 void Vorkell::run() {
-  const long long period = (long long)sleepSec_ * 1000000 + sleepUsec_;
   long long deadline = monotonicMicros();
-  // SIGTERM and SIGINT wake the wait and end the loop as q does.
+  // SIGTERM and SIGINT wake the wait and end the loop as q does; SIGHUP
+  // wakes it for a reload.
   wakeOn(stopSignalDescriptor());
   std::vector<pollfd> hostFds;
   while (!done_) {
+    // Before the stop is looked at: the pipe it empties may hold a stop's
+    // byte, and the stop is then seen here.
+    bool reloadSignal = takeReloadRequest();
     if (stopRequested()) {
       done_ = 1;
       break;
     }
     checkevent();
+    // However many requests came in this pass, one reload serves them.
+    if ((reloadSignal || resourcesChanged_) && !done_) {
+      resourcesChanged_ = false;
+      reload();
+    }
+    // A reload may change the rate.
+    const long long period = (long long)sleepSec_ * 1000000 + sleepUsec_;
     long long now = monotonicMicros();
     if (windowState_.visible && now >= deadline) {
       sample();
@@ -177,78 +374,36 @@ void Vorkell::run() {
       flush();
       continue;
     }
-    long long wait = windowState_.visible ? std::max(0LL, deadline - monotonicMicros()) : -1;
-    if (!host_) {
+    long long wait = resourcesChanged_ ? 0
+                     : windowState_.visible ? std::max(0LL, deadline - monotonicMicros())
+                                            : -1;
+    HostSource *remote = host();
+    if (!remote) {
       waitForEvents(wait);
       continue;
     }
     // Another machine's request waits beside the X connection, and wakes
     // the loop even while the window is hidden.
     hostFds.clear();
-    host_->poller().addPollFds(hostFds);
-    long long hostWait = host_->poller().waitMicros(vk::monotonicMicrosNow());
+    remote->poller().addPollFds(hostFds);
+    long long hostWait = remote->poller().waitMicros(vk::monotonicMicrosNow());
     if (hostWait >= 0 && (wait < 0 || hostWait < wait))
       wait = hostWait;
     waitForEvents(wait, &hostFds);
-    pollHost(hostFds);
+    pollHost(*remote, hostFds);
   }
 }
 
 // A host that stops answering keeps the meters' last picture and says so
 // in the title until it answers again.
-void Vorkell::pollHost(std::vector<pollfd> &fds) {
-  if (!host_->poller().advance(fds.data(), fds.size(), vk::monotonicMicrosNow()))
+void Vorkell::pollHost(HostSource &remote, std::vector<pollfd> &fds) {
+  if (!remote.poller().advance(fds.data(), fds.size(), vk::monotonicMicrosNow()))
     return;
-  bool answering = host_->poller().answering();
+  bool answering = remote.poller().answering();
   if (answering != hostAnswering_) {
     hostAnswering_ = answering;
     showTitle();
   }
-}
-
-static const char NO_DATA[] = " (no data)";
-
-void Vorkell::showTitle() {
-  std::string title = hostAnswering_ ? title_ : title_ + NO_DATA;
-  XStoreName(display_, window_, title.c_str());
-  XSetIconName(display_, window_, title.c_str());
-  setDesktopTitle(display_, window_, title.c_str());
-}
-
-// A number of seconds from a resource: unset, unreadable, zero or negative
-// gives the default; more than an hour is an hour.
-static double secondsOf(const char *value, double fallback) {
-  double s = value ? strtod(value, nullptr) : fallback;
-  if (!(s > 0))
-    return fallback;
-  return std::min(s, 3600.0);
-}
-
-void Vorkell::chooseSource() {
-  const char *host = getResourceOrUseDefault("host", nullptr);
-  if (!host || !*host)
-    return;
-  vk::HostAddress address;
-  std::string shown;
-  if (!vk::parseHostAddress(host, address, shown))
-    die(1, "%s\n", vk::notHttpMessage(shown).c_str());
-  vk::FetchOptions options;
-  options.timeoutMs =
-      std::max(1L, (long)(secondsOf(getResourceOrUseDefault("hostTimeout", nullptr), 2) * 1000));
-  const char *caFile = getResourceOrUseDefault("hostCAFile", nullptr);
-  if (caFile && *caFile)
-    options.caFile = caFile;
-  // As the sampling rate: at most 1000 a second, and nothing readable
-  // means the default.
-  double rate = strtod(getResourceOrUseDefault("hostSamplesPerSec", "1"), nullptr);
-  rate = std::isnan(rate) || rate <= 0 ? 1 : std::min(rate, 1000.0);
-  std::unique_ptr<HostSource> source(new HostSource(address, options, rate));
-  std::string message;
-  // The meters are made to the host's shape: it must answer once first.
-  if (!source->start(message))
-    die(1, "%s\n", message.c_str());
-  host_ = source.get();
-  source_ = std::move(source);
 }
 
 void Vorkell::tick() {
@@ -411,7 +566,7 @@ void Vorkell::scaleMargins() {
     {&hMargin_, "horizontalMargin"}, {&vMargin_, "verticalMargin"},
     {&vSpacing_, "verticalSpacing"}};
   for (auto &m : margins)
-    if (!resources_.getUserResource(m.resource))
+    if (!xrm_->getUserResource(m.resource))
       *m.value = std::min((int)(*m.value * scale + 0.5), 32767);
   xOffset_ = hMargin_;
 }

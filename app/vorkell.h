@@ -28,6 +28,10 @@ public:
   const char *winname();
 
   void run();
+  // Reads every resource source again and rebuilds what they decide in the
+  // same window.  A configuration that would end the program at start is
+  // reported and the running one kept.
+  void reload();
   // The sampling pass the loop makes when the period is up: the queued
   // events, every meter whose turn it is (when visible), a flush.
   void tick();
@@ -60,7 +64,7 @@ public:
   int hMargin() const { return hMargin_; }
   int vMargin() const { return vMargin_; }
   int vSpacing() const { return vSpacing_; }
-  const Xrm &resources() const { return resources_; }
+  const Xrm &resources() const { return *xrm_; }
   // Where the meters get their readings.
   Source &source() const { return *source_; }
 
@@ -75,11 +79,13 @@ private:
   };
 
   Xrm resources_;
+  std::unique_ptr<Xrm> reloaded_; // the last reload's database, once there is one
+  // The command line as given, for the option parse of a reload.
+  std::vector<char *> startArgs_;
+  bool resourcesChanged_ = false; // the server's resources, since the last reload
   std::unique_ptr<Source> source_;
-  // The source when it is another machine's, else null.
-  HostSource *host_ = nullptr;
   bool hostAnswering_ = true;
-  std::string title_;
+  std::string title_; // without the mark of a host not answering
   MeterLink *meterHead_;
   int showCaptions_;
   int showLabels_;
@@ -95,11 +101,33 @@ private:
   // Every meter watches it: a graph scrolls only in a window known clear.
   WindowState windowState_;
 
+  // What configure sets besides the meters and the font: kept while a
+  // reload is tried, to be put back when it fails.
+  struct Settings {
+    unsigned int sleepSec, sleepUsec;
+    double rate;
+    int hMargin, vMargin, vSpacing, xOffset, yOffset;
+    int showCaptions, showLabels, showUsedLabels;
+  };
+  Settings settings() const;
+  void restore(const Settings &s);
+
+  // Everything the resources decide but the window itself: the sampling
+  // period, the margins, the font and display switches, and the meters with
+  // their resources read.  Outside a reload its errors end the program; in
+  // a reload it returns false after the first.
+  bool configure();
+  void deleteMeters();
+  void applyGeometry(const std::string &before);
+  void setTitle();
+
   int margin(const char *resource) const;
+  // The source when it is another machine's, else null.
+  HostSource *host() const;
   // Reads another machine's meters when the host resource names one.
-  void chooseSource();
+  bool chooseSource();
   void showTitle();
-  void pollHost(std::vector<struct pollfd> &fds);
+  void pollHost(HostSource &remote, std::vector<struct pollfd> &fds);
   void scaleMargins();
   void fullRedraw();
   void sampleMeters();
@@ -111,6 +139,7 @@ private:
   void keyPressEvent(XEvent &event);
   void visibilityEvent(XEvent &event);
   void unmapEvent(XEvent &event);
+  void propertyEvent(XEvent &event);
 };
 
 #endif

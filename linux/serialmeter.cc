@@ -29,7 +29,8 @@ SerialMeter::SerialMeter(XWin *parent, Device device, PortAccess &ports)
     : BitMeter(parent, names[device], "LSR bits(0-7), MSR bits(0-7)", 16),
       device_(device), portBase_(0), ports_(ports), access_(false) {
   portBase_ = getPortBase(device_);
-  openPorts();
+  if (!configTrialFailed()) // a reload refused already
+    openPorts();
 }
 
 SerialMeter::~SerialMeter() {}
@@ -56,14 +57,14 @@ unsigned short SerialMeter::getPortBase(Device device) const {
   PortAccess::BaseResult result = ports_.portBase(deviceFile[device], &base);
   dropPrivileges();
   if (result == PortAccess::BASE_NO_DEVICE)
-    die(1, "SerialMeter::SerialMeter() : failed to open %s.\n",
-        deviceFile[device]);
+    configError(1, "SerialMeter::SerialMeter() : failed to open %s.\n",
+                deviceFile[device]);
   // A base of 0 is the driver's answer for a port it has no I/O address
   // for (an unknown or memory-mapped UART): ports 5 and 6 belong to the DMA
   // controller, never to a serial port.
   if (result == PortAccess::BASE_NOT_SERIAL ||
       (result == PortAccess::BASE_OK && base == 0))
-    die(1, "Failed to detect port base for %s\n", deviceFile[device]);
+    configError(1, "Failed to detect port base for %s\n", deviceFile[device]);
   return base;
 }
 

@@ -21,11 +21,12 @@ UsedType parseUsedFormat(const char *keyword) {
     return USED_AUTOSCALE;
   if (strcasecmp(word, "float") == 0)
     return USED_FLOAT;
-  die(1,
-      "Error:  could not parse format of '%s'\n"
-      "  I understand percent, autoscale and float\n"
-      "  (Case-insensitive)\n",
-      word);
+  configError(1,
+              "Error:  could not parse format of '%s'\n"
+              "  I understand percent, autoscale and float\n"
+              "  (Case-insensitive)\n",
+              word);
+  return USED_FLOAT; // in a reload that keeps the old configuration
 }
 
 void formatAutoscale(char *buf, int len, double v, bool bitField) {

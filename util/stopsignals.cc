@@ -8,11 +8,15 @@
 namespace {
 
 volatile sig_atomic_t requested = 0;
+volatile sig_atomic_t reloadRequested = 0;
 int pipeEnds[2] = {-1, -1};
 
-void onStopSignal(int) {
+void onStopSignal(int sig) {
   int saved = errno;
-  requested = 1;
+  if (sig == SIGHUP)
+    reloadRequested = 1;
+  else
+    requested = 1;
   if (pipeEnds[1] >= 0) {
     char byte = 0;
     // Full already means the wait is woken anyway.
@@ -34,9 +38,23 @@ int catchStopSignals() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
   return pipeEnds[0];
 }
 
 int stopSignalDescriptor() { return pipeEnds[0]; }
 
 bool stopRequested() { return requested != 0; }
+
+bool takeReloadRequest() {
+  // Emptied first: a signal after this still finds its byte in the pipe
+  // or its flag set.
+  char bytes[64];
+  if (pipeEnds[0] >= 0)
+    while (read(pipeEnds[0], bytes, sizeof bytes) > 0) {
+    }
+  if (!reloadRequested)
+    return false;
+  reloadRequested = 0;
+  return true;
+}

@@ -15,4 +15,11 @@ int stopSignalDescriptor();
 // True once SIGTERM or SIGINT has arrived.
 bool stopRequested();
 
+// SIGHUP asks for the configuration to be read again.  Its handler, which
+// catchStopSignals installs too, notes the request and wakes the wait the
+// same way.
+// True when SIGHUP has come since the last call; empties the pipe, so that
+// a wait sleeps again until the next signal.
+bool takeReloadRequest();
+
 #endif

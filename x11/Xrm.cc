@@ -3,6 +3,7 @@
 #include "util/die.h"
 #include "util/userfile.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <cctype>
 #include <cstdlib>
@@ -73,7 +74,36 @@ void Xrm::loadAndMergeResources(int &argc, char **argv, Display *display,
     die(-1, "Error:  Xrm:loadAndMergeResources() called twice!\n");
   XrmInitialize();
   _initialized = true;
+  // Xlib read the server's property when the display was opened.
+  merge(argc, argv, display, vocabulary, XResourceManagerString(display));
+}
 
+// The RESOURCE_MANAGER property of the first screen's root window as it is
+// now: Xlib's copy is the one it found when the display was opened.
+static std::string currentServerResources(Display *display, bool &found) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  found = XGetWindowProperty(display, RootWindow(display, 0), XA_RESOURCE_MANAGER,
+                             0, 100000000L, False, XA_STRING, &type, &format,
+                             &count, &after, &data) == Success &&
+          type == XA_STRING && format == 8 && data;
+  std::string text = found ? std::string((const char *)data, count) : std::string();
+  if (data)
+    XFree(data);
+  return text;
+}
+
+void Xrm::reloadResources(int &argc, char **argv, Display *display,
+                          const Vocabulary &vocabulary) {
+  bool found = false;
+  std::string server = currentServerResources(display, found);
+  merge(argc, argv, display, vocabulary, found ? server.c_str() : nullptr);
+}
+
+void Xrm::merge(int &argc, char **argv, Display *display,
+                const Vocabulary &vocabulary, const char *serverResources) {
   // Every source but the built-in text goes into database_ first, so that
   // what the user named can be told from the defaults; the defaults then
   // come in under it.
@@ -94,8 +124,8 @@ void Xrm::loadAndMergeResources(int &argc, char **argv, Display *display,
       mergeFile(path);
   }
 
-  if (const char *rms = XResourceManagerString(display))
-    mergeString(rms);
+  if (serverResources)
+    mergeString(serverResources);
   if (char *srs = XScreenResourceString(DefaultScreenOfDisplay(display))) {
     mergeString(srs);
     XFree(srs);

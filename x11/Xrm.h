@@ -25,6 +25,10 @@ public:
   const char *getDisplayName(int argc, char **argv);
   void loadAndMergeResources(int &argc, char **argv, Display *display,
                              const Vocabulary &vocabulary);
+  // The same merge into a new database of a reload, which may follow the
+  // first one; the server's resources are read as they are now.
+  void reloadResources(int &argc, char **argv, Display *display,
+                       const Vocabulary &vocabulary);
   const char *getResource(const char *name) const;
   // The value when a source other than the built-in defaults gives it:
   // the user named it.
@@ -54,6 +58,8 @@ private:
   static Bool copyEntry(XrmDatabase *, XrmBindingList bindings,
                         XrmQuarkList quarks, XrmRepresentation *type,
                         XrmValue *value, XPointer closure);
+  void merge(int &argc, char **argv, Display *display,
+             const Vocabulary &vocabulary, const char *serverResources);
   void mergeFile(const std::string &path);
   void mergeString(const char *text);
 };

@@ -2,6 +2,7 @@
 
 #include <X11/Xft/Xft.h>
 #include <strings.h>
+#include <utility>
 
 bool faceMatchesRequest(const std::vector<std::string> &requested,
                         const std::vector<std::string> &matched) {
@@ -38,6 +39,18 @@ void TextFont::unload() {
   face_ = nullptr;
   core_ = nullptr;
   shades_.clear();
+}
+
+void TextFont::swap(TextFont &other) {
+  std::swap(display_, other.display_);
+  std::swap(core_, other.core_);
+  std::swap(face_, other.face_);
+  std::swap(draw_, other.draw_);
+  std::swap(drawable_, other.drawable_);
+  std::swap(colormap_, other.colormap_);
+  std::swap(ascent_, other.ascent_);
+  std::swap(descent_, other.descent_);
+  shades_.swap(other.shades_);
 }
 
 bool TextFont::loadCore(Display *display, const char *name) {

@@ -28,6 +28,8 @@ public:
 
   // Frees the font; needs the display still open.
   void unload();
+  // Trades fonts with other, as a reload does to keep the old one at hand.
+  void swap(TextFont &other);
 
   // Fontconfig holds on to what it worked out for a match until it is
   // finished; the program ends it once no face is left open (after the

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <poll.h>
+#include <utility>
 #include <strings.h>
 
 bool isTrueValue(const char *value) {
@@ -151,8 +152,8 @@ void XWin::setFont() {
   }
   const char *fontName = getResource("font");
   if (!font_.loadCore(display_, fontName)) {
-    die(1, "%s: display %s cannot load font %s\n", name_,
-        DisplayString(display_), fontName);
+    configError(1, "%s: display %s cannot load font %s\n", name_,
+                DisplayString(display_), fontName);
   }
 }
 
@@ -166,8 +167,10 @@ double XWin::facePoints() const {
 
 void XWin::loadFace(const char *name) {
   if (!font_.loadFace(display_, DefaultScreen(display_), name, facePoints())) {
-    TextFont::finishFaces();
-    die(1, "%s: cannot load font face %s\n", name_, name);
+    // A reload still draws with the face it had.
+    if (!inConfigTrial())
+      TextFont::finishFaces();
+    configError(1, "%s: cannot load font face %s\n", name_, name);
   }
 }
 
@@ -238,6 +241,36 @@ void XWin::init(int argc, char **argv) {
   // Making the first bitmap has Xlib load its cursor libraries, about a
   // millisecond of start-up: only stippling needs the bitmaps.
   if (stippleEnabled_)
+    makeStipples();
+}
+
+void XWin::swapFont(TextFont &other, double &otherScale) {
+  font_.swap(other);
+  std::swap(dpiScale_, otherScale);
+}
+
+void XWin::restyle() {
+  setColors();
+  XSetWindowBorder(display_, window_, fgPixel_);
+  XSetWindowBackground(display_, window_, bgPixel_);
+  Pixmap picture = 0;
+  if (getPixmap(&picture)) {
+    XSetWindowBackgroundPixmap(display_, window_, picture);
+    XFreePixmap(display_, picture); // the window keeps its own copy
+  }
+  if (isTrue("transparent"))
+    XSetWindowBackgroundPixmap(display_, window_, ParentRelative);
+
+  XGCValues gcv;
+  gcv.background = bgPixel_;
+  gcv.fill_style = FillSolid;
+  gcv.font = font_.coreId();
+  XChangeGC(display_, gc_, GCBackground | GCFillStyle | (font_.isFace() ? 0 : GCFont), &gcv);
+  setForeground(fgPixel_);
+  font_.attach(window_, DefaultVisual(display_, DefaultScreen(display_)), colormap_);
+
+  stippleEnabled_ = isTrue("enableStipple") ? 1 : 0;
+  if (stippleEnabled_ && !stipples_[0])
     makeStipples();
 }
 
@@ -450,6 +483,12 @@ void XWin::waitForEvents(long long timeoutUsec, std::vector<pollfd> *others) {
   if (others)
     for (size_t i = 0; i < others->size(); i++)
       (*others)[i].revents = ready > 0 ? watched[i + 2].revents : 0;
+}
+
+void XWin::done(int d) {
+  done_ = d;
+  if (d)
+    failConfigTrial();
 }
 
 void XWin::configureEvent(XEvent &event) {

@@ -53,7 +53,10 @@ public:
   void wakeOn(int fd) { wakeFd_ = fd; }
 
   void openDisplay();
+  // Loads the font the resources name, unless one is loaded.  In a reload
+  // trial a font that cannot be had leaves none loaded.
   void setFont();
+  bool fontLoaded() const { return font_.loaded(); }
   void init(int argc, char **argv);
   void setColors();
 
@@ -65,7 +68,8 @@ public:
   void selectEvents(long mask);
 
   int done() const { return done_; }
-  void done(int d) { done_ = d; }
+  // A meter asks for the end; while a reload is tried, that refuses it.
+  void done(int d);
 
   unsigned long fgPixel() const { return fgPixel_; }
   unsigned long bgPixel() const { return bgPixel_; }
@@ -106,6 +110,12 @@ public:
 
 protected:
   void makeStipples();
+  // Reloading: trades the font and its scale with the ones given, so that
+  // setFont loads afresh while the old font is kept for a failed reload.
+  void swapFont(TextFont &other, double &otherScale);
+  // Gives the existing window the colours, background, font and stippling
+  // that the resources name now.
+  void restyle();
 
   int winX_, winY_, winWidth_, winHeight_;
   Display *display_;

@@ -171,13 +171,16 @@ TEST_F(StartupWindow, TitleFromTheWinningResourceSource) {
 
     VorkellRun app(c.args, vk::cleanEnv(env));
     Window w = open(app, c.title);
-    setServerResources(dpy_, "");
-    if (!w)
+    if (!w) {
+      setServerResources(dpy_, "");
       continue;
+    }
     EXPECT_EQ(textProperty(w, "WM_ICON_NAME"), "WM_ICON_NAME(STRING) = \"" + c.title + "\"");
     EXPECT_EQ(textProperty(w, "WM_CLASS"),
               "WM_CLASS(STRING) = \"" + c.instance + "\", \"Vorkell\"");
     app.close(dpy_, w);
+    // Only now: a change of the server's resources reloads a running program.
+    setServerResources(dpy_, "");
   }
 }
 

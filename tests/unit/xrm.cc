@@ -162,6 +162,39 @@ void setRootProperty(Display *dpy, const char *name, const std::string &text) {
   XSync(dpy, False);
 }
 
+// A reload merges into a new database after the first merge: allowed, it
+// sees the server's resources as they are now (Xlib keeps the text it found
+// when the display was opened), and the command line applies again.  The
+// guard against a second first merge stays.
+TEST(XrmMerge, AReloadMergesAgainWithTheServersResourcesOfNow) {
+  vk::isolateEnvironment();
+  const std::string display = vk::testDisplay();
+  EXPECT_EXIT(
+      {
+        Display *dpy = XOpenDisplay(display.c_str());
+        setRootProperty(dpy, "RESOURCE_MANAGER", "vorkell*background: red\n");
+        Display *app = XOpenDisplay(display.c_str());
+        Args a({"vorkell", "-title", "given"});
+        int argc = a.argc();
+        Xrm first("vorkell", "vorkell");
+        first.loadAndMergeResources(argc, a.argv(), app, resourceVocabulary());
+        setRootProperty(dpy, "RESOURCE_MANAGER", "vorkell*background: blue\n");
+        Args again({"vorkell", "-title", "given"});
+        int againArgc = again.argc();
+        Xrm second("vorkell", "vorkell");
+        second.reloadResources(againArgc, again.argv(), app, resourceVocabulary());
+        setRootProperty(dpy, "RESOURCE_MANAGER", "");
+        std::cerr << first.getResource("background") << " "
+                  << second.getResource("background") << " "
+                  << second.getResource("title") << " " << againArgc << "\n";
+        Xrm third("vorkell", "vorkell");
+        third.loadAndMergeResources(argc, a.argv(), app, resourceVocabulary());
+        exit(0);
+      },
+      testing::ExitedWithCode(255),
+      "^red blue given 1\nError:  Xrm:loadAndMergeResources\\(\\) called twice!\n$");
+}
+
 // Merges the given sources in a child and prints the value it finds.
 vk::RunResult lookUp(const Sources &s, const char *resource) {
   std::string home = vk::makeTempDir("home");
