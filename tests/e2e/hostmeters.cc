@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <sys/sysinfo.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -298,6 +299,23 @@ TEST_F(HostMeters, MetersTheHostCannotFeedAreLeftOut) {
             "Warning:  127.0.0.1 has no node_interrupts_total: the interrupts meter is left "
             "out.\n"
             "No meters were enabled!  Exiting...\n");
+}
+
+// A reload reads the host anew, as the start did, and the window goes on.
+TEST_F(HostMeters, AReloadReadsTheHostAnew) {
+  std::string good = vk::readFile(std::string(VORKELL_FIXTURES) + "/exporter/tree.metrics");
+  vk::FaultServer server(vk::httpResponse("200 OK", good));
+  vk::Process p(vk::vorkellArgv(rows("vk-host-reload", {"-host", server.url(), "-xrm",
+                                                        "*hostSamplesPerSec: 0.001"})),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "vk-host-reload", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  EXPECT_EQ(server.connections(), 1);
+  p.kill(SIGHUP);
+  EXPECT_TRUE(vk::waitUntil([&] { return server.connections() == 2; })) << p.errSoFar();
+  EXPECT_TRUE(vk::waitUntil([&] { return vk::xprop(w, "WM_NAME").find("\"vk-host-reload\"") !=
+                                         std::string::npos; }));
+  quit(p, w);
 }
 
 } // namespace
