@@ -318,4 +318,22 @@ TEST_F(HostMeters, AReloadReadsTheHostAnew) {
   quit(p, w);
 }
 
+// The default title names the host, in both of the window's names.
+TEST_F(HostMeters, TheDefaultTitleNamesTheHost) {
+  std::string good = vk::readFile(std::string(VORKELL_FIXTURES) + "/exporter/tree.metrics");
+  vk::FaultServer server(vk::httpResponse("200 OK", good));
+  vk::Process p(vk::vorkellArgv({"-geometry", "+0+0", "-host", server.url()}), vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "vorkell@127.0.0.1", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  EXPECT_NE(vk::xprop(w, "_NET_WM_NAME").find("\"vorkell@127.0.0.1\""), std::string::npos);
+  vk::sendKey(dpy_, w, "q");
+  EXPECT_TRUE(p.wait(30));
+  vk::RunResult r = p.result();
+  EXPECT_EQ(r.status, 0);
+  // The exporter's wifi collector is off.
+  EXPECT_EQ(r.err,
+            "Warning:  127.0.0.1 has no node_wifi_station_signal_dbm: the wireless meter is left "
+            "out.\n");
+}
+
 } // namespace
