@@ -6,7 +6,7 @@
 #include <vector>
 
 const char *const unreadDefaultKeys[] = {
-  "borderwidth", "cpuFormat", "memKernelColor", "swapReservedColor", "diskUsedColor",
+  "borderwidth", "memKernelColor", "swapReservedColor", "diskUsedColor",
   "gfx", "gfxCritColor", "gfxWarnColor", "gfxSwapColor", "gfxIdleColor", "gfxPriority",
   "gfxCritThreshold", "gfxWarnThreshold", "gfxDecay", "gfxGraph", "gfxUsedFormat",
   "irqrate", "irqrateUsedColor", "irqrateIdleColor", "irqratePriority", "irqrateUsedFormat",

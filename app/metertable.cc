@@ -1,6 +1,7 @@
 #include "app/metertable.h"
 
 #include "app/MeterMaker.h"
+#include "app/naturalsize.h"
 #include "app/vorkell.h"
 #include "linux/btrymeter.h"
 #include "linux/cpumeter.h"
@@ -26,7 +27,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
+#include <strings.h>
 
 // ---- global settings: everything that is not one meter's -------------------
 
@@ -143,14 +146,16 @@ static void makeLoad(const MakeContext &c) {
 static void makeCpu(const MakeContext &c) {
   if (!c.on() || !c.fed(Reading::Processors))
     return;
-  // One meter per processor line, named after it (an offline processor
-  // has none); without them one meter shows the summed line.
+  // The processors are named after their lines (an offline processor has
+  // none); the summed line is "cpu".
   bool allTimes = isTrueValue(c.window->getResource("cpuAllTimes"));
   std::vector<std::string> names = CPUMeter::processorNames(c.source());
-  if (names.empty())
+  ProcessorRows rows = processorRows(c, CPU_FORMAT, (int)names.size());
+  if (rows.summed)
     c.add(new CPUMeter(c.window, c.source(), CPUMeter::cpuStr(0), allTimes));
-  for (const std::string &name : names)
-    c.add(new CPUMeter(c.window, c.source(), name.c_str(), allTimes));
+  if (rows.each)
+    for (const std::string &name : names)
+      c.add(new CPUMeter(c.window, c.source(), name.c_str(), allTimes));
 }
 
 static void makeMem(const MakeContext &c) {
@@ -195,15 +200,24 @@ static void makeSerial(const MakeContext &c) {
   }
 }
 
+// INT and the processor's number, as its CPU row names it: its column of
+// the interrupt table is the one of its place among the processor lines.
+static std::string interruptTitle(const std::string &processor, int column) {
+  if (processor.size() > 3 && processor.compare(0, 3, "cpu") == 0)
+    return "INT" + std::string(CPUMeter::toUpper(processor.c_str() + 3));
+  return "INT" + std::to_string(column);
+}
+
 static void makeInterrupts(const MakeContext &c) {
   if (!c.on() || !c.fed(Reading::Interrupts))
     return;
-  // One meter per processor column, and one when no processor is listed.
-  int n = IntMeter::countCPUs(c.source());
-  if (n == 0)
-    n = 1;
-  for (int i = 0; i < n; i++)
-    c.add(new IntMeter(c.window, c.source(), i));
+  std::vector<std::string> names = CPUMeter::processorNames(c.source());
+  ProcessorRows rows = processorRows(c, INT_FORMAT, (int)names.size());
+  if (rows.summed)
+    c.add(new IntMeter(c.window, c.source(), IntMeter::ALL_PROCESSORS));
+  if (rows.each)
+    for (int i = 0; i < (int)names.size(); i++)
+      c.add(new IntMeter(c.window, c.source(), i, interruptTitle(names[i], i).c_str()));
 }
 
 static void makeBattery(const MakeContext &c) {
@@ -296,7 +310,7 @@ static const MeterRow ROWS[] = {
       colour(CPU_WAIT_COLOR, "lightblue"), colour(CPU_STEAL_COLOR, "orange"),
       colour(CPU_FREE_COLOR, "green2"), priority("1"), decay("True"), graph("False"),
       usedFormat("percent"), other("cpuAllTimes", "False"),
-      other("cpuFormat", "auto   ! single, all, auto or both")},
+      other(CPU_FORMAT, "auto   ! single, all, auto or both")},
      makeCpu},
     {"mem", "mem", "*", "mem", "memory", {},
      {on("True"), colour("memKernelColor", "SkyBlue"), colour(MEM_USED_COLOR, "blue"),
@@ -341,7 +355,7 @@ static const MeterRow ROWS[] = {
     {"interrupts", "int", "*", "int ints interrupts",
      "interrupt lines, one row per processor", {},
      {on("True"), colour(INT_ON_COLOR, "red"), colour(INT_OFF_COLOR, "blue"),
-      priority("1")},
+      priority("1"), other(INT_FORMAT, "auto   ! single, all, auto or both")},
      makeInterrupts},
     {"battery", "battery", "*", "battery", "battery charge", {},
      {on("False"), colour(BATTERY_LEFT_COLOR, "blue"), colour(BATTERY_USED_COLOR, "red"),
@@ -598,8 +612,146 @@ bool MakeContext::fed(Reading kind) const {
 
 Source &MakeContext::source() const { return window->source(); }
 
+bool readProcessorFormat(const char *value, ProcessorFormat &format) {
+  static const struct {
+    const char *word;
+    ProcessorFormat format;
+  } words[] = {{"single", ProcessorFormat::Single},
+               {"all", ProcessorFormat::All},
+               {"auto", ProcessorFormat::Auto},
+               {"both", ProcessorFormat::Both}};
+  const char *p = value ? value : "";
+  p += strspn(p, " \t");
+  size_t n = strcspn(p, " \t!");
+  if (n == 0) { // nothing, or only a remark
+    format = ProcessorFormat::Auto;
+    return true;
+  }
+  for (const auto &w : words)
+    if (n == strlen(w.word) && strncasecmp(p, w.word, n) == 0) {
+      format = w.format;
+      return true;
+    }
+  return false;
+}
+
+// What the first run over the table learns of the "auto" keys, and what
+// was chosen for them.
+struct ProcessorPlan {
+  struct Key {
+    std::string name;
+    RowChoice rows{0, 0};
+  };
+  bool chosen = false;   // the second run: every key has its choice
+  bool waiting = false;  // the row being made asked for a key not yet chosen
+  std::vector<Key> keys; // in the order they were first asked for
+  std::vector<std::string> warned;
+
+  Key &key(const char *name) {
+    for (Key &k : keys)
+      if (k.name == name)
+        return k;
+    keys.push_back({name});
+    return keys.back();
+  }
+  bool warnOnce(const char *name) {
+    if (std::find(warned.begin(), warned.end(), name) != warned.end())
+      return false;
+    warned.push_back(name);
+    return true;
+  }
+};
+
+static ProcessorFormat formatOf(const MakeContext &c, const char *formatKey) {
+  const char *value = c.window->getResource(formatKey);
+  ProcessorFormat format = ProcessorFormat::Auto;
+  if (!readProcessorFormat(value, format) && (!c.plan || c.plan->warnOnce(formatKey))) {
+    const char *p = value + strspn(value, " \t");
+    std::string word(p, strcspn(p, " \t!\n"));
+    warn("Warning:  unknown %s '%s', using auto.\n", formatKey, word.c_str());
+  }
+  return format;
+}
+
+ProcessorRows processorRows(const MakeContext &c, const char *formatKey, int processors) {
+  ProcessorFormat format = formatOf(c, formatKey);
+  ProcessorRows rows;
+  if (processors <= 0) {
+    rows.summed = true;
+    return rows;
+  }
+  switch (format) {
+  case ProcessorFormat::Single:
+    rows.summed = true;
+    break;
+  case ProcessorFormat::All:
+    rows.each = true;
+    break;
+  case ProcessorFormat::Both:
+    rows.summed = rows.each = true;
+    break;
+  case ProcessorFormat::Auto:
+    if (!c.plan) { // nothing to count the window's rows by
+      rows.each = true;
+    } else if (!c.plan->chosen) {
+      ProcessorPlan::Key &key = c.plan->key(formatKey);
+      key.rows.summedRows += 1;
+      key.rows.processorRows += processors;
+      c.plan->waiting = true;
+    } else {
+      bool each = c.plan->key(formatKey).rows.perProcessor;
+      rows.each = each;
+      rows.summed = !each;
+    }
+    break;
+  }
+  return rows;
+}
+
+// Every row is made once with the "auto" keys unanswered, which counts the
+// rows of all the others; then the keys are chosen and the rows that
+// waited for them are made again.
 void makeTableMeters(Vorkell *window, MeterMaker &meters) {
-  for (const MeterRow &row : ROWS)
-    if (row.make)
-      row.make(MakeContext{window, meters, row.name});
+  struct Made {
+    const MeterRow *row;
+    std::unique_ptr<MeterMaker> meters;
+    bool waited;
+  };
+  ProcessorPlan plan;
+  std::vector<Made> made;
+  int rows = 0;
+  auto make = [&](Made &m) {
+    m.meters.reset(new MeterMaker(window));
+    plan.waiting = false;
+    m.row->make(MakeContext{window, *m.meters, m.row->name, &plan});
+    m.waited = plan.waiting;
+  };
+  for (const MeterRow &row : ROWS) {
+    if (!row.make)
+      continue;
+    made.push_back({&row, nullptr, false});
+    make(made.back());
+    rows += made.back().meters->size();
+  }
+  if (!plan.keys.empty()) {
+    std::vector<RowChoice> choices;
+    for (const ProcessorPlan::Key &k : plan.keys)
+      choices.push_back(k.rows);
+    RowMetrics m = window->rowMetrics();
+    m.minBar = defaultFontBar(window->dpiScale());
+    Display *display = window->display();
+    chooseRows(rows, choices, m, DisplayHeight(display, DefaultScreen(display)));
+    for (size_t k = 0; k < choices.size(); k++)
+      plan.keys[k].rows.perProcessor = choices[k].perProcessor;
+    plan.chosen = true;
+    for (Made &m : made)
+      if (m.waited) {
+        for (int i = 1; i <= m.meters->size(); i++)
+          delete m.meters->findn(i);
+        make(m);
+      }
+  }
+  for (const Made &m : made)
+    for (int i = 1; i <= m.meters->size(); i++)
+      meters.push(m.meters->findn(i));
 }

@@ -13,6 +13,7 @@ class MeterMaker;
 class Source;
 enum class Reading;
 class Vorkell;
+struct ProcessorPlan;
 
 // The program's vocabulary, meter by meter: every switch and option, every
 // line of the default resource text, the help and how to make the meters
@@ -27,6 +28,7 @@ struct MakeContext {
   Vorkell *window;
   MeterMaker &meters;
   const char *name; // the row's switch key
+  ProcessorPlan *plan; // what processorRows has learnt so far
 
   // The row's switch key reads True.
   bool on() const;
@@ -39,6 +41,44 @@ struct MakeContext {
   // The readings every meter draws.
   Source &source() const;
 };
+
+// ---- meters of one row per processor --------------------------------------
+
+// The words of a format key (cpuFormat, intFormat): "single", one row for
+// all processors together; "all", one row per processor; "both", the row
+// for all of them and then one per processor; "auto", one of the two first.
+// Case is ignored, and anything after the word (a remark) too; an empty
+// value is "auto".
+enum class ProcessorFormat { Single, All, Auto, Both };
+// False for a value that is none of them.
+bool readProcessorFormat(const char *value, ProcessorFormat &format);
+
+// Which rows a meter of processors makes: the summed row first, then the
+// processors' rows.
+struct ProcessorRows {
+  bool summed = false;
+  bool each = false;
+};
+
+// The rows the format key asks for a meter of processors rows.  A word
+// that is none of the four is warned about once and read as "auto".  A
+// meter without processors of its own has the summed row whatever the key
+// says.
+//
+// "auto" chooses for the window as a whole: one row per processor when the
+// window at its natural size, with every bar at least as tall as at the
+// default font, fits on the screen; otherwise the summed row.  The window
+// counts every other meter's rows; the keys choose in the order the table
+// first asks for them (cpuFormat before intFormat), so each counts the keys
+// chosen before it as chosen and the keys after it at their summed rows.
+// Every meter that asks for one key follows the one choice, and is counted
+// as one summed row or processors rows.
+//
+// To count the rows, the table makes every row once before it chooses: on
+// that first run an "auto" key answers neither, and a make function that
+// asked for one is run again with the answer.  So a make function makes
+// only what the answer says, and nothing else before it asks.
+ProcessorRows processorRows(const MakeContext &c, const char *formatKey, int processors);
 
 // One line of a meter's part of the default text.
 struct MeterKey {

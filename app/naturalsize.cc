@@ -30,3 +30,26 @@ int heightOnScreen(int height, int screenHeight) {
 bool rowsFit(int rows, const RowMetrics &m, int screenHeight) {
   return naturalHeight(rows, m) + 2 * BORDER <= screenHeight;
 }
+
+// The height of the default bitmap font, and of the face of its size at 96
+// dots per inch.
+static const int DEFAULT_TEXT_HEIGHT = 10;
+
+int defaultFontBar(double scale) {
+  if (!(scale >= 1 && scale < 100)) // NaN or absurd: no scale
+    scale = 1;
+  return minimumBar((int)(DEFAULT_TEXT_HEIGHT * scale + 0.5));
+}
+
+void chooseRows(int fixedRows, std::vector<RowChoice> &choices, const RowMetrics &m,
+                int screenHeight) {
+  for (size_t k = 0; k < choices.size(); k++) {
+    long rows = fixedRows;
+    for (size_t j = 0; j < choices.size(); j++) {
+      bool each = j < k ? choices[j].perProcessor : j == k;
+      rows += each ? choices[j].processorRows : choices[j].summedRows;
+    }
+    // Beyond the 16 bits of an X size no screen shows them.
+    choices[k].perProcessor = rows <= 32767 && rowsFit((int)rows, m, screenHeight);
+  }
+}

@@ -1,6 +1,8 @@
 #ifndef VORKELL_NATURALSIZE_H
 #define VORKELL_NATURALSIZE_H
 
+#include <vector>
+
 // The height a column of meter rows needs, from the text metrics and the
 // spacing alone: no window, no server.  The window opens at this height
 // when the user names no size, and the meter selection can ask whether a
@@ -34,5 +36,25 @@ bool rowsFit(int rows, const RowMetrics &m, int screenHeight);
 
 // The natural height cut to what a screen this tall shows with the border.
 int heightOnScreen(int height, int screenHeight);
+
+// The least bar height at the default font (6x10, 10 pixels high; on a
+// dense screen the face that takes its place, scale times as tall).
+int defaultFontBar(double scale);
+
+// A meter that can show either one row per processor or the rows of their
+// sum, whose choice is left to the program.
+struct RowChoice {
+  int summedRows = 1;
+  int processorRows = 0;
+  bool perProcessor = false; // what was chosen
+};
+
+// Chooses for each meter in turn, first to last: one row per processor
+// when rows meters at their natural height fit on a screen this tall,
+// counting fixedRows, the meters chosen before as chosen and those still to
+// choose at their summed rows; otherwise the summed rows.  So the first
+// meter has the first claim on the screen.
+void chooseRows(int fixedRows, std::vector<RowChoice> &choices, const RowMetrics &m,
+                int screenHeight);
 
 #endif

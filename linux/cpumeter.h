@@ -63,5 +63,8 @@ inline constexpr char CPU_INTERRUPT_COLOR[] = "cpuInterruptColor";
 inline constexpr char CPU_WAIT_COLOR[] = "cpuWaitColor";
 inline constexpr char CPU_STEAL_COLOR[] = "cpuStealColor";
 inline constexpr char CPU_FREE_COLOR[] = "cpuFreeColor";
+// The key the meter table reads to choose the rows: one per processor, or
+// one for the summed line.  Other meters of one row per processor follow it.
+inline constexpr char CPU_FORMAT[] = "cpuFormat";
 
 #endif

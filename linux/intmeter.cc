@@ -4,13 +4,14 @@
 #include "source/source.h"
 #include "util/textread.h"
 
+#include <algorithm>
 #include <string>
 
 // The cell of a line that saw interrupts, and of one that saw none.
 static const char *const COLOR_KEYS[] = {INT_ON_COLOR, INT_OFF_COLOR};
 
-IntMeter::IntMeter(XWin *parent, Source &source, int cpu)
-    : BitMeter(parent, "INTS", "", 1, 0, 0, 0), source_(source), irqs_(nullptr),
+IntMeter::IntMeter(XWin *parent, Source &source, int cpu, const char *title)
+    : BitMeter(parent, title, "", 1, 0, 0, 0), source_(source), irqs_(nullptr),
       lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false),
       takenSerial_(0), lit_(false) {
   const KernelVersion *version = source.version();
@@ -77,15 +78,42 @@ void IntMeter::updateirqcount(int highest, bool init) {
 
 void IntMeter::getirqs() { takeCounts(readings()); }
 
+// The number that stays while nothing the meter reads changes: its
+// column's, or for all processors the latest of any column's.
+static unsigned long serialOf(const InterruptReadings &readings, int cpu) {
+  if (cpu != IntMeter::ALL_PROCESSORS || readings.columnSerials.empty())
+    return readings.columnSerial(cpu);
+  unsigned long latest = 0;
+  for (unsigned long s : readings.columnSerials)
+    latest = std::max(latest, s);
+  return latest;
+}
+
+// The count of a line for this meter.  For all processors it is the sum of
+// their counts, which changes whenever one of them does (wrapping around is
+// harmless: only changes matter).
+static bool countOf(const InterruptReadings &readings, const InterruptReadings::Row &row,
+                    int cpu, uint64_t &count) {
+  if (cpu != IntMeter::ALL_PROCESSORS)
+    return readings.count(row, cpu, count);
+  count = 0;
+  for (int column = 0; column < row.columns; column++) {
+    uint64_t one;
+    if (readings.count(row, column, one))
+      count += one;
+  }
+  return row.columns > 0;
+}
+
 void IntMeter::takeCounts(const InterruptReadings &readings) {
-  takenSerial_ = readings.columnSerial(cpu_);
+  takenSerial_ = serialOf(readings, cpu_);
   for (const InterruptReadings::Row &row : readings.rows) {
     if (row.irq >= bitcount_) {
       updateirqcount(row.irq, false);
       grown_ = true;
     }
     uint64_t count;
-    if (readings.count(row, cpu_, count))
+    if (countOf(readings, row, cpu_, count))
       irqs_[row.irq] = count;
   }
 }
@@ -102,7 +130,7 @@ void IntMeter::updateBits() {
 void IntMeter::checkevent() {
   const InterruptReadings &r = readings();
   // Most columns of a large machine's file stand still from tick to tick.
-  if (r.columnSerial(cpu_) == takenSerial_ && !lit_)
+  if (serialOf(r, cpu_) == takenSerial_ && !lit_)
     return;
   takeCounts(r);
   showChanges();

@@ -7,11 +7,15 @@ class Source;
 struct InterruptReadings;
 
 // Which interrupt lines fired since the previous sample: one bit per IRQ
-// number, lit when the line's count in this processor's column changed.
+// number, lit when the line's count in this processor's column changed, or
+// for the row of all processors, when any processor took it.
 class IntMeter : public BitMeter {
 public:
-  // cpu is the processor's column, 0 for the first.
-  IntMeter(XWin *parent, Source &source, int cpu = 0);
+  // The column of every processor together.
+  static const int ALL_PROCESSORS = -1;
+
+  // cpu is the processor's column, 0 for the first, or ALL_PROCESSORS.
+  IntMeter(XWin *parent, Source &source, int cpu = 0, const char *title = "INTS");
   ~IntMeter() override;
 
   void checkevent() override;
@@ -59,5 +63,8 @@ private:
 // The colour keys it reads; the meter table gives their defaults.
 inline constexpr char INT_ON_COLOR[] = "intOnColor";
 inline constexpr char INT_OFF_COLOR[] = "intOffColor";
+// The key the meter table reads to choose the rows: one per processor, or
+// one for all of them.
+inline constexpr char INT_FORMAT[] = "intFormat";
 
 #endif

@@ -194,7 +194,7 @@ TEST(DefaultWindow, TwoProcessorsGiveOneRowEachInTheDefaultOrder) {
   RunningWindow w("twocpu", {"-geometry", "250x300"});
   ASSERT_TRUE(w.up()) << w.process().errSoFar();
   const std::vector<std::string> titles = {"LOAD", "CPU0", "CPU1", "MEM",
-                                           "SWAP", "PAGE", "INTS", "INTS"};
+                                           "SWAP", "PAGE", "INT0", "INT1"};
   ASSERT_TRUE(vk::waitUntil([&] { return w.titles(titles); }))
       << w.rows().size() << " rows; " << w.process().errSoFar();
 
@@ -227,7 +227,7 @@ TEST(DefaultWindow, TwoProcessorsGiveOneRowEachInTheDefaultOrder) {
 }
 
 // cpu1 and cpu3 are offline: a row for each processor line there is, named
-// after it, and as many interrupt rows as /proc/interrupts has columns.
+// after it, and an interrupt row for each, named the same.
 // cpu2 then goes offline and comes back while the program runs: no other
 // row moves to another processor's line, and CPU2 keeps its last picture.
 TEST(DefaultWindow, OfflineProcessorsHaveNoRowAndShiftNoOther) {
@@ -235,7 +235,7 @@ TEST(DefaultWindow, OfflineProcessorsHaveNoRowAndShiftNoOther) {
   RunningWindow w("offline", {"-geometry", "250x300", "-load", "-mem", "-swap", "-page"});
   ASSERT_TRUE(w.up()) << w.process().errSoFar();
   const std::vector<std::string> titles = {"CPU0", "CPU2", "CPU4", "CPU5",
-                                           "INTS", "INTS", "INTS", "INTS"};
+                                           "INT0", "INT2", "INT4", "INT5"};
   ASSERT_TRUE(vk::waitUntil([&] { return w.titles(titles); }))
       << w.rows().size() << " rows; " << w.process().errSoFar();
   std::vector<Row> r = w.rows();

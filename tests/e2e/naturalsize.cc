@@ -1,9 +1,11 @@
 // The window's size when the user names none: the rows the meters need,
-// never taller than the screen; and a size the user names, from any of the
-// places resources come from, beating it.
+// never taller than the screen, with the processors' rows summed where a
+// row each would not fit; and a size the user names, from any of the places
+// resources come from, beating it.
 
 #include "support/harness.h"
 #include "support/processortree.h"
+#include "support/rowpicture.h"
 
 #include <X11/Xutil.h>
 
@@ -11,34 +13,6 @@
 #include <vector>
 
 namespace {
-
-struct Bar {
-  int y, height; // inside the frame
-};
-
-// With the 6x10 font and used labels the bars begin 66 pixels from the left;
-// the column just left of them shows each bar's frame and nothing else.
-std::vector<Bar> bars(Display *dpy, Window w) {
-  std::vector<Bar> found;
-  XWindowAttributes wa;
-  if (!XGetWindowAttributes(dpy, w, &wa))
-    return found;
-  unsigned long black = vk::namedPixel(dpy, "black");
-  XImage *img = XGetImage(dpy, w, 65, 0, 1, wa.height, AllPlanes, ZPixmap);
-  if (!img)
-    return found;
-  for (int y = 0; y < wa.height; y++) {
-    if (XGetPixel(img, 0, y) != black)
-      continue;
-    int end = y;
-    while (end + 1 < wa.height && XGetPixel(img, 0, end + 1) == black)
-      end++;
-    found.push_back({y + 1, end - y - 1});
-    y = end;
-  }
-  XDestroyImage(img);
-  return found;
-}
 
 struct Size {
   int width, height;
@@ -57,16 +31,29 @@ protected:
   int screenHeight() { return DisplayHeight(dpy_, DefaultScreen(dpy_)); }
 };
 
-// Load, one row per processor, memory, swap, paging and one row of
-// interrupts per processor: every row's bar lies inside the window, at
-// least 4 pixels high, and the window inside the screen.
+std::vector<std::string> numbered(const std::string &stem, int n) {
+  std::vector<std::string> out;
+  for (int k = 0; k < n; k++)
+    out.push_back(stem + std::to_string(k));
+  return out;
+}
+
+// The default meters on a screen of 1024x768: a row per processor while the
+// window has room for them, the CPU rows first, then the summed rows.  Every
+// row's bar lies inside the window, at least 4 pixels high, and the window
+// inside the screen.
 TEST_F(NaturalSize, TheDefaultWindowShowsEveryRowOnMachinesOfManyProcessors) {
   VK_REQUIRE_PROC_FIXTURE();
-  for (int cpus : {4, 15, 64}) {
-    SCOPED_TRACE(std::to_string(cpus) + " processors");
+  ASSERT_EQ(screenHeight(), 768) << "the rows below are chosen for this screen";
+  struct Case {
+    int cpus;
+    bool cpuRows, intRows; // one per processor
+  };
+  for (const Case &c : {Case{4, true, true}, Case{15, true, false}, Case{64, false, false}}) {
+    SCOPED_TRACE(std::to_string(c.cpus) + " processors");
     vk::ProcFixture fx;
-    vk::writeProcessorTree(fx, cpus, 8);
-    std::string title = "vk-natural-" + std::to_string(cpus);
+    vk::writeProcessorTree(fx, c.cpus, 8);
+    std::string title = "vk-natural-" + std::to_string(c.cpus);
     vk::Process p(fx.wrap(vk::vorkellArgv({"-title", title})), vk::cleanEnv());
     Window w = vk::waitForWindow(dpy_, title, p, 60);
     ASSERT_NE(w, 0u) << p.errSoFar();
@@ -77,18 +64,21 @@ TEST_F(NaturalSize, TheDefaultWindowShowsEveryRowOnMachinesOfManyProcessors) {
     EXPECT_GE(wa.y, 0);
     EXPECT_LE(wa.x + s.width + 2 * wa.border_width, screenWidth());
     EXPECT_LE(wa.y + s.height + 2 * wa.border_width, screenHeight());
-    // Until the processor rows can be summed into one, 64 of them cannot
-    // all be 4 pixels high on this screen.
-    if (cpus <= 15) {
-      int rows = 1 + cpus + 3 + cpus;
-      std::vector<Bar> found;
-      // The frames are drawn at the first exposure.
-      vk::waitUntil([&] { return (int)(found = bars(dpy_, w)).size() == rows; });
-      ASSERT_EQ((int)found.size(), rows);
-      for (const Bar &b : found) {
-        EXPECT_GE(b.height, 4) << "the bar at y " << b.y;
-        EXPECT_LE(b.y + b.height + 1, s.height) << "the bar at y " << b.y;
-      }
+
+    std::vector<std::string> titles = {"LOAD"};
+    for (const std::string &t : c.cpuRows ? numbered("CPU", c.cpus)
+                                          : std::vector<std::string>{"CPU"})
+      titles.push_back(t);
+    titles.insert(titles.end(), {"MEM", "SWAP", "PAGE"});
+    for (const std::string &t : c.intRows ? numbered("INT", c.cpus)
+                                          : std::vector<std::string>{"INTS"})
+      titles.push_back(t);
+    std::string why;
+    // The frames and titles are drawn at the first exposure.
+    EXPECT_TRUE(vk::waitUntil([&] { return vk::rowsTitled(dpy_, w, titles, &why); })) << why;
+    for (const vk::RowBar &b : vk::rowBars(dpy_, w)) {
+      EXPECT_GE(b.height, 4) << "the bar at y " << b.y;
+      EXPECT_LE(b.y + b.height + 2, s.height) << "the bar at y " << b.y;
     }
     quit(p, w);
   }

@@ -240,7 +240,7 @@ TEST_F(RaidSerial, EveryMeterHasItsRowInSelectionOrder) {
     const char *title;
     int x; // bit-field meters have a narrower title column
   } rows[] = {{"LOAD", 1}, {"CPU0", 1}, {"MEM", 1},  {"SWAP", 1}, {"PAGE", 1},
-              {"NET", 1},  {"DISK", 1}, {"INTS", 1}, {"BTRY", 1}, {"WL", 1},
+              {"NET", 1},  {"DISK", 1}, {"INT0", 1}, {"BTRY", 1}, {"WL", 1},
               {"RAID", 13}, {"TMP", 1}, {"RTMP", 1}};
   for (int i = 1; i <= 13; i++) {
     int baseline = 5 + 12 * i + 46 * (i - 1) + 40;

@@ -226,6 +226,40 @@ TEST_F(Interrupts, EachProcessorReadsItsOwnColumn) {
   EXPECT_EQ(lit(*second), "01000000000000100001");
 }
 
+// The row of all processors lights a line when any of them took it, and
+// looks at the table again whenever any column changed.
+TEST_F(Interrupts, TheRowOfAllProcessorsLightsALineAnyOfThemTook) {
+  InterruptParser parser;
+  std::string text = fixture("interrupts-smp");
+  source_.versionReading = parseVersion(fixture("version-2.6"));
+  source_.interruptReadings.emplace();
+  parser.parse(text, false, 2, *source_.interruptReadings);
+  IntMeter all(app_, source_, IntMeter::ALL_PROCESSORS);
+  IntMeter first(app_, source_, 0, "INT0");
+  vk::placeMeter(all);
+  vk::placeMeter(first);
+  EXPECT_STREQ(all.title(), "INTS");
+  EXPECT_STREQ(first.title(), "INT0");
+  EXPECT_EQ(all.numbits(), 20);
+  all.checkevent();
+  first.checkevent();
+  EXPECT_EQ(lit(all), "11000000100000100001");
+  EXPECT_EQ(all.count(14), 56789u + 98765u);
+  // Nothing changed: every cell dark.
+  parser.parse(text, false, 2, *source_.interruptReadings);
+  all.checkevent();
+  first.checkevent();
+  EXPECT_EQ(lit(all), "00000000000000000000");
+  // IRQ 9 on the second processor only.
+  text.replace(text.find("0          0   IO-APIC-level  acpi"), 34,
+               "0          5   IO-APIC-level  acpi");
+  parser.parse(text, false, 2, *source_.interruptReadings);
+  all.checkevent();
+  first.checkevent();
+  EXPECT_EQ(lit(all), "00000000010000000000");
+  EXPECT_EQ(lit(first), "00000000000000000000");
+}
+
 TEST_F(Interrupts, NoNumberedLineGivesOneBit) {
   auto m = makeFrom("Linux version 6.1.0\n", "           CPU0\nNMI: 0\n");
   EXPECT_EQ(m->numbits(), 1);
