@@ -239,4 +239,40 @@ TEST(HostSourceOverAnExporter, BatteriesAndTemperatures) {
   EXPECT_FALSE(s.interrupts()->rows.empty());
 }
 
+// An array's disks by state and its progress in blocks: the working ones
+// first, the missing ones after, and the share synced while it recovers.
+TEST(HostSourceRaid, ArraysFromTheirCountsAndBlocks) {
+  FaultServer server(vk::httpResponse(
+      "200 OK",
+      "node_load1 0\n"
+      "node_md_disks{device=\"md0\",state=\"active\"} 1\n"
+      "node_md_disks{device=\"md0\",state=\"failed\"} 1\n"
+      "node_md_disks{device=\"md0\",state=\"spare\"} 0\n"
+      "node_md_disks_required{device=\"md0\"} 2\n"
+      "node_md_blocks{device=\"md0\"} 1000\n"
+      "node_md_blocks_synced{device=\"md0\"} 250\n"
+      "node_md_disks{device=\"md1\",state=\"active\"} 3\n"
+      "node_md_disks_required{device=\"md1\"} 3\n"
+      "node_md_blocks{device=\"md1\"} 1000\n"
+      "node_md_blocks_synced{device=\"md1\"} 1000\n"
+      "node_md_disks{device=\"md2\",state=\"active\"} 1e300\n"
+      "node_md_disks_required{device=\"md2\"} NaN\n"));
+  HostSource s(addressOf(server.url()), vk::FetchOptions(), 1);
+  std::string message;
+  ASSERT_TRUE(s.start(message)) << message;
+  EXPECT_EQ(s.lacks(Reading::Raid), "");
+  const RaidReadings *r = s.raid();
+  ASSERT_TRUE(r);
+  const RaidArray *md0 = r->find("md0"), *md1 = r->find("md1"), *md2 = r->find("md2");
+  ASSERT_TRUE(md0 && md1 && md2);
+  EXPECT_EQ(md0->disks, 2);
+  EXPECT_EQ(md0->map, "+-");
+  EXPECT_FLOAT_EQ(md0->done, 25);
+  EXPECT_EQ(md1->map, "+++");
+  EXPECT_FLOAT_EQ(md1->done, 100);
+  // A figure beyond any machine is held to a size a meter can draw.
+  EXPECT_LE(md2->disks, 4096);
+  EXPECT_EQ((int)md2->map.size(), md2->disks);
+}
+
 } // namespace
