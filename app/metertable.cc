@@ -81,6 +81,7 @@ static XrmOptionDescRec GLOBAL_OPTIONS[] = {
   {(char *)"-usedlabels", (char *)"*usedlabels", XrmoptionNoArg, (XPointer) "False"},
   {(char *)"+usedlabels", (char *)"*usedlabels", XrmoptionNoArg, (XPointer) "True"},
   {(char *)"-samplesPerSec", (char *)"*samplesPerSec", XrmoptionSepArg, nullptr},
+  {(char *)"-host", (char *)"*host", XrmoptionSepArg, nullptr},
 };
 
 // The options after the meters'.
@@ -105,7 +106,8 @@ static const char USAGE_HEAD[] =
     "  -hmargin n             left and right margin in pixels\n"
     "  -vmargin n             top and bottom margin in pixels\n"
     "  -vspacing n            extra gap between rows in pixels\n"
-    "  -samplesPerSec n       loop ticks per second (10)\n";
+    "  -samplesPerSec n       loop ticks per second (10)\n"
+    "  -host name             another machine's meters, from its node exporter\n";
 
 static const char USAGE_MIDDLE[] =
     "  -xrm 'key: value'      one resource line, as in a resource file\n"
@@ -143,12 +145,12 @@ static const char *const OPTION_ORDER[] = {
 // ---- making the meters -----------------------------------------------------
 
 static void makeLoad(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Load))
     c.add(new LoadMeter(c.window, c.source()));
 }
 
 static void makeCpu(const MakeContext &c) {
-  if (!c.on())
+  if (!c.on() || !c.fed(Reading::Processors))
     return;
   // The processors are named after their lines (an offline processor has
   // none); the summed line is "cpu".
@@ -163,37 +165,45 @@ static void makeCpu(const MakeContext &c) {
 }
 
 static void makeMem(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Memory))
     c.add(new MemMeter(c.window, c.source()));
 }
 
 static void makeSwap(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Swap))
     c.add(new SwapMeter(c.window, c.source()));
 }
 
 static void makePage(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Paging))
     c.add(new PageMeter(c.window, c.source(), c.number("pageBandwidth")));
 }
 
 static void makeNet(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Network))
     c.add(new NetMeter(c.window, c.source(), c.number("netBandwidth"),
                        c.window->getResourceOrUseDefault("netIface", "")));
 }
 
 static void makeDisk(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Disk))
     c.add(new DiskMeter(c.window, c.source(), c.number("diskBandwidth")));
 }
 
 // One switch per port.
 static void makeSerial(const MakeContext &c) {
+  bool warned = false;
   for (int d = 0; d < SerialMeter::DEVICES; d++) {
     SerialMeter::Device device = SerialMeter::Device(d);
-    if (isTrueValue(c.window->getResource(SerialMeter::getResourceName(device))))
-      c.add(new SerialMeter(c.window, device));
+    if (!isTrueValue(c.window->getResource(SerialMeter::getResourceName(device))))
+      continue;
+    if (!c.source().lacks(Reading::SerialPorts).empty()) {
+      if (!warned)
+        c.fed(Reading::SerialPorts);
+      warned = true;
+      continue;
+    }
+    c.add(new SerialMeter(c.window, device));
   }
 }
 
@@ -206,7 +216,7 @@ static std::string interruptTitle(const std::string &processor, int column) {
 }
 
 static void makeInterrupts(const MakeContext &c) {
-  if (!c.on())
+  if (!c.on() || !c.fed(Reading::Interrupts))
     return;
   std::vector<std::string> names = CPUMeter::processorNames(c.source());
   ProcessorRows rows = processorRows(c, INT_FORMAT, (int)names.size());
@@ -218,13 +228,18 @@ static void makeInterrupts(const MakeContext &c) {
 }
 
 static void makeBattery(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Battery))
     c.add(new BtryMeter(c.window, c.source()));
 }
 
 static void makeWireless(const MakeContext &c) {
   // Without the file there is no wireless support, and the resource is
   // not consulted.
+  if (!c.source().lacks(Reading::Wireless).empty()) {
+    if (c.on())
+      c.fed(Reading::Wireless);
+    return;
+  }
   if (!c.source().wireless() || !c.on())
     return;
   int n = WirelessMeter::countdevices(c.source());
@@ -233,7 +248,7 @@ static void makeWireless(const MakeContext &c) {
 }
 
 static void makeRaid(const MakeContext &c) {
-  if (!c.on())
+  if (!c.on() || !c.fed(Reading::Raid))
     return;
   // More md devices than the kernel numbers would only exhaust memory.
   int count = std::min(readInt(c.window->getResource("RAIDdevicecount")), 256);
@@ -242,7 +257,7 @@ static void makeRaid(const MakeContext &c) {
 }
 
 static void makeLmstemp(const MakeContext &c) {
-  if (!c.on())
+  if (!c.on() || !c.fed(Reading::Temperature))
     return;
   char legend[80];
   snprintf(legend, sizeof(legend), "ACT/HIGH/%s",
@@ -262,7 +277,7 @@ static void makeLmstemp(const MakeContext &c) {
 }
 
 static void makePressure(const MakeContext &c) {
-  if (c.on())
+  if (c.on() && c.fed(Reading::Pressure))
     c.add(new PressureMeter(c.window, c.source()));
 }
 
@@ -270,7 +285,7 @@ static void makePressure(const MakeContext &c) {
 // with them: one per processor with cpufreq, or one summed row.  A machine
 // without cpufreq names the first processor's file once and shows none.
 static void makeFreq(const MakeContext &c) {
-  if (!c.on() || !c.source().offers(Reading::Frequency))
+  if (!c.on() || !c.fed(Reading::Frequency))
     return;
   const FrequencyReadings *readings = c.source().frequencies();
   if (!readings || !readings->any()) {
@@ -293,7 +308,7 @@ static void makeFreq(const MakeContext &c) {
 // card asleep at start may have memory too, and gets the row.  Without a
 // card that reports its load the meter says so once and is left out.
 static void makeGpu(const MakeContext &c) {
-  if (!c.on() || !c.source().offers(Reading::Graphics))
+  if (!c.on() || !c.fed(Reading::Graphics))
     return;
   const std::vector<GpuReading> *cards = c.source().gpus();
   if (!cards || cards->empty()) {
@@ -312,7 +327,7 @@ static void makeGpu(const MakeContext &c) {
 // out, each with the usual message; with neither a battery that gives its
 // power nor a zone to count, the meter is left out.
 static void makePower(const MakeContext &c) {
-  if (!c.on() || !c.source().offers(Reading::Power))
+  if (!c.on() || !c.fed(Reading::Power))
     return;
   const PowerReadings *readings = c.source().power();
   std::vector<std::string> zones;
@@ -337,7 +352,7 @@ static void makePower(const MakeContext &c) {
 
 // One row per fan; without any, a warning and no rows.
 static void makeFan(const MakeContext &c) {
-  if (!c.on() || !c.source().offers(Reading::Fans))
+  if (!c.on() || !c.fed(Reading::Fans))
     return;
   const std::vector<FanReading> *fans = c.source().fans();
   if (!fans || fans->empty()) {
@@ -698,6 +713,16 @@ float MakeContext::number(const char *key) const {
 }
 
 void MakeContext::add(Meter *meter) const { meters.push(meter); }
+
+// A source that cannot feed the row's meters leaves them out, and says so
+// once for the row.
+bool MakeContext::fed(Reading kind) const {
+  std::string why = source().lacks(kind);
+  if (why.empty())
+    return true;
+  warn("Warning:  %s: the %s meter is left out.\n", why.c_str(), name);
+  return false;
+}
 
 Source &MakeContext::source() const { return window->source(); }
 

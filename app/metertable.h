@@ -11,6 +11,7 @@
 class Meter;
 class MeterMaker;
 class Source;
+enum class Reading;
 class Vorkell;
 struct ProcessorPlan;
 
@@ -34,6 +35,9 @@ struct MakeContext {
   // The resource read as a decimal number, as a float.
   float number(const char *key) const;
   void add(Meter *meter) const;
+  // Whether the source can feed a meter that needs this kind of reading;
+  // when not, a warning says the row's meter is left out.
+  bool fed(Reading kind) const;
   // The readings every meter draws.
   Source &source() const;
 };

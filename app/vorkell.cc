@@ -4,6 +4,7 @@
 #include "app/metertable.h"
 #include "app/version.h"
 #include "app/naturalsize.h"
+#include "source/hostsource.h"
 #include "source/procsource.h"
 #include "meter/meter.h"
 #include "util/die.h"
@@ -98,8 +99,9 @@ bool Vorkell::configure() {
   xOffset_ = hMargin_;
   yOffset_ = 0;
 
-  // The meters read this machine's kernel files.
-  source_.reset(new ProcSource);
+  // The meters read this machine's kernel files, or another's.
+  if (!chooseSource())
+    return false;
   {
     // Building the meters reads each kernel file once.
     SourceTick files(*source_);
@@ -136,10 +138,64 @@ void Vorkell::deleteMeters() {
 }
 
 void Vorkell::setTitle() {
-  const char *title = winname();
-  XStoreName(display_, window_, title);
-  XSetIconName(display_, window_, title);
-  setDesktopTitle(display_, window_, title);
+  title_ = winname();
+  hostAnswering_ = !host() || host()->poller().answering();
+  showTitle();
+}
+
+static const char NO_DATA[] = " (no data)";
+
+// A host that is not answering says so in the title.
+void Vorkell::showTitle() {
+  std::string title = hostAnswering_ ? title_ : title_ + NO_DATA;
+  XStoreName(display_, window_, title.c_str());
+  XSetIconName(display_, window_, title.c_str());
+  setDesktopTitle(display_, window_, title.c_str());
+}
+
+HostSource *Vorkell::host() const { return dynamic_cast<HostSource *>(source_.get()); }
+
+// A number of seconds from a resource: unset, unreadable, zero or negative
+// gives the default; more than an hour is an hour.
+static double secondsOf(const char *value, double fallback) {
+  double s = value ? strtod(value, nullptr) : fallback;
+  if (!(s > 0))
+    return fallback;
+  return std::min(s, 3600.0);
+}
+
+// Without a host, this machine's kernel files.  A host must answer once:
+// the meters are made to its shape.
+bool Vorkell::chooseSource() {
+  const char *name = getResourceOrUseDefault("host", nullptr);
+  if (!name || !*name) {
+    source_.reset(new ProcSource);
+    return true;
+  }
+  vk::HostAddress address;
+  std::string shown;
+  if (!vk::parseHostAddress(name, address, shown)) {
+    configError(1, "%s\n", vk::notHttpMessage(shown).c_str());
+    return false;
+  }
+  vk::FetchOptions options;
+  options.timeoutMs =
+      std::max(1L, (long)(secondsOf(getResourceOrUseDefault("hostTimeout", nullptr), 2) * 1000));
+  const char *caFile = getResourceOrUseDefault("hostCAFile", nullptr);
+  if (caFile && *caFile)
+    options.caFile = caFile;
+  // As the sampling rate: at most 1000 a second, and nothing readable
+  // means the default.
+  double rate = strtod(getResourceOrUseDefault("hostSamplesPerSec", "1"), nullptr);
+  rate = std::isnan(rate) || rate <= 0 ? 1 : std::min(rate, 1000.0);
+  std::unique_ptr<HostSource> source(new HostSource(address, options, rate));
+  std::string message;
+  if (!source->start(message)) {
+    configError(1, "%s\n", message.c_str());
+    return false;
+  }
+  source_ = std::move(source);
+  return true;
 }
 
 // ---- reload ----------------------------------------------------------------
@@ -252,7 +308,9 @@ void Vorkell::checkArgs(int argc, char **argv) const { checkLeftoverArgs(argc, a
 const char *Vorkell::winname() {
   static char name[100];
   char host[100];
-  if (gethostname(host, sizeof host - 1) != 0)
+  if (HostSource *remote = this->host())
+    snprintf(host, sizeof host, "%s", remote->hostName().c_str());
+  else if (gethostname(host, sizeof host - 1) != 0)
     host[0] = '\0';
   host[sizeof host - 1] = '\0';
   // A long host name is cut: the title keeps at most 99 characters.
@@ -287,6 +345,7 @@ void Vorkell::run() {
   // SIGTERM and SIGINT wake the wait and end the loop as q does; SIGHUP
   // wakes it for a reload.
   wakeOn(stopSignalDescriptor());
+  std::vector<pollfd> hostFds;
   while (!done_) {
     // Before the stop is looked at: the pipe it empties may hold a stop's
     // byte, and the stop is then seen here.
@@ -311,12 +370,39 @@ void Vorkell::run() {
     // Every request of this pass, drawn or asked for by a handler (a title,
     // a redraw while hidden), reaches the server now: the wait flushes
     // before it looks at the queue.  Each flush also reads the connection.
-    if (done_)
+    if (done_) {
       flush();
-    else
-      waitForEvents(resourcesChanged_ ? 0
-                    : windowState_.visible ? std::max(0LL, deadline - monotonicMicros())
-                                           : -1);
+      continue;
+    }
+    long long wait = resourcesChanged_ ? 0
+                     : windowState_.visible ? std::max(0LL, deadline - monotonicMicros())
+                                            : -1;
+    HostSource *remote = host();
+    if (!remote) {
+      waitForEvents(wait);
+      continue;
+    }
+    // Another machine's request waits beside the X connection, and wakes
+    // the loop even while the window is hidden.
+    hostFds.clear();
+    remote->poller().addPollFds(hostFds);
+    long long hostWait = remote->poller().waitMicros(vk::monotonicMicrosNow());
+    if (hostWait >= 0 && (wait < 0 || hostWait < wait))
+      wait = hostWait;
+    waitForEvents(wait, &hostFds);
+    pollHost(*remote, hostFds);
+  }
+}
+
+// A host that stops answering keeps the meters' last picture and says so
+// in the title until it answers again.
+void Vorkell::pollHost(HostSource &remote, std::vector<pollfd> &fds) {
+  if (!remote.poller().advance(fds.data(), fds.size(), vk::monotonicMicrosNow()))
+    return;
+  bool answering = remote.poller().answering();
+  if (answering != hostAnswering_) {
+    hostAnswering_ = answering;
+    showTitle();
   }
 }
 
@@ -335,10 +421,19 @@ void Vorkell::sample() {
 
 void Vorkell::sampleMeters() {
   SourceTick files(*source_); // meters due in this tick share each file's text
+  // A meter whose turn comes while the readings are those it took last
+  // (another machine's, between two fetches) keeps its picture and takes
+  // the next new ones as soon as they come.
+  unsigned long readings = source_->readingsSerial();
   for (MeterLink *link = meterHead_; link; link = link->next) {
     Meter *m = link->meter;
     if (m->due())
+      link->owed = true;
+    if (link->owed && link->seen != readings) {
+      link->owed = false;
+      link->seen = readings;
       m->checkevent();
+    }
   }
 }
 

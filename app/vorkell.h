@@ -7,8 +7,10 @@
 #include "x11/xwin.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
+class HostSource;
 class Meter;
 class Source;
 
@@ -70,6 +72,10 @@ private:
   struct MeterLink {
     Meter *meter;
     MeterLink *next;
+    // Its turn came while the source had nothing new for it: it takes the
+    // next new readings at once.
+    bool owed = false;
+    unsigned long seen = 0; // the readings it last took
   };
 
   Xrm resources_;
@@ -78,6 +84,8 @@ private:
   std::vector<char *> startArgs_;
   bool resourcesChanged_ = false; // the server's resources, since the last reload
   std::unique_ptr<Source> source_;
+  bool hostAnswering_ = true;
+  std::string title_; // without the mark of a host not answering
   MeterLink *meterHead_;
   int showCaptions_;
   int showLabels_;
@@ -114,6 +122,12 @@ private:
   void setTitle();
 
   int margin(const char *resource) const;
+  // The source when it is another machine's, else null.
+  HostSource *host() const;
+  // Reads another machine's meters when the host resource names one.
+  bool chooseSource();
+  void showTitle();
+  void pollHost(HostSource &remote, std::vector<struct pollfd> &fds);
   void scaleMargins();
   void fullRedraw();
   void sampleMeters();

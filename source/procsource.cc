@@ -89,6 +89,8 @@ const char *procOrigin(Reading kind) {
   case Reading::Power: return "/sys/class/powercap";
   case Reading::Fans: return "/sys/class/hwmon";
   case Reading::Swap: return "sysinfo";
+  case Reading::Disk: return STATFILE;
+  case Reading::SerialPorts: return "/dev/ttyS0";
   }
   return "";
 }

@@ -36,6 +36,8 @@ enum class Reading {
   Power,       // /sys/class/power_supply, /sys/class/powercap
   Fans,        // /sys/class/hwmon fanN_input
   Swap,        // sysinfo
+  Disk,        // the block I/O counters of /proc/vmstat, else /proc/stat
+  SerialPorts, // the serial chips' status registers
 };
 
 class Source {
@@ -58,6 +60,15 @@ public:
   // Where a reading of this kind comes from, as a message names it: the
   // file's path for /proc ("/proc/stat").
   virtual std::string origin(Reading kind) const = 0;
+  // Why a meter needing this kind of reading cannot be made ("box has no
+  // node_load1"), or "" when it can.  A local meter that lacks its file
+  // says so itself, as it always has.
+  virtual std::string lacks(Reading) const { return ""; }
+
+  // A number naming the readings a tick hands out: while it stays, so do
+  // they (a remote host's between two fetches), and a meter that took them
+  // already would only draw them again.  By default every tick is new.
+  virtual unsigned long readingsSerial() { return ++ticks_; }
 
   // The readings of this tick; null when not available now.
   virtual const ProcessorReadings *processors() = 0;
@@ -93,6 +104,9 @@ public:
   // has only totals (the old accounting tables).
   virtual const NetDevReadings *interfaces() = 0;
   virtual const SwapReadings *swap() = 0;
+
+private:
+  unsigned long ticks_ = 0;
 };
 
 // Keeps a source in a tick for the lifetime of the object.

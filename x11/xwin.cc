@@ -461,19 +461,28 @@ void XWin::checkevent() {
   }
 }
 
-void XWin::waitForEvents(long long timeoutUsec) {
+void XWin::waitForEvents(long long timeoutUsec, std::vector<pollfd> *others) {
+  if (others)
+    for (pollfd &p : *others)
+      p.revents = 0;
   // Events Xlib has already read would never wake the poll; asking for the
   // count flushes the output first, so the server sees the requests that
   // its answer may depend on.
   nothingToRead_ = false;
   if (XEventsQueued(display_, QueuedAfterFlush))
     return;
-  pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  std::vector<pollfd> watched = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  if (others)
+    watched.insert(watched.end(), others->begin(), others->end());
   timespec limit = {(time_t)(timeoutUsec / 1000000), (long)(timeoutUsec % 1000000) * 1000};
   // An interruption or a broken connection just ends the wait: the next
-  // read of the queue reports a broken one.
-  int ready = ppoll(watched, wakeFd_ >= 0 ? 2 : 1, timeoutUsec < 0 ? nullptr : &limit, nullptr);
+  // read of the queue reports a broken one.  A descriptor of -1 is passed
+  // over by the poll.
+  int ready = ppoll(watched.data(), watched.size(), timeoutUsec < 0 ? nullptr : &limit, nullptr);
   nothingToRead_ = ready == 0 || (ready > 0 && watched[0].revents == 0);
+  if (others)
+    for (size_t i = 0; i < others->size(); i++)
+      (*others)[i].revents = ready > 0 ? watched[i + 2].revents : 0;
 }
 
 void XWin::done(int d) {

@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include "x11/textfont.h"
 
@@ -42,8 +43,9 @@ public:
   // Sends what Xlib holds back in its output buffer.
   void flush() { XFlush(display_); }
   // Returns when an event is queued or arrives, or after timeoutUsec
-  // microseconds (never, when negative).
-  void waitForEvents(long long timeoutUsec);
+  // microseconds (never, when negative).  others are waited on too, and
+  // their revents set.
+  void waitForEvents(long long timeoutUsec, std::vector<struct pollfd> *others = nullptr);
   // Says that something other than checkevent may have talked to the
   // server since the last wait, so that the next check reads again.
   void mayHaveRead() { nothingToRead_ = false; }

@@ -82,6 +82,8 @@ public:
   std::string url(const std::string &path = "/metrics") const;
   // What the requests from now on are answered with.
   void setReply(const std::string &reply);
+  // Whether the connections from now on are held open unanswered.
+  void setSilent(bool silent) { silent_ = silent; }
   // The head of the last request read (request line and headers).
   std::string lastRequest() const;
   int connections() const { return connections_; }
@@ -89,7 +91,7 @@ public:
 private:
   FaultServer(const std::string &reply, bool silent);
   std::string reply_;
-  bool silent_;
+  std::atomic<bool> silent_;
   int listenFd_ = -1;
   int stopPipe_[2] = {-1, -1};
   int port_ = 0;

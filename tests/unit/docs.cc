@@ -248,7 +248,8 @@ TEST(ManualPage, HasTheSectionsOfAnXProgramsPage) {
 // Keys the program reads without a line in the built-in defaults.
 bool isOptionalKey(const std::string &key) {
   return key == "title" || key == "pixmapName" || key == "lmstempHighest" ||
-         key == "windowType" || key == "windowHints" ||
+         key == "windowType" || key == "windowHints" || key == "host" ||
+         key == "hostSamplesPerSec" || key == "hostTimeout" || key == "hostCAFile" ||
          std::regex_match(key, std::regex("lmstemp(Label)?[0-9]+"));
 }
 

@@ -1,0 +1,136 @@
+// What watching another machine costs: the default window reading a real
+// exporter over this machine's /proc and /sys (with the interrupts
+// collector) at one fetch a second, beside the floor, a bare fetch of the
+// same body with the same library in this process; and the peak resident
+// memory of the program with and without a host.  Reported, never asserted.
+//
+//   bench_host [SECONDS]   (30 by default; starts its own Xvfb)
+
+#include "source/fetcher.h"
+#include "support/exporter.h"
+#include "support/harness.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// User and system time of a process in seconds, from /proc/PID/stat.
+double cpuSeconds(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos)
+    return 0;
+  std::istringstream in(text.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && in >> field; i++) {
+    if (i == 14)
+      utime = std::strtoull(field.c_str(), nullptr, 10);
+    if (i == 15)
+      stime = std::strtoull(field.c_str(), nullptr, 10);
+  }
+  return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+}
+
+// The peak resident memory in kilobytes, from /proc/PID/status.
+long peakKB(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+double monotonic() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double ownCpu() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+struct Run {
+  double cpu = 0, seconds = 0;
+  long peak = 0;
+};
+
+// The default window for a while, measured from its first drawing.
+Run watch(Display *dpy, const std::vector<std::string> &args, const std::string &title,
+          int seconds) {
+  Run r;
+  vk::Process p(vk::vorkellArgv(args), vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy, title, p);
+  if (!w) {
+    std::fprintf(stderr, "no window %s: %s\n", title.c_str(), p.errSoFar().c_str());
+    return r;
+  }
+  double c0 = cpuSeconds(p.pid()), t0 = monotonic();
+  sleep((unsigned)seconds);
+  r.cpu = cpuSeconds(p.pid()) - c0;
+  r.seconds = monotonic() - t0;
+  r.peak = peakKB(p.pid());
+  vk::sendKey(dpy, w, "q");
+  p.wait(30);
+  return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  std::string why;
+  if (!vk::Exporter::available(&why)) {
+    std::fprintf(stderr, "needs the node exporter: %s\n", why.c_str());
+    return 0;
+  }
+  vk::Exporter exporter("/proc", "/sys");
+  if (!exporter.ok()) {
+    std::fprintf(stderr, "the exporter did not start: %s\n", exporter.why().c_str());
+    return 0;
+  }
+  Display *dpy = vk::openTestDisplay();
+  long processors = sysconf(_SC_NPROCESSORS_ONLN);
+
+  Run host = watch(dpy, {"-title", "bench-host", "-host", exporter.address(), "-xrm",
+                         "*hostSamplesPerSec: 1"},
+                   "bench-host", seconds);
+  Run local = watch(dpy, {"-title", "bench-local"}, "bench-local", seconds);
+
+  // The floor: the same number of bare fetches of the same body.
+  vk::HostAddress a;
+  std::string shown;
+  vk::parseHostAddress(exporter.address(), a, shown);
+  vk::Fetcher fetcher(a, vk::FetchOptions());
+  size_t body = 0;
+  int fetches = (int)(host.seconds + 0.5);
+  double f0 = ownCpu();
+  for (int i = 0; i < fetches; i++)
+    body = fetcher.fetchNow().body.size();
+  double floor = (ownCpu() - f0) / std::max(1, fetches);
+
+  double perFetch = host.cpu / std::max(1, fetches);
+  std::printf("host: %ld processors, body %zu bytes, %d fetches in %.1f s\n", processors, body,
+              fetches, host.seconds);
+  std::printf("vorkell -host: %.3f ms CPU per fetch (all its work in that second)\n",
+              perFetch * 1e3);
+  std::printf("bare fetch:    %.3f ms CPU per fetch\n", floor * 1e3);
+  std::printf("ratio:         %.1f\n", floor > 0 ? perFetch / floor : 0);
+  std::printf("vorkell local: %.3f ms CPU per second\n",
+              local.seconds > 0 ? local.cpu / local.seconds * 1e3 : 0);
+  std::printf("peak RSS:      %ld kB with -host, %ld kB without\n", host.peak, local.peak);
+  return 0;
+}
