@@ -1,5 +1,6 @@
 #include "linux/serialport.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -31,13 +32,25 @@ public:
   }
 
 #ifdef HAVE_PORT_IO
-  bool request(unsigned short port) override { return ioperm(port, 1, 1) == 0; }
+  bool request(unsigned short port) override {
+    if (ioperm(port, 1, 1) == 0)
+      return true;
+    refusal_ = errno;
+    return false;
+  }
   unsigned char read(unsigned short port) override { return inb(port); }
 #else
   // No port I/O instructions on this architecture: access is never given.
-  bool request(unsigned short) override { return false; }
+  bool request(unsigned short) override {
+    refusal_ = ENOSYS;
+    return false;
+  }
   unsigned char read(unsigned short) override { return 0; }
 #endif
+  int refusal() const override { return refusal_; }
+
+private:
+  int refusal_ = 0;
 };
 
 } // namespace

@@ -46,6 +46,13 @@ std::string describe(const Conduct &c);
 void expectSound(const Conduct &c, const std::string &what, long maxRssKiB,
                  size_t maxErr = 512);
 
+// What a serial meter refused its ports says on standard error here: the
+// suid message where the kernel refuses for want of the right, the reason
+// line where it has no port I/O at all (ENOSYS, to root too).
+std::string portRefusalMessage();
+// True when this kernel has no port I/O (ioperm gives ENOSYS).
+bool kernelWithoutPortIo();
+
 } // namespace vk
 
 #endif

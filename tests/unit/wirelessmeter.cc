@@ -135,13 +135,16 @@ TEST_F(Wireless, IsMadeFromItsResources) {
   EXPECT_EQ(m->color0(), pixel("red")); // poor until a quality is read
 }
 
+// The quality is shown within 0 and the scale.
 TEST_F(Wireless, ScaleIsTheSmallestStepAboveTheQuality) {
   struct {
     int quality;
     float field, total;
   } cases[] = {{0, 0, 30},      {29, 29, 30},   {30, 30, 60},   {45, 45, 60},
-               {209, 209, 210}, {210, 210, 240}, {249, 249, 240}, {250, 0, 30},
-               {1000, 0, 30}};
+               {209, 209, 210}, {210, 210, 240}, {249, 240, 240}, {250, 0, 30},
+               {1000, 0, 30},
+               // a negative quality is no link, not a bar running backwards
+               {-1, 0, 30},     {-25, 0, 30},   {-256, 0, 30}};
   auto m = make(1);
   for (auto &c : cases) {
     take(*m, wireless({{"wlan0", c.quality}}));
