@@ -2,6 +2,8 @@
 
 #include "util/scan.h"
 
+#include <string.h>
+
 namespace {
 
 // One wanted key and where its count goes.
@@ -15,6 +17,7 @@ struct Key {
 template <size_t N> void readKeys(std::string_view text, Key (&keys)[N]) {
   size_t p = 0, left = N;
   while (p < text.size() && left > 0) {
+    skipEmptyLines(text, p);
     size_t end = text.find('\n', p);
     if (end == std::string_view::npos)
       end = text.size();
@@ -44,24 +47,48 @@ PagingReadings parseVmstat(std::string_view text) {
   return r;
 }
 
-// The two counts of a line after its key.
+// The first line whose first word is key, found by searching for the key
+// itself rather than splitting every line: a file of millions of short
+// lines costs about what reading it did.  Each place the key appears is
+// checked once, so the search stays linear.  False when there is none.
+static bool findKeyLine(std::string_view text, std::string_view key,
+                        std::string_view &line, size_t &after) {
+  const char *base = text.data();
+  size_t from = 0;
+  while (from + key.size() <= text.size()) {
+    const void *hit = memmem(base + from, text.size() - from, key.data(), key.size());
+    if (!hit)
+      return false;
+    size_t at = (size_t)((const char *)hit - base);
+    from = at + 1;
+    size_t end = at + key.size();
+    if (end < text.size() && !isSpaceChar(text[end]))
+      continue;
+    // Only blanks may stand between the start of its line and the key.
+    size_t start = at;
+    while (start > 0 && text[start - 1] != '\n' && isSpaceChar(text[start - 1]))
+      start--;
+    if (start > 0 && text[start - 1] != '\n')
+      continue;
+    size_t newline = text.find('\n', end);
+    line = text.substr(start, (newline == std::string_view::npos ? text.size() : newline) - start);
+    after = end - start;
+    return true;
+  }
+  return false;
+}
+
+// The two counts of the first line of key; a second count is only taken
+// after a first.
 static void pairAfter(std::string_view text, std::string_view key, bool &haveIn,
                       uint64_t &in, bool &haveOut, uint64_t &out) {
-  size_t p = 0;
-  while (p < text.size()) {
-    size_t end = text.find('\n', p);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view line = text.substr(p, end - p);
-    p = end + 1;
-    size_t q = 0;
-    if (scanWord(line, q) != key)
-      continue;
-    haveIn = scanCountAfterSpace(line, q, in);
-    if (haveIn)
-      haveOut = scanCountAfterSpace(line, q, out);
+  std::string_view line;
+  size_t q;
+  if (!findKeyLine(text, key, line, q))
     return;
-  }
+  haveIn = scanCountAfterSpace(line, q, in);
+  if (haveIn)
+    haveOut = scanCountAfterSpace(line, q, out);
 }
 
 PagingReadings parseStatPaging(std::string_view text) {

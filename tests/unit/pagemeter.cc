@@ -112,6 +112,15 @@ TEST(ReadStatSwap, TakesTheTwoNumbersAfterSwap) {
       {"upper case", "SWAP 5 6\n", false, false, -1, -1},
       {"beyond a counter", "swap 1e300 3\n", false, false, -1, -1},
       {"second beyond a counter", "swap 4 -1\n", true, false, 4, -1},
+      // the key is a line's first word, blanks before it allowed
+      {"key inside a word", "xswap 1 2\nswapx 3 4\nswap 5 6\n", true, true, 5, 6},
+      {"key after another word", "cpu swap 1 2\nswap 5 6\n", true, true, 5, 6},
+      {"blanks before the key", "intr 1\n \tswap 7 8\n", true, true, 7, 8},
+      {"first line of the key counts", "swap x\nswap 5 6\n", false, false, -1, -1},
+      {"key at the very end", "intr 1\nswap", false, false, -1, -1},
+      {"after megabytes of words",
+       std::string(4 << 20, 'w') + "\n" + std::string(1 << 20, '\n') + "swap 9 10\n",
+       true, true, 9, 10},
   };
   for (const CounterCase &c : cases)
     expectCounters(c, parseStatPaging(c.text));
