@@ -27,17 +27,6 @@ namespace {
 // are not.
 const long kModestKiB = 24 * 1024;
 
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
 void battery(const std::string &dir, const std::string &capacity) {
   fs::create_directories(dir);
   vk::writeFile(dir + "/type", "Battery\n");
@@ -97,14 +86,16 @@ TEST_F(Hostile, RenamedBatteriesAreForgotten) {
   vk::Conduct c = vk::watchConduct(dpy_, p, "vk-renamed", 6, renameAll);
   vk::expectSound(c, "renamed batteries", kModestKiB, 0);
   EXPECT_GT(next, 4000) << "too few names passed to tell";
-  EXPECT_LT(c.rssPeakKiB - c.rssFirstKiB, 4 * 1024)
-      << "resident memory grew over " << next << " names";
+  if (!vk::sanitizedBuild()) {
+    EXPECT_LT(c.rssPeakKiB - c.rssFirstKiB, 4 * 1024)
+        << "resident memory grew over " << next << " names";
+  }
 }
 
 // /proc/meminfo followed by a 1 GiB hole, under a 32 MiB address space: the
 // buffer that cannot grow ends the file there instead of the program.
 TEST_F(Hostile, AMemoryLimitCutsAFileShort) {
-  if (sanitized())
+  if (vk::sanitizedBuild())
     GTEST_SKIP() << "a sanitized binary cannot start in a 32 MiB address space";
   vk::ProcFixture fx("loadint");
   std::string meminfo = fx.root() + "/meminfo";
@@ -196,6 +187,10 @@ int lowestFreeInChild() {
 // With every descriptor taken but the one the X connection needs (the
 // limit of ulimit -n 4 in a plain shell), the message names the reason too.
 TEST_F(Hostile, TooFewDescriptorsAreNamed) {
+  // The undefined-behaviour checker opens a pipe to test whether memory can
+  // be read; without a descriptor for it every check of a pointer fails.
+  if (vk::sanitizedBuild())
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
   vk::ProcFixture fx("loadint");
   std::vector<std::string> argv = {"prlimit",
                                    "--nofile=" + std::to_string(lowestFreeInChild() + 1)};

@@ -106,11 +106,27 @@ void expectSound(const Conduct &c, const std::string &what, long maxRssKiB,
   if (!c.shown)
     return;
   EXPECT_GE(c.cpuShare, 0) << what;
-  EXPECT_LT(c.cpuShare, 0.5) << what << ": spinning";
-  EXPECT_LE(c.rssPeakKiB, maxRssKiB) << what << ": resident memory";
+  if (sanitizedBuild()) {
+    std::cout << "[ conduct  ] " << what << ": core and memory not checked in a "
+                 "sanitized build" << std::endl;
+  } else {
+    EXPECT_LT(c.cpuShare, 0.5) << what << ": spinning";
+    EXPECT_LE(c.rssPeakKiB, maxRssKiB) << what << ": resident memory";
+  }
   EXPECT_TRUE(c.endedAfterQ) << what << ": q did not end it";
   EXPECT_EQ(c.result.status, 0) << what << " (128 + n is signal n)";
   EXPECT_LE(c.result.err.size(), maxErr) << what << ": " << c.result.err.substr(0, 400);
+}
+
+bool sanitizedBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
 }
 
 bool kernelWithoutPortIo() {

@@ -40,9 +40,16 @@ Conduct watchConduct(Display *dpy, Process &p, const std::string &title,
 // The figures of a watch on one line.
 std::string describe(const Conduct &c);
 
+// True in a build with AddressSanitizer: the program then runs several
+// times slower and keeps freed memory in quarantine, so neither its share
+// of a core nor its resident memory says anything about the code.
+bool sanitizedBuild();
+
 // The conduct of a program that is not in trouble: its window shown, well
-// under half a core (the figures are written to standard output too), at most maxRssKiB resident, ended by q with status 0
-// and without a signal, at most maxErr bytes on standard error.
+// under half a core (the figures are written to standard output too), at
+// most maxRssKiB resident, ended by q with status 0 and without a signal,
+// at most maxErr bytes on standard error.  In a sanitized build the core
+// and memory figures are reported only.
 void expectSound(const Conduct &c, const std::string &what, long maxRssKiB,
                  size_t maxErr = 512);
 
