@@ -83,7 +83,8 @@ TEST(ParseMeminfo, UnreadableValuesAreLeftOut) {
       {"number past the line buffer", "MemTotal:" + std::string(300, ' ') + "5 kB", -1},
   };
   for (const Case &c : cases) {
-    const double *v = parseMeminfo(c.line + "\n").find("MemTotal");
+    const MemoryReadings readings = parseMeminfo(c.line + "\n");
+    const double *v = readings.find("MemTotal");
     EXPECT_EQ(v ? *v : -1, c.value) << c.what;
   }
 }
