@@ -11,21 +11,32 @@
 // key ends in line; from is left past the line.  False when there is none.
 static bool findKeyLine(std::string_view text, std::string_view key, size_t &from,
                         std::string_view &line, size_t &after) {
+  // memchr on the first letter, not memmem: its speed varies tenfold with
+  // the text around, while a letter that is not there is passed over at
+  // the speed of reading.
   const char *base = text.data();
   while (from + key.size() <= text.size()) {
-    const void *hit = memmem(base + from, text.size() - from, key.data(), key.size());
+    const void *hit = memchr(base + from, key[0], text.size() - from);
     if (!hit)
       return false;
     size_t at = (size_t)((const char *)hit - base);
     from = at + 1;
-    size_t end = at + key.size();
-    if (end < text.size() && !isSpaceChar(text[end]))
-      continue;
-    // Only blanks may stand between the start of its line and the key.
+    // Only blanks may stand between the start of its line and the key; a
+    // letter found further in sends the search to the next line.
     size_t start = at;
     while (start > 0 && text[start - 1] != '\n' && isSpaceChar(text[start - 1]))
       start--;
-    if (start > 0 && text[start - 1] != '\n')
+    if (start > 0 && text[start - 1] != '\n') {
+      size_t newline = text.find('\n', at);
+      if (newline == std::string_view::npos)
+        return false;
+      from = newline + 1;
+      continue;
+    }
+    size_t end = at + key.size();
+    if (end > text.size() || text.compare(at, key.size(), key) != 0)
+      continue;
+    if (end < text.size() && !isSpaceChar(text[end]))
       continue;
     size_t newline = text.find('\n', end);
     size_t stop = newline == std::string_view::npos ? text.size() : newline;
