@@ -2,6 +2,9 @@
 
 #include "util/scan.h"
 
+#include <algorithm>
+#include <cstring>
+
 // The name is the text before the first blank, "" without one; the
 // counters follow the first word.
 static void splitLine(std::string_view line, ProcessorTimes &entry) {
@@ -45,6 +48,38 @@ static void setName(std::vector<std::string> &names, size_t &used, std::string_v
   used++;
 }
 
+// The start of the next line from p on (p itself included, when it starts
+// one) that begins with "cpu", or the end of the text.  Searching for the
+// letter instead of splitting every line keeps a file of millions of short
+// lines near the cost of reading it.
+static size_t nextCpuLine(std::string_view text, size_t p) {
+  while (p < text.size()) {
+    const void *hit = memchr(text.data() + p, 'c', text.size() - p);
+    if (!hit)
+      return text.size();
+    size_t at = (size_t)((const char *)hit - text.data());
+    if (at == p || text[at - 1] == '\n') {
+      if (beginsWithCpu(text.substr(at)))
+        return at;
+      p = at + 1;
+      continue;
+    }
+    size_t newline = text.find('\n', at);
+    if (newline == std::string_view::npos)
+      return text.size();
+    p = newline + 1;
+  }
+  return text.size();
+}
+
+// Below the top only lines that begin with "cpu" matter: p moves to the
+// next, index counting the lines passed over.
+static void skipToCpuLine(std::string_view text, size_t &p, int &index) {
+  size_t next = nextCpuLine(text, p);
+  index += (int)std::count(text.begin() + p, text.begin() + next, '\n');
+  p = next;
+}
+
 void parseProcessorLines(std::string_view text, ProcessorReadings &out) {
   size_t top = 0, elsewhere = 0, names = 0, p = 0;
   out.first.columns = 0;
@@ -65,12 +100,16 @@ void parseProcessorLines(std::string_view text, ProcessorReadings &out) {
     }
     // Only processor lines further down are split: the long lines of
     // interrupt counts are passed over.
-    if (!atTop && !(whole && beginsWithCpu(line)))
+    if (!atTop && !(whole && beginsWithCpu(line))) {
+      skipToCpuLine(text, p, index);
       continue;
+    }
     ProcessorTimes &entry = atTop ? nextEntry(out.lines, top) : nextEntry(out.elsewhere, elsewhere);
     splitLine(line, entry);
     entry.index = index;
     entry.whole = whole;
+    if (!atTop)
+      skipToCpuLine(text, p, index);
   }
   out.lines.resize(top);
   if (top > 0)
