@@ -3,7 +3,6 @@
 #include "util/scan.h"
 
 #include <algorithm>
-#include <cstring>
 
 // The name is the text before the first blank, "" without one; the
 // counters follow the first word.
@@ -48,28 +47,35 @@ static void setName(std::vector<std::string> &names, size_t &used, std::string_v
   used++;
 }
 
-// The start of the next line from p on (p itself included, when it starts
-// one) that begins with "cpu", or the end of the text.  Searching for the
-// letter instead of splitting every line keeps a file of millions of short
-// lines near the cost of reading it.
+// The start of the next line from p on (p itself included; p starts a
+// line) that begins with "cpu", or the end of the text.  Newlines followed
+// by a c are looked for 64 bytes at a time, a loop the compiler turns into
+// vector compares: a file of millions of short lines then costs about what
+// reading it did, not the handling of each line.
 static size_t nextCpuLine(std::string_view text, size_t p) {
-  while (p < text.size()) {
-    const void *hit = memchr(text.data() + p, 'c', text.size() - p);
-    if (!hit)
-      return text.size();
-    size_t at = (size_t)((const char *)hit - text.data());
-    if (at == p || text[at - 1] == '\n') {
-      if (beginsWithCpu(text.substr(at)))
-        return at;
-      p = at + 1;
-      continue;
+  const unsigned char *s = (const unsigned char *)text.data();
+  const size_t n = text.size();
+  if (p < n && beginsWithCpu(text.substr(p)))
+    return p;
+  size_t i = p;
+  for (;;) {
+    while (i + 65 <= n) {
+      unsigned any = 0;
+      for (size_t j = 0; j < 64; j++)
+        any |= (unsigned)(s[i + j] == '\n') & (unsigned)(s[i + j + 1] == 'c');
+      if (any)
+        break;
+      i += 64;
     }
-    size_t newline = text.find('\n', at);
-    if (newline == std::string_view::npos)
-      return text.size();
-    p = newline + 1;
+    for (; i + 1 < n; i++)
+      if (s[i] == '\n' && s[i + 1] == 'c')
+        break;
+    if (i + 1 >= n)
+      return n;
+    if (beginsWithCpu(text.substr(i + 1)))
+      return i + 1;
+    i++;
   }
-  return text.size();
 }
 
 // Below the top only lines that begin with "cpu" matter: p moves to the
