@@ -62,13 +62,20 @@ void BtryMeter::getpwrinfo() {
     takeReading(*r);
     return;
   }
+  std::string broken;
   if (r) {
     BatteryState state = combineBatteries(r->supplies);
     if (state.batteries > 0) {
       takeBatteries(state);
       return;
     }
+    // An entry that could not be read at all may be the battery: its
+    // file is named rather than the APM report no kernel here has.
+    for (const SupplyReading &s : r->supplies)
+      if (broken.empty() && !s.unreadable.empty())
+        broken = s.unreadable;
   }
-  reportCannotOpen(source_.origin(Reading::Battery).c_str());
+  reportCannotOpen(broken.empty() ? source_.origin(Reading::Battery).c_str()
+                                  : broken.c_str());
   parent_->done(1);
 }

@@ -2,7 +2,11 @@
 
 #include "x11/xwin.h"
 #include "source/source.h"
+#include "source/snapshot.h"
 #include "util/die.h"
+
+#include <cstdlib>
+#include <string>
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {PAGE_IN_COLOR, PAGE_OUT_COLOR,
@@ -34,8 +38,12 @@ void PageMeter::checkevent() {
 void PageMeter::getpageinfo() { takeSample(source_.paging()); }
 
 void PageMeter::takeSample(const PagingReadings *paging) {
-  if (!paging)
-    die(1, "Cannot open file : %s\n", source_.origin(Reading::Paging).c_str());
+  if (!paging) {
+    std::string path = source_.origin(Reading::Paging);
+    warn("Cannot open file : %s\n", path.c_str());
+    Snapshot::shared().reportReason(path.c_str());
+    exit(1);
+  }
   total_ = 0;
   double *counts = pageCounts_[slot_];
   const double *previous = pageCounts_[(slot_ + 1) % 2];

@@ -4,8 +4,10 @@
 #include "util/die.h"
 #include "util/privilege.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 static const unsigned short LSR_OFFSET = 5;
 static const unsigned short MSR_OFFSET = 6;
@@ -74,10 +76,20 @@ void SerialMeter::openPorts() {
             ports_.request(portBase_ + MSR_OFFSET);
   dropPrivileges();
   if (!access_) {
-    warn("SerialMeter::SerialMeter() : "
-         "vorkell must be suid root to use the serial meter.\n");
+    reportRefusal(ports_.refusal());
     parent_->done(1);
   }
+}
+
+// A refusal for want of the right is what suid root cures; any other (a
+// kernel without port I/O gives ENOSYS, to root too) is named as the
+// system names it.
+void SerialMeter::reportRefusal(int reason) {
+  if (reason == 0 || reason == EPERM)
+    warn("SerialMeter::SerialMeter() : "
+         "vorkell must be suid root to use the serial meter.\n");
+  else
+    warn("vorkell: ioperm: %s\n", strerror(reason));
 }
 
 // Reading a port without access would kill the process, so a meter that

@@ -39,6 +39,7 @@ private:
   bool access_;
 
   void openPorts();
+  static void reportRefusal(int reason);
 };
 
 // The colour keys it reads; the meter table gives their defaults.

@@ -1,6 +1,7 @@
 #include "linux/serialport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -38,19 +39,26 @@ public:
   bool request(unsigned short port) override {
     if (std::find(granted_.begin(), granted_.end(), port) != granted_.end())
       return true;
-    if (ioperm(port, 1, 1) != 0)
+    if (ioperm(port, 1, 1) != 0) {
+      refusal_ = errno;
       return false;
+    }
     granted_.push_back(port);
     return true;
   }
   unsigned char read(unsigned short port) override { return inb(port); }
 #else
   // No port I/O instructions on this architecture: access is never given.
-  bool request(unsigned short) override { return false; }
+  bool request(unsigned short) override {
+    refusal_ = ENOSYS;
+    return false;
+  }
   unsigned char read(unsigned short) override { return 0; }
 #endif
+  int refusal() const override { return refusal_; }
 
 private:
+  int refusal_ = 0;
   std::vector<std::pair<std::string, unsigned short>> bases_;
   std::vector<unsigned short> granted_;
 

@@ -14,6 +14,9 @@ public:
   virtual BaseResult portBase(const char *deviceFile, unsigned short *base) = 0;
   // Access to the one port, turned on; false when refused.
   virtual bool request(unsigned short port) = 0;
+  // Why the last request was refused: its errno (EPERM without the right,
+  // ENOSYS from a kernel without port I/O), 0 when not known.
+  virtual int refusal() const { return 0; }
   virtual unsigned char read(unsigned short port) = 0;
 };
 

@@ -103,6 +103,9 @@ int WirelessMeter::findQuality(const WirelessReadings &readings) {
 }
 
 void WirelessMeter::setQuality(int quality) {
+  // A driver may report a negative quality: no link to speak of.
+  if (quality < 0)
+    quality = 0;
   fields_[0] = (float)quality;
   qualityClass_ = qualityClassOf(quality);
   if (qualityClass_ != lastQualityClass_) {
@@ -113,6 +116,9 @@ void WirelessMeter::setQuality(int quality) {
   if (fields_[0] >= 250)
     fields_[0] = 0;
   total_ = scaleFor(fields_[0]);
+  // Qualities from 240 to below 250 fill the bar rather than overrun it.
+  if (fields_[0] > total_)
+    fields_[0] = total_;
   fields_[1] = fields_[0];
   setUsed(fields_[0], total_);
 }

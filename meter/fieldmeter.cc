@@ -155,10 +155,13 @@ int resizeFieldArrays(int n, T *&fields, unsigned long *&colors,
 
 template <class T>
 bool checkSpan(const char *who, const Meter &meter, int x, int width, T total,
-               const T *fields, int numfields) {
+               const T *fields, int numfields, bool &warned) {
   const int left = meter.x(), right = meter.x() + meter.width();
   if (x >= left && x + width >= left && x <= right && x + width <= right)
     return true;
+  if (warned)
+    return false;
+  warned = true;
   warn("%s::checkX() : bad horiz values for meter : %s\n", who, meter.name());
   warn("value %d, width %d, total_ = %g\n", x, width, (double)total);
   for (int i = 0; i < numfields; i++)
@@ -170,9 +173,9 @@ bool checkSpan(const char *who, const Meter &meter, int x, int width, T total,
 template int resizeFieldArrays(int, float *&, unsigned long *&, FieldPainter &);
 template int resizeFieldArrays(int, double *&, unsigned long *&, FieldPainter &);
 template bool checkSpan(const char *, const Meter &, int, int, float,
-                        const float *, int);
+                        const float *, int, bool &);
 template bool checkSpan(const char *, const Meter &, int, int, double,
-                        const double *, int);
+                        const double *, int, bool &);
 
 int fieldWidth(const Meter &meter, bool last, int x, double scaled) {
   int w = barSpan(scaled);
@@ -202,7 +205,7 @@ FieldMeter<T>::FieldMeter(XWin *parent, int numfields, const char *title,
     : Meter(parent, title, legend, docaptions, dolegends, dousedlegends),
       numfields_(0), fields_(nullptr), total_(0), usedvalue_(0),
       shownused_(-1), colors_(nullptr), usedlabelcolor_(0), usedformat_(USED_PERCENT),
-      zerototalwarned_(0), negativewarnings_(0), intervalstart_(),
+      zerototalwarned_(0), negativewarnings_(0), geometryWarned_(false), intervalstart_(),
       intervalend_() {
   setNumFields(numfields);
 }
@@ -268,7 +271,8 @@ template <class T> void FieldMeter<T>::disableMeter() {
 }
 
 template <class T> bool FieldMeter<T>::checkX(int x, int width) const {
-  return checkSpan("FieldMeter", *this, x, width, total_, fields_, numfields_);
+  return checkSpan("FieldMeter", *this, x, width, total_, fields_, numfields_,
+                   geometryWarned_);
 }
 
 template <class T> void FieldMeter<T>::draw() {

@@ -70,6 +70,7 @@ protected:
   UsedType usedformat_;
   int zerototalwarned_;
   int negativewarnings_;
+  mutable bool geometryWarned_; // checkX has reported once
   struct timeval intervalstart_, intervalend_;
 };
 
@@ -137,10 +138,11 @@ T usedValueFor(UsedType format, T value, T total, const char *meterName,
 }
 
 // True when x to x + width lies within the meter; otherwise the report,
-// under who (the class name), on standard error.
+// under who (the class name), on standard error, unless warned says one was
+// given already (a meter that draws wrong once draws wrong at every sample).
 template <class T>
 bool checkSpan(const char *who, const Meter &meter, int x, int width, T total,
-               const T *fields, int numfields);
+               const T *fields, int numfields, bool &warned);
 
 // A field's span in pixels from x for its scaled value; the last field
 // takes what the truncations left over, up to the meter's right edge.

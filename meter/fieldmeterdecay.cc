@@ -10,7 +10,8 @@ FieldMeterDecay<T>::FieldMeterDecay(XWin *parent, int numfields,
                                     int dousedlegends)
     : FieldMeter<T>(parent, numfields, title, legend, docaptions, dolegends,
                     dousedlegends),
-      dodecay_(1), seeddecay_(1), decay_(nullptr), decaysize_(0) {
+      dodecay_(1), seeddecay_(1), decay_(nullptr), decaysize_(0),
+      decayWarned_(false) {
   allocDecay(numfields);
 }
 
@@ -66,10 +67,13 @@ template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
 
     int w = barSpan(this->width_ * fields[i] / total + 0.5);
     int dw = barSpan(this->width_ * decay_[i] + 0.5);
-    if (dw < 0)
+    // Reported once: a meter that draws wrong does so at every sample.
+    if (dw < 0 && !decayWarned_) {
+      decayWarned_ = true;
       warn("Error:  FieldMeterDecay %s:  decaytwidth of %d, width of %d, "
            "decay_[%d] of %g\n",
            this->name(), dw, this->width_, i, (double)decay_[i]);
+    }
 
     if (x + w > end)
       w = end - x;
@@ -80,11 +84,14 @@ template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
       dw = end - dx;
     }
 
+    // The line after checkX's report goes with it, the first time only.
+    bool reported = this->geometryWarned_;
     if (this->bar_.paint(this->parent_, w, this->colors_[i]) &&
-        !this->checkX(x, w))
+        !this->checkX(x, w) && !reported)
       warn("fieldmeterdecay:165\n");
+    reported = this->geometryWarned_;
     if (lower_.paint(this->parent_, dw, this->colors_[i]) &&
-        !this->checkX(dx, dw))
+        !this->checkX(dx, dw) && !reported)
       warn("fieldmeterdecay:171\n");
     if (this->dousedlegends_)
       this->drawused(mandatory);

@@ -26,6 +26,7 @@ protected:
   // pixels seldom.
   FieldPainter lower_;
   int decaysize_;
+  bool decayWarned_; // a negative decay width has been reported
 
 private:
   void allocDecay(int n);

@@ -37,16 +37,27 @@ void takeSupplyAttribute(PowerSupply &s, const std::string &attribute,
     s.capacity = v, s.haveCapacity = true;
 }
 
+// Reads one attribute file; a failure with a reason is kept in s, the
+// first one only, so that a message can name the file.
+static bool readAttribute(PowerSupply &s, const std::string &path,
+                          std::string &text) {
+  if (readKernelFile(path, text))
+    return true;
+  if (s.unreadable.empty() && Snapshot::shared().lastError(path.c_str()) != 0)
+    s.unreadable = path;
+  return false;
+}
+
 PowerSupply readPowerSupply(const std::string &dir) {
   PowerSupply s;
   std::string text;
-  if (!readKernelFile(dir + "/type", text))
+  if (!readAttribute(s, dir + "/type", text))
     return s;
   takeSupplyAttribute(s, "type", text);
   if (!s.battery)
     return s;
   for (const char *a : ATTRIBUTES)
-    if (readKernelFile(dir + "/" + a, text))
+    if (readAttribute(s, dir + "/" + a, text))
       takeSupplyAttribute(s, a, text);
   return s;
 }

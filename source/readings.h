@@ -149,6 +149,9 @@ struct SupplyReading {
   double energyNow = 0, energyFull = 0; // µWh
   double chargeNow = 0, chargeFull = 0; // µAh
   double capacity = 0;                  // percent
+  // A file of the entry that could not be read for a reason other than its
+  // absence (permission, a loop of links, an I/O error), "" when none.
+  std::string unreadable;
   bool haveEnergy() const { return haveEnergyNow && haveEnergyFull; }
   bool haveCharge() const { return haveChargeNow && haveChargeFull; }
 };

@@ -20,7 +20,10 @@ void parseWireless(std::string_view text, WirelessReadings &out) {
   bool whole;
   for (int header = 0; header < 2 && p < text.size(); header++)
     scanLine(text, p, 0, whole);
-  while (p < text.size()) {
+  for (size_t lines = 0; lines < MAX_WIRELESS_LINES; lines++) {
+    skipEmptyLines(text, p);
+    if (p == text.size())
+      break;
     std::string_view line = scanLine(text, p, text.size(), whole);
     size_t q = 0;
     std::string_view name = scanWord(line, q);

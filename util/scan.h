@@ -86,6 +86,22 @@ inline bool scanCountAfterSpace(std::string_view text, size_t &p, uint64_t &valu
   return true;
 }
 
+// Moves p past empty lines, eight bytes at a time where it can: a text of
+// nothing but newlines then costs about what reading it did, not a line's
+// handling per byte.
+inline void skipEmptyLines(std::string_view text, size_t &p) {
+  const uint64_t newlines = 0x0a0a0a0a0a0a0a0aull;
+  while (p + 8 <= text.size()) {
+    uint64_t word;
+    __builtin_memcpy(&word, text.data() + p, 8);
+    if (word != newlines)
+      break;
+    p += 8;
+  }
+  while (p < text.size() && text[p] == '\n')
+    p++;
+}
+
 // The line at p without its newline, at most max characters of it; p is
 // left at the start of the next line.  whole tells whether it ended with a
 // newline.

@@ -19,6 +19,18 @@ bool isTrueValue(const char *value) {
   return value && strcasecmp(value, "True") == 0;
 }
 
+// A resource value as a message shows it: at most 200 bytes, the rest
+// replaced by "...", so that a huge value cannot flood standard error.
+static std::string shownValue(const char *value) {
+  const size_t kShown = 200;
+  std::string text(value, strnlen(value, kShown + 1));
+  if (text.size() > kShown) {
+    text.resize(kShown);
+    text += "...";
+  }
+  return text;
+}
+
 static long maskForType(int type) {
   switch (type) {
   case KeyPress: return KeyPressMask;
@@ -368,7 +380,7 @@ bool XWin::getPixmap(Pixmap *pixmap) {
   XpmFreeAttributes(&xpm);
   if (status == XpmSuccess)
     return true;
-  warn("Pixmap %s not found\nDefaulting to blank\n", name);
+  warn("Pixmap %s not found\nDefaulting to blank\n", shownValue(name).c_str());
   return false;
 }
 
@@ -416,6 +428,8 @@ const char *XWin::getResourceOrUseDefault(const char *name, const char *def) con
   return value ? value : def;
 }
 
+// Names that failed are remembered too (with the black given for them), so
+// one bad value gives one message however many meters use it.
 unsigned long XWin::allocColor(const char *name) {
   for (const auto &named : namedColours_)
     if (named.first == name)
@@ -425,9 +439,11 @@ unsigned long XWin::allocColor(const char *name) {
     namedColours_.emplace_back(name, screenColour.pixel);
     return screenColour.pixel;
   }
-  warn("XWin::allocColor() : failed to alloc : %s\n", name);
+  warn("XWin::allocColor() : failed to alloc : %s\n", shownValue(name).c_str());
   // Callers draw with whatever comes back: make it the screen's black.
-  return BlackPixel(display_, DefaultScreen(display_));
+  unsigned long black = BlackPixel(display_, DefaultScreen(display_));
+  namedColours_.emplace_back(name, black);
+  return black;
 }
 
 void XWin::addEvent(Event *event) {

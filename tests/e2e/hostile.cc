@@ -27,17 +27,6 @@ namespace {
 // are not.
 const long kModestKiB = 24 * 1024;
 
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
 void battery(const std::string &dir, const std::string &capacity) {
   fs::create_directories(dir);
   vk::writeFile(dir + "/type", "Battery\n");
@@ -97,14 +86,16 @@ TEST_F(Hostile, RenamedBatteriesAreForgotten) {
   vk::Conduct c = vk::watchConduct(dpy_, p, "vk-renamed", 6, renameAll);
   vk::expectSound(c, "renamed batteries", kModestKiB, 0);
   EXPECT_GT(next, 4000) << "too few names passed to tell";
-  EXPECT_LT(c.rssPeakKiB - c.rssFirstKiB, 4 * 1024)
-      << "resident memory grew over " << next << " names";
+  if (!vk::sanitizedBuild()) {
+    EXPECT_LT(c.rssPeakKiB - c.rssFirstKiB, 4 * 1024)
+        << "resident memory grew over " << next << " names";
+  }
 }
 
 // /proc/meminfo followed by a 1 GiB hole, under a 32 MiB address space: the
 // buffer that cannot grow ends the file there instead of the program.
 TEST_F(Hostile, AMemoryLimitCutsAFileShort) {
-  if (sanitized())
+  if (vk::sanitizedBuild())
     GTEST_SKIP() << "a sanitized binary cannot start in a 32 MiB address space";
   vk::ProcFixture fx("loadint");
   std::string meminfo = fx.root() + "/meminfo";
@@ -196,6 +187,10 @@ int lowestFreeInChild() {
 // With every descriptor taken but the one the X connection needs (the
 // limit of ulimit -n 4 in a plain shell), the message names the reason too.
 TEST_F(Hostile, TooFewDescriptorsAreNamed) {
+  // The undefined-behaviour checker opens a pipe to test whether memory can
+  // be read; without a descriptor for it every check of a pointer fails.
+  if (vk::sanitizedBuild())
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
   vk::ProcFixture fx("loadint");
   std::vector<std::string> argv = {"prlimit",
                                    "--nofile=" + std::to_string(lowestFreeInChild() + 1)};
@@ -207,6 +202,152 @@ TEST_F(Hostile, TooFewDescriptorsAreNamed) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Can not open file : /proc/stat\n"
                    "vorkell: /proc/stat: Too many open files\n");
+}
+
+// ---- kernel files at the size the snapshot keeps ------------------------
+
+// A file of the most the snapshot keeps; a sample that scans it more than a
+// few times over (once per meter, or once per line of it) takes a core.
+const size_t kCap = 16u << 20;
+
+// Resident memory for a run that holds one or two files at the cap.
+const long kHeldKiB = 64 * 1024;
+
+const std::string kWirelessHeaders =
+    "Inter-| sta-|   Quality        |   Discarded packets               | Missed | WE\n"
+    " face | tus | link level noise |  nwid  crypt   frag  retry   misc | beacon | 22\n";
+const std::string kWirelessHead =
+    kWirelessHeaders +
+    " wlan0: 0000   57.  -53.  -256        0      0      0      0     17        0\n";
+
+// Short words on short lines up to size bytes.
+std::string shortWords(size_t size) {
+  std::string text;
+  text.reserve(size);
+  while (text.size() + 8 <= size)
+    text += "ab cd e\n";
+  return text;
+}
+
+// The default meters with the wireless one (on by default) on a file of
+// every shape that once made each sample cost seconds: one interface, then
+// megabytes of newlines, one endless line, short words, or a 4 GiB hole.
+TEST_F(Hostile, AHugeWirelessFileCostsOneReadASample) {
+  const struct {
+    const char *what;
+    std::string tail;
+    off_t hole;
+  } cases[] = {
+      {"16 MiB of newlines", std::string(kCap, '\n'), 0},
+      {"one line of 16 MiB", std::string(kCap, 'x'), 0},
+      {"16 MiB of short words", shortWords(kCap), 0},
+      {"a 4 GiB hole", "", off_t(4) << 30},
+  };
+  for (const auto &c : cases) {
+    vk::ProcFixture fx("loadint");
+    std::string file = fx.root() + "/net/wireless";
+    fx.write("net/wireless", kWirelessHead + c.tail);
+    if (c.hole) {
+      ASSERT_EQ(truncate(file.c_str(), c.hole), 0);
+    }
+    vk::Process p(fx.wrap(vk::vorkellArgv({"-title", "vk-wireless", "-geometry",
+                                           "184x300", "-font", "6x10"})),
+                  vk::cleanEnv());
+    vk::Conduct conduct = vk::watchConduct(dpy_, p, "vk-wireless", 4);
+    vk::expectSound(conduct, c.what, kHeldKiB, 0);
+  }
+}
+
+// A driver that reports a negative link quality: the bar shows no link,
+// with nothing on standard error (once a report at every draw).
+TEST_F(Hostile, ANegativeLinkQualityIsNoLink) {
+  vk::ProcFixture fx("loadint");
+  fx.write("net/wireless",
+           kWirelessHeaders + " wlan0: 0000  -25.  -53.  -256 0 0 0 0 17 0\n");
+  vk::Process p(fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("vk-negative", {"+wireless"}))),
+                vk::cleanEnv());
+  vk::Conduct c = vk::watchConduct(dpy_, p, "vk-negative", 4);
+  vk::expectSound(c, "a quality of -25", kModestKiB, 0);
+}
+
+// An old kernel's /proc/stat (paging and swapping in it, no /proc/vmstat)
+// grown to the cap: the processor, page and disk meters share one parse of
+// it a sample.
+TEST_F(Hostile, AHugeStatWithoutVmstatCostsOneReadASample) {
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+  } cases[] = {{"the default meters", {}}, {"with +disk", {"+disk"}}};
+  for (const auto &c : cases) {
+    vk::ProcFixture fx("loadint");
+    fx.remove("vmstat");
+    std::string stat = vk::readFile(fx.root() + "/stat");
+    // The paging lines last, after the words, as a reader that stops at
+    // them still has to pass over the rest.
+    const std::string paging = "page 5741 1808\nswap 1 0\n";
+    fx.write("stat", stat + shortWords(kCap - stat.size() - paging.size()) + paging);
+    std::vector<std::string> args = {"-title", "vk-oldstat", "-geometry", "184x300",
+                                     "-font", "6x10", "-wireless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    vk::Process p(fx.wrap(vk::vorkellArgv(args)), vk::cleanEnv());
+    vk::Conduct conduct = vk::watchConduct(dpy_, p, "vk-oldstat", 4);
+    vk::expectSound(conduct, c.what, kHeldKiB, 0);
+  }
+}
+
+// ---- messages -------------------------------------------------------------
+
+// A battery entry whose type cannot be read (a loop of links here; an I/O
+// error on real hardware) is named with the reason, not the APM report
+// that no kernel with a power supply class has.
+TEST_F(Hostile, ABrokenSysfsBatteryIsNamed) {
+  vk::ProcFixture fx("loadint"); // no /proc/apm
+  fx.overSys();
+  std::string entry = fx.sysRoot() + "/class/power_supply/BAT0";
+  fs::create_directories(entry);
+  fs::create_symlink("type", entry + "/type");
+  vk::RunResult r = vk::runToEnd(
+      fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("vk-broken", {"+battery"}))),
+      vk::cleanEnv(), 60);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Can not open file : /sys/class/power_supply/BAT0/type\n"
+                   "vorkell: /sys/class/power_supply/BAT0/type: Too many levels of "
+                   "symbolic links\n");
+}
+
+// A colour name of a megabyte, used by every meter: one message, with the
+// name cut, instead of the whole name once per meter.
+TEST_F(HostileResources, AHugeColourNameGivesOneShortMessage) {
+  std::string dir = vk::makeTempDir("hostile-colour");
+  std::string name(1 << 20, 'x');
+  vk::writeFile(dir + "/env", "*usedLabelColor: " + name + "\n");
+  vk::Process p(vk::vorkellArgv(vk::pinnedWindowArgs(
+                    "vk-colour", {"+load", "+mem", "+swap", "+page", "-wireless"})),
+                vk::cleanEnv({"XENVIRONMENT=" + dir + "/env"}));
+  vk::Conduct c = vk::watchConduct(dpy_, p, "vk-colour", 2);
+  vk::expectSound(c, "a 1 MB colour name", kModestKiB, 4096);
+  EXPECT_EQ(c.result.err,
+            "XWin::allocColor() : failed to alloc : " + name.substr(0, 200) + "...\n");
+}
+
+// As root on a kernel without port I/O (ioperm gives ENOSYS) the serial
+// meter says so, rather than asking to be made set-user-ID root.
+TEST_F(HostileResources, AKernelWithoutPortIoIsNamed) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root, for whom only the kernel can refuse port access";
+  if (!vk::kernelWithoutPortIo())
+    GTEST_SKIP() << "this kernel has port I/O: ENOSYS cannot be provoked here";
+  int port = vk::serialPortWithUart();
+  if (port < 0)
+    GTEST_SKIP() << "no /dev/ttyS* with a UART behind it";
+  vk::RunResult r = vk::runToEnd(
+      vk::vorkellArgv(vk::pinnedWindowArgs(
+          "vk-noportio", {"-xrm", "*serial" + std::to_string(port) + ": True"})),
+      vk::cleanEnv(), 60);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "vorkell: ioperm: Function not implemented\n");
 }
 
 } // namespace

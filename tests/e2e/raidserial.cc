@@ -4,6 +4,7 @@
 // gtest first: the X headers define names it uses.
 #include <gtest/gtest.h>
 
+#include "support/conduct.h"
 #include "support/harness.h"
 
 #include <X11/Xutil.h>
@@ -274,8 +275,7 @@ TEST_F(RaidSerial, SerialMeterWithoutPortAccessStopsBeforeAnySample) {
   vk::RunResult r = vk::runToEnd(argv, vk::cleanEnv());
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "SerialMeter::SerialMeter() : vorkell must be suid root to use "
-                   "the serial meter.\n");
+  EXPECT_EQ(r.err, vk::portRefusalMessage());
   EXPECT_EQ(r.out, "");
 }
 

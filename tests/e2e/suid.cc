@@ -6,6 +6,7 @@
 // gtest first: the X headers define names it uses.
 #include <gtest/gtest.h>
 
+#include "support/conduct.h"
 #include "support/harness.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -222,8 +223,7 @@ TEST_F(Suid, WithoutPortAccessTheSerialMeterStopsTheProgram) {
   ASSERT_TRUE(p.wait(60));
   vk::RunResult r = p.result();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "SerialMeter::SerialMeter() : vorkell must be suid root to use "
-                   "the serial meter.\n");
+  EXPECT_EQ(r.err, vk::portRefusalMessage());
   EXPECT_EQ(r.out, "");
 }
 

@@ -100,7 +100,10 @@ TEST(Decay, HistoryIsSeededAtTheFirstNonZeroTotal) {
   EXPECT_EQ(runs(s.row(Y + 15, X, X + W)), "r50 g51");
 }
 
-TEST(Decay, SpansOutsideTheBarAreReportedWithTheirLocation) {
+// A span out of the bar is reported once per meter, with its location:
+// a meter that draws wrong does so at every sample, and a report each time
+// would flood standard error.
+TEST(Decay, SpansOutsideTheBarAreReportedOnceWithTheirLocation) {
   DecayApp d(20);
   ASSERT_TRUE(d.t.waitExposed());
   testing::internal::CaptureStderr();
@@ -110,13 +113,17 @@ TEST(Decay, SpansOutsideTheBarAreReportedWithTheirLocation) {
                      "width of 100, decay_[0] of -0.1\n"),
             0u)
       << err;
-  // The first span is out of the bar in both halves: two reports of it.
+  // The first span is out of the bar in both halves: one report of it.
   const std::string report = "FieldMeter::checkX() : bad horiz values for "
                              "meter : TestField\nvalue 66, width -9, total_ = "
                              "100\nfields_[0] = -10,fields_[1] = 110,\n";
   size_t upper = err.find(report);
   ASSERT_NE(upper, std::string::npos) << err;
-  EXPECT_NE(err.find(report, upper + report.size()), std::string::npos) << err;
+  EXPECT_EQ(err.find(report, upper + report.size()), std::string::npos) << err;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; i++)
+    d.sample(-10 - i, 110 + i);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // The history is drawn again only where its pixels move; a new colour

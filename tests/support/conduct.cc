@@ -1,5 +1,6 @@
 #include "support/conduct.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -7,6 +8,10 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <sys/io.h>
+#endif
 
 namespace vk {
 
@@ -101,11 +106,47 @@ void expectSound(const Conduct &c, const std::string &what, long maxRssKiB,
   if (!c.shown)
     return;
   EXPECT_GE(c.cpuShare, 0) << what;
-  EXPECT_LT(c.cpuShare, 0.5) << what << ": spinning";
-  EXPECT_LE(c.rssPeakKiB, maxRssKiB) << what << ": resident memory";
+  if (sanitizedBuild()) {
+    std::cout << "[ conduct  ] " << what << ": core and memory not checked in a "
+                 "sanitized build" << std::endl;
+  } else {
+    EXPECT_LT(c.cpuShare, 0.5) << what << ": spinning";
+    EXPECT_LE(c.rssPeakKiB, maxRssKiB) << what << ": resident memory";
+  }
   EXPECT_TRUE(c.endedAfterQ) << what << ": q did not end it";
   EXPECT_EQ(c.result.status, 0) << what << " (128 + n is signal n)";
   EXPECT_LE(c.result.err.size(), maxErr) << what << ": " << c.result.err.substr(0, 400);
+}
+
+bool sanitizedBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+bool kernelWithoutPortIo() {
+#if defined(__i386__) || defined(__x86_64__)
+  // Port 0x80 is the POST diagnostic port, harmless to ask for.
+  if (ioperm(0x80, 1, 1) == 0) {
+    ioperm(0x80, 1, 0);
+    return false;
+  }
+  return errno == ENOSYS;
+#else
+  return true; // no port I/O instructions at all
+#endif
+}
+
+std::string portRefusalMessage() {
+  if (kernelWithoutPortIo())
+    return "vorkell: ioperm: Function not implemented\n";
+  return "SerialMeter::SerialMeter() : vorkell must be suid root to use the "
+         "serial meter.\n";
 }
 
 } // namespace vk

@@ -40,11 +40,25 @@ Conduct watchConduct(Display *dpy, Process &p, const std::string &title,
 // The figures of a watch on one line.
 std::string describe(const Conduct &c);
 
+// True in a build with AddressSanitizer: the program then runs several
+// times slower and keeps freed memory in quarantine, so neither its share
+// of a core nor its resident memory says anything about the code.
+bool sanitizedBuild();
+
 // The conduct of a program that is not in trouble: its window shown, well
-// under half a core (the figures are written to standard output too), at most maxRssKiB resident, ended by q with status 0
-// and without a signal, at most maxErr bytes on standard error.
+// under half a core (the figures are written to standard output too), at
+// most maxRssKiB resident, ended by q with status 0 and without a signal,
+// at most maxErr bytes on standard error.  In a sanitized build the core
+// and memory figures are reported only.
 void expectSound(const Conduct &c, const std::string &what, long maxRssKiB,
                  size_t maxErr = 512);
+
+// What a serial meter refused its ports says on standard error here: the
+// suid message where the kernel refuses for want of the right, the reason
+// line where it has no port I/O at all (ENOSYS, to root too).
+std::string portRefusalMessage();
+// True when this kernel has no port I/O (ioperm gives ENOSYS).
+bool kernelWithoutPortIo();
 
 } // namespace vk
 

@@ -61,6 +61,19 @@ TEST(FindLine, MatchesTheWholeLineName) {
       {"empty file", "", "cpu", -1},
       {"last line without newline", "intr 1\ncpu0 1 2 3 4", "cpu0", -1},
       {"a very long line counts once", longIntr + "cpu0 1 2 3 4\n", "cpu0", 1},
+      // lines passed over below the top still count
+      {"after empty lines", "intr 1\n\n\n\ncpu0 1 2 3 4\n", "cpu0", 4},
+      {"after lines of c words", "intr 1\nc\ncd\ncp\ncpx0 1\n ccpu9\ncpu9 1 2 3 4\n",
+       "cpu9", 6},
+      {"cpu inside a line is no line", "intr 1\nx cpu3 1 2 3 4\n", "cpu3", -1},
+      {"after megabytes of short lines",
+       "intr 1\n" + [] {
+         std::string t;
+         for (int i = 0; i < 100000; i++)
+           t += "ab cd\n\n";
+         return t;
+       }() + "cpu2 1 2 3 4\n",
+       "cpu2", 200001},
   };
   for (const Case &c : cases)
     EXPECT_EQ(parseProcessorLines(c.text).lineNumber(c.name), c.index) << c.what;

@@ -22,6 +22,14 @@
 
 namespace {
 
+// Short words on short lines, about size bytes of them.
+std::string shortWords(size_t size) {
+  std::string text;
+  while (text.size() < size)
+    text += "ab cd e\n";
+  return text;
+}
+
 std::string fixture(const std::string &name) {
   return std::string(VORKELL_FIXTURES) + "/page/" + name;
 }
@@ -60,6 +68,12 @@ TEST(ReadVmstat, FindsBothCountersWhereverTheyStand) {
        16777217, 4294967297.0},
       {"word longer than the buffer",
        std::string(5000, 'p') + " 1\npswpin 7\npswpout 8\n", true, true, 7, 8},
+      {"a bad line, then a good one", "pswpin x\npswpin 7\npswpout 8\n", true, true, 7, 8},
+      {"key inside a word", "xpswpin 1\npswpinx 2\npswpin 3\npswpout 4\n", true, true, 3, 4},
+      {"blanks before the key", " \tpswpin 5\npswpout 6\n", true, true, 5, 6},
+      {"after megabytes of newlines and short words",
+       std::string(1 << 20, '\n') + shortWords(4 << 20) + "pswpin 9\npswpout 10\n",
+       true, true, 9, 10},
   };
   for (const CounterCase &c : cases)
     expectCounters(c, parseVmstat(c.text));
@@ -112,6 +126,16 @@ TEST(ReadStatSwap, TakesTheTwoNumbersAfterSwap) {
       {"upper case", "SWAP 5 6\n", false, false, -1, -1},
       {"beyond a counter", "swap 1e300 3\n", false, false, -1, -1},
       {"second beyond a counter", "swap 4 -1\n", true, false, 4, -1},
+      // the key is a line's first word, blanks before it allowed
+      {"key inside a word", "xswap 1 2\nswapx 3 4\nswap 5 6\n", true, true, 5, 6},
+      {"key after another word", "cpu swap 1 2\nswap 5 6\n", true, true, 5, 6},
+      {"blanks before the key", "intr 1\n \tswap 7 8\n", true, true, 7, 8},
+      {"first line of the key counts", "swap x\nswap 5 6\n", false, false, -1, -1},
+      {"key at the very end", "intr 1\nswap", false, false, -1, -1},
+      {"after megabytes of words",
+       std::string(4 << 20, 'w') + "\n" + std::string(1 << 20, '\n') + shortWords(4 << 20) +
+           "swap 9 10\n",
+       true, true, 9, 10},
   };
   for (const CounterCase &c : cases)
     expectCounters(c, parseStatPaging(c.text));

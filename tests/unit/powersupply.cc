@@ -12,6 +12,7 @@
 #include "support/harness.h"
 #include "support/inprocess.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,27 @@ TEST(CombineBatteries, ClampsToZeroToHundred) {
   EXPECT_FLOAT_EQ(combineBatteries({withText(battery(), "capacity", "-3")}).percent, 0);
 }
 
+// The largest count sysfs can write is a reading like any other: the bar
+// is drawn full or empty, never left blank.
+TEST(CombineBatteries, TheLargestCountsStillGiveACharge) {
+  const std::string max = "9223372036854775807\n";
+  const struct {
+    const char *what;
+    PowerSupply supply;
+    float percent;
+  } cases[] = {
+      {"capacity", withText(battery(), "capacity", max), 100},
+      {"energy now", withText(withText(battery(), "energy_now", max), "energy_full", "40"), 100},
+      {"energy full", withText(withText(battery(), "energy_now", "40"), "energy_full", max), 0},
+      {"both", withText(withText(battery(), "charge_now", max), "charge_full", max), 100},
+  };
+  for (const auto &c : cases) {
+    BatteryState s = combineBatteries({c.supply, c.supply});
+    EXPECT_TRUE(s.known) << c.what;
+    EXPECT_NEAR(s.percent, c.percent, 1e-3) << c.what;
+  }
+}
+
 TEST(SupplyAttributes, ReadAsTheClassWritesThem) {
   EXPECT_TRUE(withText(PowerSupply(), "type", "Battery\n").battery);
   EXPECT_FALSE(withText(PowerSupply(), "type", "Mains\n").battery);
@@ -173,6 +195,23 @@ TEST_F(SupplyMeter, NoBatteryEndsTheRunAsWithoutApm) {
   testing::internal::CaptureStderr();
   none.checkevent();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can not open file : /proc/apm\n");
+  EXPECT_TRUE(app_->done());
+
+  // An entry whose type cannot be read for a reason (here a loop of links)
+  // may be the battery: the message names that file and the reason.
+  app_->done(0);
+  std::string broken = vk::makeTempDir("supply-broken") + "/power_supply";
+  std::filesystem::create_directories(broken + "/BAT0");
+  std::filesystem::create_symlink("type", broken + "/BAT0/type");
+  paths.powerSupply = broken;
+  ProcSource brokenSource(paths);
+  BtryMeter unreadable(app_, brokenSource);
+  vk::placeMeter(unreadable);
+  testing::internal::CaptureStderr();
+  unreadable.checkevent();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Can not open file : " + broken + "/BAT0/type\nvorkell: " + broken +
+                "/BAT0/type: Too many levels of symbolic links\n");
   EXPECT_TRUE(app_->done());
 
   app_->done(0);

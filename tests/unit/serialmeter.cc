@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -33,10 +34,12 @@ public:
       *base = bases[file];
     return answer;
   }
+  int reason = 0; // the errno a refusal gives
   bool request(unsigned short port) override {
     requested.push_back(port);
     return grants-- > 0;
   }
+  int refusal() const override { return reason; }
   unsigned char read(unsigned short port) override {
     reads.push_back(port);
     return regs[port];
@@ -208,6 +211,34 @@ TEST_P(SerialRefused, WithoutPortAccessTheProgramStops) {
 INSTANTIATE_TEST_SUITE_P(Ports, SerialRefused,
                          testing::Values(RefusalCase{0, {0x2fd}},
                                          RefusalCase{1, {0x2fd, 0x2fe}}));
+
+// The reason the kernel gives decides the message: a missing right is
+// what suid root cures; a kernel without port I/O (ENOSYS, to root too) is
+// named as the system names it.
+TEST_F(Serial, ARefusalSaysWhyWhenTheRightIsNotWhatIsMissing) {
+  const std::string suid = "SerialMeter::SerialMeter() : vorkell must be suid "
+                           "root to use the serial meter.\n";
+  const struct {
+    int reason;
+    std::string err;
+  } cases[] = {
+      {ENOSYS, "vorkell: ioperm: Function not implemented\n"},
+      {EINVAL, "vorkell: ioperm: Invalid argument\n"},
+      {EPERM, suid},
+      {0, suid},
+  };
+  for (const auto &c : cases) {
+    ports_ = FakePorts();
+    ports_.grants = 0;
+    ports_.reason = c.reason;
+    app_->done(0);
+    testing::internal::CaptureStderr();
+    auto m = make(SerialMeter::S1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.reason;
+    EXPECT_TRUE(app_->done()) << c.reason;
+    EXPECT_FALSE(m->hasAccess()) << c.reason;
+  }
+}
 
 TEST_F(Serial, ADeviceThatCannotBeOpenedEndsTheProgram) {
   ports_.answer = PortAccess::BASE_NO_DEVICE;

@@ -70,6 +70,13 @@ TEST(Snapshot, FilesNoLongerReadAreForgotten) {
   EXPECT_EQ(snapshot.entries(), 2u);
 }
 
+// AddressSanitizer ends the process on an allocation it cannot make,
+// unless told to return null as the plain allocator does: the buffer's own
+// answer to a failed allocation is what is tested here.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 // A buffer that cannot grow keeps what it holds.
 TEST(Snapshot, ABufferThatCannotGrowStaysAsItWas) {
   ReadBuffer buffer;

@@ -23,7 +23,7 @@ std::string fixturePath(const std::string &name) {
   return std::string(VORKELL_FIXTURES) + "/wireless/" + name;
 }
 
-const char *kHeaders =
+const std::string kHeaders =
     "Inter-| sta-|   Quality        |   Discarded packets               | Missed | WE\n"
     " face | tus | link level noise |  nwid  crypt   frag  retry   misc | beacon | 22\n";
 
@@ -66,6 +66,27 @@ TEST(WirelessCount, OddFilesNeitherHangNorOvercount) {
   for (auto &c : cases)
     EXPECT_EQ(WirelessMeter::countdevices(parseWireless(c.text)), c.count)
         << c.text.substr(0, 200);
+}
+
+// Empty lines cost nothing and count for nothing; only the first few
+// thousand other lines are looked at.
+TEST(WirelessCount, TheReaderIsBoundedByLinesNotBytes) {
+  const std::string line = " wlan0: 0000   57.  -53.  -256  0 0 0 0 0 0\n";
+  std::string junk;
+  for (size_t i = 0; i + 1 < MAX_WIRELESS_LINES; i++)
+    junk += "ab cd e\n";
+  const struct {
+    const char *what;
+    std::string text;
+    int count;
+  } cases[] = {
+      {"after megabytes of newlines", kHeaders + std::string(16 << 20, '\n') + line, 1},
+      {"the last line looked at", kHeaders + junk + line, 1},
+      {"one line too far", kHeaders + junk + "x\n" + line, 0},
+      {"a long line ends at its newline", kHeaders + std::string(1 << 20, 'x') + "\n" + line, 1},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(WirelessMeter::countdevices(parseWireless(c.text)), c.count) << c.what;
 }
 
 TEST(WirelessTitle, FirstIsWLThenNumbered) {
@@ -135,13 +156,16 @@ TEST_F(Wireless, IsMadeFromItsResources) {
   EXPECT_EQ(m->color0(), pixel("red")); // poor until a quality is read
 }
 
+// The quality is shown within 0 and the scale.
 TEST_F(Wireless, ScaleIsTheSmallestStepAboveTheQuality) {
   struct {
     int quality;
     float field, total;
   } cases[] = {{0, 0, 30},      {29, 29, 30},   {30, 30, 60},   {45, 45, 60},
-               {209, 209, 210}, {210, 210, 240}, {249, 249, 240}, {250, 0, 30},
-               {1000, 0, 30}};
+               {209, 209, 210}, {210, 210, 240}, {249, 240, 240}, {250, 0, 30},
+               {1000, 0, 30},
+               // a negative quality is no link, not a bar running backwards
+               {-1, 0, 30},     {-25, 0, 30},   {-256, 0, 30}};
   auto m = make(1);
   for (auto &c : cases) {
     take(*m, wireless({{"wlan0", c.quality}}));
