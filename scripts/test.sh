@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-jobs="${VORKELL_JOBS:-2}"
+jobs="${VORKELL_JOBS:-$(nproc)}"
 
 # Sanitizer reports end the process with a status of their own, which no
 # test accepts; leaks count as reports.
