@@ -1,6 +1,7 @@
-// The fan and network meters of another machine through the binary: a real
-// node exporter on a free local port over the same fixture tree that the
-// local binary reads, and the two windows drawn alike.
+// The fan, processor clock and network meters of another machine through
+// the binary: a real node exporter on a free local port over the same
+// fixture tree that the local binary reads, and the two windows drawn
+// alike.
 
 // gtest first: the X headers define names it uses.
 #include <gtest/gtest.h>
@@ -122,6 +123,39 @@ TEST_F(HostNewer, FansDrawAsTheLocalOnesOverTheSameTree) {
   std::string tmp = input + ".new";
   vk::writeFile(tmp, "4000\n");
   fs::rename(tmp, input);
+  EXPECT_TRUE(alike(first, &second)) << remote_->errSoFar();
+  quitBoth();
+}
+
+// The processors' clocks, each against its highest: the same rows locally
+// and from the host, before and after a clock changes.  Exporter 1.5.0
+// gives up on cpufreq unless every policy also has the governor files, so
+// the tree gets them.
+TEST_F(HostNewer, ProcessorClocksDrawAsTheLocalOnes) {
+  VK_REQUIRE_PROC_FIXTURE();
+  vk::ProcFixture fx;
+  fillTree(fx);
+  fx.overSys("cpufreq");
+  const std::string policies = fx.sysRoot() + "/devices/system/cpu/cpufreq/";
+  for (const char *policy : {"policy0", "policy1"})
+    for (const auto &f : std::vector<std::pair<std::string, std::string>>{
+             {"scaling_available_governors", "performance powersave"},
+             {"scaling_governor", "powersave"},
+             {"scaling_setspeed", "<unsupported>"},
+             {"scaling_min_freq", "800000"},
+             {"related_cpus", policy[6] == '0' ? "0 3" : "1"},
+             {"cpuinfo_transition_latency", "0"}})
+      if (!fs::exists(policies + policy + "/" + f.first))
+        vk::writeFile(policies + policy + "/" + f.first, f.second + "\n");
+  vk::Exporter exporter(fx.root(), fx.sysRoot());
+  ASSERT_TRUE(exporter.ok()) << exporter.why();
+  start(fx, exporter, "vk-freq", {"+freq", "-xrm", "*freqDecay: False", "-xrm", "*cpuFormat: all"});
+
+  std::vector<unsigned long> first, second;
+  EXPECT_TRUE(alike({}, &first)) << remote_->errSoFar();
+  std::string tmp = policies + "policy1/scaling_cur_freq.new";
+  vk::writeFile(tmp, "1200000\n");
+  fs::rename(tmp, policies + "policy1/scaling_cur_freq");
   EXPECT_TRUE(alike(first, &second)) << remote_->errSoFar();
   quitBoth();
 }
