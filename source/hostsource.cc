@@ -542,8 +542,8 @@ void HostSource::takeReading(const vk::HostReading &reading) {
     o[(int)Reading::Frequency] = e.first("node_cpu_scaling_frequency_hertz") != nullptr;
     o[(int)Reading::Graphics] = e.first("node_drm_gpu_busy_percent") != nullptr ||
                                 e.first("node_drm_memory_vram_size_bytes") != nullptr;
-    o[(int)Reading::Power] = !raw.packages.empty() ||
-                             e.first("node_power_supply_power_watt") != nullptr;
+    // A mains adapter's power alone is none to show, as with the battery.
+    o[(int)Reading::Power] = !raw.packages.empty() || !takeBatteryDraw(e).empty();
   }
   if (restarted && haveReadings_)
     return;

@@ -468,7 +468,11 @@ TEST(HostSourceNewerMeters, BatteriesDrawAndPackagesEnergy) {
 // metric named.
 TEST(HostSourceNewerMeters, AHostWithoutThemLacksThem) {
   Bodies b;
-  b.take("node_load1 0.5\n", 100);
+  // A mains adapter's power is no battery's.
+  b.take("node_load1 0.5\n"
+         "node_power_supply_info{power_supply=\"AC\",type=\"Mains\"} 1\n"
+         "node_power_supply_power_watt{power_supply=\"AC\"} 60\n",
+         100);
   struct {
     Reading kind;
     const char *metric;
