@@ -1,6 +1,7 @@
 #include "source/hostsource.h"
 
 #include "source/exportermetrics.h"
+#include "util/kernelfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +114,14 @@ struct Raw {
   bool haveNet = false;
   vk::ExporterInterrupts interrupts;
   std::vector<double> interruptCounts; // row by row, column by column
+  // Each network device's bytes in and out, lo among them.
+  struct Device {
+    std::string name;
+    double in = 0, out = 0;
+  };
+  std::vector<Device> devices;
+  // Each package's energy in joules, by its zone ("intel-rapl:0").
+  std::vector<std::pair<std::string, double>> packages;
 
   // Every counter that a rate is taken of, by a name that stays from fetch
   // to fetch.
@@ -126,6 +135,12 @@ struct Raw {
     visit("diskWrite", diskWrite);
     visit("netIn", netIn);
     visit("netOut", netOut);
+    for (Device &d : devices) {
+      visit("net " + d.name + " in", d.in);
+      visit("net " + d.name + " out", d.out);
+    }
+    for (auto &p : packages)
+      visit("rapl " + p.first, p.second);
     // Interrupt counts take no rate: a line whose count went back only
     // lights once, and a large host's table is left out of the carrying.
   }
@@ -171,6 +186,30 @@ void takeCounters(const Exposition &e, Raw &raw) {
   bool out = vk::sumOverNetworkDevices(e, "node_network_transmit_bytes_total", raw.netOut);
   raw.haveNet = in || out;
   raw.interrupts = vk::interruptCounts(e);
+  std::map<std::string, size_t> at;
+  for (bool in : {true, false})
+    for (const ExpositionSample &s :
+         e.find(in ? "node_network_receive_bytes_total" : "node_network_transmit_bytes_total")) {
+      std::string name = labelOf(s, "device");
+      if (name.empty() || !usable(s.value))
+        continue;
+      auto it = at.emplace(name, raw.devices.size()).first;
+      if (it->second == raw.devices.size())
+        raw.devices.push_back({name, 0, 0});
+      (in ? raw.devices[it->second].in : raw.devices[it->second].out) = s.value;
+    }
+  for (const ExpositionSample &s : e.find("node_rapl_package_joules_total")) {
+    // The zone from the end of its path: a package zone is "intel-rapl:N",
+    // not the memory-mapped "intel-rapl-mmio:N" that counts the same
+    // package again.
+    std::string path = labelOf(s, "path");
+    std::string zone = path.empty() ? "intel-rapl:" + labelOf(s, "index")
+                                    : path.substr(path.find_last_of('/') + 1);
+    if (zone.rfind("intel-rapl:", 0) != 0 || zone.find(':', 11) != std::string::npos ||
+        !usable(s.value))
+      continue;
+    raw.packages.push_back({zone, s.value});
+  }
   for (const vk::ExporterInterruptRow &row : raw.interrupts.rows)
     for (uint64_t n : row.counts)
       raw.interruptCounts.push_back((double)n);
@@ -310,6 +349,141 @@ WirelessReadings takeWireless(const Exposition &e) {
   return out;
 }
 
+
+// The number at the end of a name ("fan2" gives 2), 0 when there is none.
+unsigned trailingNumber(const std::string &name) {
+  size_t at = name.find_last_not_of("0123456789") + 1;
+  return at < name.size() && name.size() - at < 9 ? (unsigned)std::stoul(name.substr(at)) : 0;
+}
+
+// The processors' clocks in kHz against their highest: the hardware's
+// (cpuinfo_max_freq), as the local meter has it, else the governor's.
+FrequencyReadings takeFrequencies(const Exposition &e) {
+  std::map<unsigned, ProcessorFrequency> cpus;
+  for (const ExpositionSample &s : e.find("node_cpu_scaling_frequency_hertz")) {
+    std::string cpu = labelOf(s, "cpu");
+    if (cpu.empty() || cpu.size() > 5 || cpu.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    ProcessorFrequency &p = cpus[(unsigned)std::stoul(cpu)];
+    p.processor = (unsigned)std::stoul(cpu);
+    p.haveFrequency = usable(s.value);
+    p.currentKHz = p.haveFrequency ? s.value / 1000 : 0;
+  }
+  for (const char *metric :
+       {"node_cpu_frequency_max_hertz", "node_cpu_scaling_frequency_max_hertz"})
+    for (const ExpositionSample &s : e.find(metric)) {
+      std::string cpu = labelOf(s, "cpu");
+      for (auto &entry : cpus)
+        if (std::to_string(entry.first) == cpu && entry.second.maxKHz == 0 && usable(s.value))
+          entry.second.maxKHz = s.value / 1000;
+    }
+  FrequencyReadings out;
+  for (auto &entry : cpus) {
+    if (!(entry.second.maxKHz > 0))
+      entry.second.haveFrequency = false;
+    out.processors.push_back(entry.second);
+  }
+  return out;
+}
+
+// The cards by their card label, in natural order.
+std::vector<GpuReading> takeGpus(const Exposition &e) {
+  std::map<std::string, GpuReading> cards;
+  std::map<std::string, bool> haveUsed, haveTotal;
+  for (const ExpositionSample &s : e.find("node_drm_gpu_busy_percent")) {
+    GpuReading &g = cards[labelOf(s, "card")];
+    g.haveBusy = usable(s.value);
+    g.busyPercent = g.haveBusy ? std::min(100.0, s.value) : 0;
+  }
+  for (bool used : {true, false})
+    for (const ExpositionSample &s :
+         e.find(used ? "node_drm_memory_vram_used_bytes" : "node_drm_memory_vram_size_bytes")) {
+      std::string card = labelOf(s, "card");
+      if (!usable(s.value))
+        continue;
+      GpuReading &g = cards[card];
+      (used ? g.vramUsed : g.vramTotal) = s.value;
+      (used ? haveUsed : haveTotal)[card] = true;
+    }
+  std::vector<GpuReading> out;
+  for (auto &entry : cards) {
+    GpuReading g = entry.second;
+    g.card = entry.first;
+    g.haveVram = haveUsed[entry.first] && haveTotal[entry.first] && g.vramTotal > 0;
+    out.push_back(g);
+  }
+  std::sort(out.begin(), out.end(),
+            [](const GpuReading &a, const GpuReading &b) { return naturalLess(a.card, b.card); });
+  return out;
+}
+
+// The batteries' draw in watts; a mains adapter draws nothing from them.
+std::vector<BatteryDraw> takeBatteryDraw(const Exposition &e) {
+  std::map<std::string, std::string> type, status;
+  for (const ExpositionSample &info : e.find("node_power_supply_info")) {
+    type[labelOf(info, "power_supply")] = labelOf(info, "type");
+    status[labelOf(info, "power_supply")] = labelOf(info, "status");
+  }
+  std::vector<BatteryDraw> out;
+  for (const ExpositionSample &s : e.find("node_power_supply_power_watt")) {
+    std::string name = labelOf(s, "power_supply");
+    if (type.count(name) && type[name] != "Battery")
+      continue;
+    BatteryDraw b;
+    b.name = name;
+    b.charging = status[name] == "Charging";
+    b.havePower = usable(s.value);
+    b.watts = b.havePower ? s.value : 0;
+    out.push_back(b);
+  }
+  std::sort(out.begin(), out.end(),
+            [](const BatteryDraw &a, const BatteryDraw &b) { return naturalLess(a.name, b.name); });
+  return out;
+}
+
+// The fans chip by chip in natural order, each chip's by number, titled by
+// the chip's label for them.
+std::vector<FanReading> takeFans(const Exposition &e) {
+  struct Fan {
+    std::string chip;
+    unsigned number;
+    FanReading reading;
+  };
+  std::vector<Fan> fans;
+  auto find = [&](const ExpositionSample &s) -> FanReading * {
+    std::string chip = labelOf(s, "chip"), sensor = labelOf(s, "sensor");
+    for (Fan &f : fans)
+      if (f.chip == chip && "fan" + std::to_string(f.number) == sensor)
+        return &f.reading;
+    return nullptr;
+  };
+  for (const ExpositionSample &s : e.find("node_hwmon_fan_rpm")) {
+    std::string sensor = labelOf(s, "sensor");
+    if (sensor.rfind("fan", 0) != 0 || trailingNumber(sensor) == 0 ||
+        sensor != "fan" + std::to_string(trailingNumber(sensor)))
+      continue;
+    Fan f{labelOf(s, "chip"), trailingNumber(sensor), FanReading()};
+    f.reading.readable = usable(s.value);
+    f.reading.rpm = f.reading.readable ? s.value : 0;
+    fans.push_back(f);
+  }
+  for (const ExpositionSample &s : e.find("node_hwmon_fan_max_rpm"))
+    if (FanReading *r = find(s)) {
+      r->haveMax = usable(s.value) && s.value > 0;
+      r->maxRpm = r->haveMax ? s.value : 0;
+    }
+  for (const ExpositionSample &s : e.find("node_hwmon_sensor_label"))
+    if (FanReading *r = find(s))
+      r->label = labelOf(s, "label");
+  std::stable_sort(fans.begin(), fans.end(), [](const Fan &a, const Fan &b) {
+    return a.chip != b.chip ? naturalLess(a.chip, b.chip) : a.number < b.number;
+  });
+  std::vector<FanReading> out;
+  for (Fan &f : fans)
+    out.push_back(f.reading);
+  return out;
+}
+
 } // namespace
 
 void HostSource::take() {
@@ -364,6 +538,12 @@ void HostSource::takeReading(const vk::HostReading &reading) {
     o[(int)Reading::Raid] = e.first("node_md_disks") != nullptr;
     o[(int)Reading::Wireless] = e.first("node_wifi_station_signal_dbm") != nullptr;
     o[(int)Reading::Pressure] = e.first("node_pressure_cpu_waiting_seconds_total") != nullptr;
+    o[(int)Reading::Fans] = e.first("node_hwmon_fan_rpm") != nullptr;
+    o[(int)Reading::Frequency] = e.first("node_cpu_scaling_frequency_hertz") != nullptr;
+    o[(int)Reading::Graphics] = e.first("node_drm_gpu_busy_percent") != nullptr ||
+                                e.first("node_drm_memory_vram_size_bytes") != nullptr;
+    // A mains adapter's power alone is none to show, as with the battery.
+    o[(int)Reading::Power] = !raw.packages.empty() || !takeBatteryDraw(e).empty();
   }
   if (restarted && haveReadings_)
     return;
@@ -436,6 +616,24 @@ void HostSource::takeReading(const vk::HostReading &reading) {
   network_.in = (uint32_t)std::fmod(raw.netIn, 4294967296.0);
   network_.out = (uint32_t)std::fmod(raw.netOut, 4294967296.0);
   network_.resets = false;
+  interfaces_.interfaces.clear();
+  for (const Raw::Device &d : raw.devices)
+    interfaces_.interfaces.push_back({d.name, count(d.in), count(d.out)});
+
+  frequencies_ = takeFrequencies(e);
+  gpus_ = takeGpus(e);
+  fans_ = takeFans(e);
+  power_.batteries = takeBatteryDraw(e);
+  // The energy counters carried on past a restart; they do not wrap here.
+  power_.packages.clear();
+  for (const auto &p : raw.packages) {
+    RaplZone z;
+    z.zone = p.first;
+    z.name = "package-" + p.first.substr(11);
+    z.readable = true;
+    z.energyUj = count(p.second * 1e6);
+    power_.packages.push_back(z);
+  }
 
   battery_ = takeBattery(e);
   temperatures_ = takeTemperatures(e);
@@ -530,4 +728,24 @@ const PressureReadings *HostSource::pressure() {
 const SwapReadings *HostSource::swap() {
   begin();
   return &swap_;
+}
+const NetDevReadings *HostSource::interfaces() {
+  begin();
+  return offers(Reading::Network) ? &interfaces_ : nullptr;
+}
+const FrequencyReadings *HostSource::frequencies() {
+  begin();
+  return offers(Reading::Frequency) ? &frequencies_ : nullptr;
+}
+const std::vector<GpuReading> *HostSource::gpus() {
+  begin();
+  return offers(Reading::Graphics) ? &gpus_ : nullptr;
+}
+const PowerReadings *HostSource::power() {
+  begin();
+  return offers(Reading::Power) ? &power_ : nullptr;
+}
+const std::vector<FanReading> *HostSource::fans() {
+  begin();
+  return offers(Reading::Fans) ? &fans_ : nullptr;
 }

@@ -52,12 +52,11 @@ public:
   const SwapReadings *swap() override;
   bool hasTemperature(const std::string &name) override;
   std::string temperatureOrigin(const std::string &name) override;
-  // The newer meters' readings are not taken from a host yet.
-  const FrequencyReadings *frequencies() override { return nullptr; }
-  const std::vector<GpuReading> *gpus() override { return nullptr; }
-  const PowerReadings *power() override { return nullptr; }
-  const std::vector<FanReading> *fans() override { return nullptr; }
-  const NetDevReadings *interfaces() override { return nullptr; }
+  const FrequencyReadings *frequencies() override;
+  const std::vector<GpuReading> *gpus() override;
+  const PowerReadings *power() override;
+  const std::vector<FanReading> *fans() override;
+  const NetDevReadings *interfaces() override;
 
   // Hands on one reading as if it had just been fetched.
   void takeReading(const vk::HostReading &reading);
@@ -88,6 +87,11 @@ private:
   WirelessReadings wireless_;
   PressureReadings pressure_;
   SwapReadings swap_;
+  NetDevReadings interfaces_;
+  FrequencyReadings frequencies_;
+  std::vector<GpuReading> gpus_;
+  PowerReadings power_;
+  std::vector<FanReading> fans_;
 
   // Each counter's last value as the host sent it, and what is added to
   // carry it on past a restart.

@@ -3,6 +3,8 @@
 // a restart that never gives a rate.
 
 #include "source/hostsource.h"
+#include "source/counterrates.h"
+#include "source/rapl.h"
 #include "support/exporter.h"
 #include "support/harness.h"
 
@@ -276,3 +278,212 @@ TEST(HostSourceRaid, ArraysFromTheirCountsAndBlocks) {
 }
 
 } // namespace
+
+// Each network device of the host, lo among them, for the net meter's own
+// choice of interfaces; the rate is taken over the host's clock.
+TEST_F(HostSourceTest, InterfacesByTheirDeviceLabels) {
+  auto s = start();
+  const NetDevReadings *each = s->interfaces();
+  ASSERT_TRUE(each);
+  ASSERT_EQ(each->interfaces.size(), 3u);
+  EXPECT_EQ(each->interfaces[0].name, "lo");
+  EXPECT_EQ(each->interfaces[0].received, 1000000u);
+  EXPECT_EQ(each->interfaces[1].name, "eth0");
+  EXPECT_EQ(each->interfaces[1].received, 5000u);
+  EXPECT_EQ(each->interfaces[1].sent, 700u);
+  EXPECT_EQ(each->interfaces[2].name, "wlan0");
+  EXPECT_EQ(each->interfaces[2].sent, 0u);
+}
+
+namespace {
+
+// A host's readings from bodies handed on as if fetched at the given
+// clocks, no exporter needed.
+struct Bodies {
+  HostSource source{addressOf("http://127.0.0.1:1/metrics"), vk::FetchOptions(), 1};
+  void take(const std::string &body, double clock) {
+    vk::HostReading r;
+    r.metrics = vk::parseExposition(body);
+    r.clock = clock;
+    r.hostClock = true;
+    source.takeReading(r);
+  }
+};
+
+// As exporter 1.5.0 writes them over tests/fixtures/sys/fans (captured),
+// with a fan switched off and one without a fanN name.
+const char FANS[] =
+    "node_hwmon_fan_max_rpm{chip=\"platform_dell_smm_hwmon\",sensor=\"fan1\"} 4900\n"
+    "node_hwmon_fan_max_rpm{chip=\"platform_nct6775_656\",sensor=\"fan2\"} 0\n"
+    "node_hwmon_fan_rpm{chip=\"platform_dell_smm_hwmon\",sensor=\"fan1\"} 2400\n"
+    "node_hwmon_fan_rpm{chip=\"platform_dell_smm_hwmon\",sensor=\"fan2\"} 0\n"
+    "node_hwmon_fan_rpm{chip=\"platform_nct6775_656\",sensor=\"fan10\"} 870\n"
+    "node_hwmon_fan_rpm{chip=\"platform_nct6775_656\",sensor=\"fan2\"} 1210\n"
+    "node_hwmon_fan_rpm{chip=\"platform_nct6775_656\",sensor=\"fanx\"} 5\n"
+    "node_hwmon_fan_rpm{chip=\"platform_thinkpad_hwmon\",sensor=\"fan1\"} NaN\n"
+    "node_hwmon_sensor_label{chip=\"platform_dell_smm_hwmon\",label=\"Processor Fan\","
+    "sensor=\"fan1\"} 1\n";
+
+} // namespace
+
+TEST(HostSourceNewerMeters, FansChipByChipAndFanByNumber) {
+  Bodies b;
+  b.take(FANS, 100);
+  EXPECT_EQ(b.source.lacks(Reading::Fans), "");
+  const std::vector<FanReading> *fans = b.source.fans();
+  ASSERT_TRUE(fans);
+  struct {
+    const char *label;
+    bool readable;
+    double rpm;
+    bool haveMax;
+    double max;
+  } want[] = {
+      {"Processor Fan", true, 2400, true, 4900}, // dell fan1
+      {"", true, 0, false, 0},                   // dell fan2
+      {"", true, 1210, false, 0},                // nct fan2: a max of 0 is none
+      {"", true, 870, false, 0},                 // nct fan10 after fan2
+      {"", false, 0, false, 0},                  // thinkpad fan1 reads as nothing
+  };
+  ASSERT_EQ(fans->size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); i++) {
+    const FanReading &f = (*fans)[i];
+    EXPECT_EQ(f.label, want[i].label) << i;
+    EXPECT_EQ(f.readable, want[i].readable) << i;
+    EXPECT_EQ(f.rpm, want[i].rpm) << i;
+    EXPECT_EQ(f.haveMax, want[i].haveMax) << i;
+    EXPECT_EQ(f.maxRpm, want[i].max) << i;
+  }
+}
+
+// The clocks in kHz against the hardware's highest, else the governor's;
+// a processor with no highest has no frequency.
+TEST(HostSourceNewerMeters, ProcessorClocks) {
+  Bodies b;
+  b.take("node_cpu_scaling_frequency_hertz{cpu=\"0\"} 1.2e+09\n"
+         "node_cpu_scaling_frequency_hertz{cpu=\"1\"} 2.4e+09\n"
+         "node_cpu_scaling_frequency_hertz{cpu=\"10\"} 8e+08\n"
+         "node_cpu_scaling_frequency_hertz{cpu=\"2\"} 1e+09\n"
+         "node_cpu_scaling_frequency_hertz{cpu=\"x\"} 1e+09\n"
+         "node_cpu_frequency_max_hertz{cpu=\"0\"} 3.6e+09\n"
+         "node_cpu_scaling_frequency_max_hertz{cpu=\"0\"} 3e+09\n"
+         "node_cpu_scaling_frequency_max_hertz{cpu=\"1\"} 3e+09\n"
+         "node_cpu_scaling_frequency_max_hertz{cpu=\"10\"} 2e+09\n",
+         100);
+  const FrequencyReadings *f = b.source.frequencies();
+  ASSERT_TRUE(f);
+  struct {
+    unsigned cpu;
+    bool have;
+    double current, max;
+  } want[] = {{0, true, 1.2e6, 3.6e6}, {1, true, 2.4e6, 3e6}, {2, false, 1e6, 0},
+              {10, true, 8e5, 2e6}};
+  ASSERT_EQ(f->processors.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); i++) {
+    EXPECT_EQ(f->processors[i].processor, want[i].cpu) << i;
+    EXPECT_EQ(f->processors[i].haveFrequency, want[i].have) << i;
+    EXPECT_DOUBLE_EQ(f->processors[i].currentKHz, want[i].current) << i;
+    EXPECT_DOUBLE_EQ(f->processors[i].maxKHz, want[i].max) << i;
+  }
+}
+
+// The cards in natural order; video memory only with both figures and a
+// size above 0.
+TEST(HostSourceNewerMeters, GraphicsCards) {
+  Bodies b;
+  b.take("node_drm_gpu_busy_percent{card=\"card10\"} 5\n"
+         "node_drm_gpu_busy_percent{card=\"card2\"} 37\n"
+         "node_drm_memory_vram_used_bytes{card=\"card2\"} 1.073741824e+09\n"
+         "node_drm_memory_vram_size_bytes{card=\"card2\"} 8.589934592e+09\n"
+         "node_drm_memory_vram_used_bytes{card=\"card10\"} 0\n"
+         "node_drm_memory_vram_size_bytes{card=\"card10\"} 0\n",
+         100);
+  const std::vector<GpuReading> *cards = b.source.gpus();
+  ASSERT_TRUE(cards);
+  ASSERT_EQ(cards->size(), 2u);
+  EXPECT_EQ((*cards)[0].card, "card2");
+  EXPECT_TRUE((*cards)[0].haveBusy);
+  EXPECT_EQ((*cards)[0].busyPercent, 37);
+  EXPECT_TRUE((*cards)[0].haveVram);
+  EXPECT_EQ((*cards)[0].vramUsed, 1073741824);
+  EXPECT_EQ((*cards)[0].vramTotal, 8589934592);
+  EXPECT_EQ((*cards)[1].card, "card10");
+  EXPECT_FALSE((*cards)[1].haveVram);
+}
+
+// The batteries' draw, a charging one marked, a mains adapter left out;
+// the packages' energy from their joules, the memory-mapped zone that
+// counts a package again left out; their power over the host's clock, and
+// a fetch whose counter went back skipped.
+TEST(HostSourceNewerMeters, BatteriesDrawAndPackagesEnergy) {
+  auto body = [](double joules0, double joules1) {
+    char text[2048];
+    std::snprintf(
+        text, sizeof text,
+        "node_power_supply_info{power_supply=\"AC\",type=\"Mains\"} 1\n"
+        "node_power_supply_info{power_supply=\"BAT0\",status=\"Discharging\",type=\"Battery\"} 1\n"
+        "node_power_supply_info{power_supply=\"BAT1\",status=\"Charging\",type=\"Battery\"} 1\n"
+        "node_power_supply_power_watt{power_supply=\"AC\"} 60\n"
+        "node_power_supply_power_watt{power_supply=\"BAT0\"} 12.5\n"
+        "node_power_supply_power_watt{power_supply=\"BAT1\"} 9\n"
+        "node_rapl_package_joules_total{index=\"0\",path=\"/sys/class/powercap/"
+        "intel-rapl-mmio:0\"} 0.000111\n"
+        "node_rapl_package_joules_total{index=\"0\",path=\"/sys/class/powercap/"
+        "intel-rapl:0\"} %.6f\n"
+        "node_rapl_package_joules_total{index=\"1\",path=\"/sys/class/powercap/"
+        "intel-rapl:1\"} %.6f\n",
+        joules0, joules1);
+    return std::string(text);
+  };
+  Bodies b;
+  b.take(body(1000, 500), 100);
+  const PowerReadings *p = b.source.power();
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->batteries.size(), 2u);
+  EXPECT_EQ(p->batteries[0].name, "BAT0");
+  EXPECT_FALSE(p->batteries[0].charging);
+  EXPECT_DOUBLE_EQ(p->batteries[0].watts, 12.5);
+  EXPECT_TRUE(p->batteries[1].charging);
+  ASSERT_EQ(p->packages.size(), 2u);
+  EXPECT_EQ(p->packages[0].zone, "intel-rapl:0");
+  EXPECT_EQ(p->packages[1].name, "package-1");
+  EXPECT_TRUE(p->packages[1].readable);
+  EXPECT_EQ(p->packages[0].energyUj, 1000000000u);
+
+  CounterRates rates;
+  packagePower(rates, b.source.now(), p->packages);
+  b.take(body(1030, 510), 102);
+  PackagePower w = packagePower(rates, b.source.now(), b.source.power()->packages);
+  EXPECT_TRUE(w.known);
+  EXPECT_NEAR(w.watts, 15 + 5, 1e-6);
+  // The host restarted: nothing moves, and the next fetch carries on.
+  b.take(body(2, 1), 103);
+  EXPECT_EQ(b.source.power()->packages[0].energyUj, 1030000000u);
+  b.take(body(22, 1), 105);
+  w = packagePower(rates, b.source.now(), b.source.power()->packages);
+  EXPECT_NEAR(w.watts, 10, 1e-6);
+}
+
+// A host without the newer metrics leaves their meters out with the
+// metric named.
+TEST(HostSourceNewerMeters, AHostWithoutThemLacksThem) {
+  Bodies b;
+  // A mains adapter's power is no battery's.
+  b.take("node_load1 0.5\n"
+         "node_power_supply_info{power_supply=\"AC\",type=\"Mains\"} 1\n"
+         "node_power_supply_power_watt{power_supply=\"AC\"} 60\n",
+         100);
+  struct {
+    Reading kind;
+    const char *metric;
+  } cases[] = {{Reading::Fans, "node_hwmon_fan_rpm"},
+               {Reading::Frequency, "node_cpu_scaling_frequency_hertz"},
+               {Reading::Graphics, "node_drm_gpu_busy_percent"},
+               {Reading::Power, "node_rapl_package_joules_total"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(b.source.lacks(c.kind), std::string("127.0.0.1 has no ") + c.metric);
+  EXPECT_FALSE(b.source.fans());
+  EXPECT_FALSE(b.source.frequencies());
+  EXPECT_FALSE(b.source.gpus());
+  EXPECT_FALSE(b.source.power());
+}
