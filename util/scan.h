@@ -23,10 +23,10 @@ inline void skipSpace(std::string_view text, size_t &p) {
   const uint64_t newlines = 0x0a0a0a0a0a0a0a0aull, blanks = 0x2020202020202020ull;
   while (p < text.size() && isSpaceChar(text[p])) {
     uint64_t word;
-    if (p + 8 <= text.size() &&
-        (__builtin_memcpy(&word, text.data() + p, 8), word == newlines || word == blanks))
+    while (p + 8 <= text.size() &&
+           (__builtin_memcpy(&word, text.data() + p, 8), word == newlines || word == blanks))
       p += 8;
-    else
+    if (p < text.size() && isSpaceChar(text[p]))
       p++;
   }
 }
