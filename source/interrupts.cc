@@ -27,9 +27,9 @@ struct InterruptParser::Cursor {
     const uint64_t newlines = 0x0a0a0a0a0a0a0a0aull, blanks = 0x2020202020202020ull;
     while (p < end && isSpace(*p)) {
       uint64_t word;
-      if (end - p >= 8 && (std::memcpy(&word, p, 8), word == newlines || word == blanks))
+      while (end - p >= 8 && (std::memcpy(&word, p, 8), word == newlines || word == blanks))
         p += 8;
-      else
+      if (p < end && isSpace(*p))
         p++;
     }
   }
