@@ -1,5 +1,6 @@
 #include "source/interrupts.h"
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -16,14 +17,21 @@ struct InterruptParser::Cursor {
   // Past the rest of the line, its newline included; false when the text
   // ended first.
   bool skipLine() {
-    while (p < end)
-      if (*p++ == '\n')
-        return true;
-    return false;
+    const void *newline = std::memchr(p, '\n', (size_t)(end - p));
+    p = newline ? static_cast<const char *>(newline) + 1 : end;
+    return newline != nullptr;
   }
+  // Runs of newlines or blanks eight bytes at a time: megabytes of them
+  // cost about what reading them did.
   void skipSpace() {
-    while (p < end && isSpace(*p))
-      p++;
+    const uint64_t newlines = 0x0a0a0a0a0a0a0a0aull, blanks = 0x2020202020202020ull;
+    while (p < end && isSpace(*p)) {
+      uint64_t word;
+      while (end - p >= 8 && (std::memcpy(&word, p, 8), word == newlines || word == blanks))
+        p += 8;
+      if (p < end && isSpace(*p))
+        p++;
+    }
   }
   void skipBlanks() {
     while (p < end && isBlank(*p))
@@ -161,6 +169,7 @@ bool InterruptParser::parseRow(Cursor &in, InterruptReadings &out, size_t r,
 }
 
 int InterruptParser::headerColumns(std::string_view text) {
+  text = text.substr(0, MAX_INTERRUPT_HEADER);
   Cursor in{text.data(), text.data() + text.size()};
   int words = 0;
   for (;;) {

@@ -24,7 +24,10 @@ public:
   // last (or a fresh one).
   void parse(std::string_view text, bool oldFormat, int columns, InterruptReadings &out);
 
-  // The processors the header names: its words.  0 for none.
+  // The processors the header names: its words within its first
+  // MAX_INTERRUPT_HEADER characters (room for tens of thousands of them),
+  // so that one endless line costs no more than reading it.  0 for none.
+  static const size_t MAX_INTERRUPT_HEADER = 1u << 20;
   static int headerColumns(std::string_view text);
 
 private:

@@ -4,7 +4,10 @@
 
 void parseMeminfo(std::string_view text, MemoryReadings &out) {
   size_t used = 0, p = 0;
-  while (p < text.size()) {
+  for (size_t lines = 0; lines < MAX_MEMINFO_LINES; lines++) {
+    skipEmptyLines(text, p);
+    if (p == text.size())
+      break;
     bool whole;
     std::string_view line = scanLine(text, p, MAX_MEMINFO_LINE, whole);
     if (line.empty() || isSpaceChar(line[0]))

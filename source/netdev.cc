@@ -1,6 +1,7 @@
 #include "source/netdev.h"
 
 #include "source/counterrates.h"
+#include "util/scan.h"
 
 #include <charconv>
 
@@ -52,7 +53,11 @@ bool readInterface(std::string_view line, NetInterfaceCounters &out) {
 
 void parseNetDevInterfaces(std::string_view text, NetDevReadings &out) {
   size_t kept = 0, p = 0;
-  for (int line = 0; p < text.size(); line++) {
+  for (size_t line = 0; p < text.size() && line < 2 + MAX_NETDEV_LINES; line++) {
+    if (line >= 2)
+      skipEmptyLines(text, p); // the header lines count even when empty
+    if (p == text.size())
+      break;
     size_t newline = text.find('\n', p);
     size_t end = newline == std::string_view::npos ? text.size() : newline;
     std::string_view l = text.substr(p, end - p);

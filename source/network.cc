@@ -25,24 +25,46 @@ bool isOldStyleRelease(const char *release) {
   return major < 2 || (major == 2 && minor <= 0);
 }
 
-// Calls take(line, whole) for every line of text.
+// Calls take(line, whole) for every line of text, up to MAX_TABLE_LINE
+// characters of it.
 template <class Take> static void eachLine(std::string_view text, Take take) {
   size_t p = 0;
   bool whole;
   while (p < text.size()) {
-    std::string_view line = scanLine(text, p, text.size(), whole);
+    std::string_view line = scanLine(text, p, MAX_TABLE_LINE, whole);
     if (!take(line, whole))
       return;
   }
 }
 
+// The same for the lines of the chains table that are not empty, up to
+// MAX_CHAINS_LINES of them.
+template <class Take> static void eachChainsLine(std::string_view text, Take take) {
+  size_t p = 0;
+  bool whole;
+  for (size_t lines = 0; lines < MAX_CHAINS_LINES; lines++) {
+    skipEmptyLines(text, p);
+    if (p == text.size())
+      return;
+    std::string_view line = scanLine(text, p, MAX_TABLE_LINE, whole);
+    if (!take(line, whole))
+      return;
+  }
+}
+
+// Whether the line's first word begins with prefix, without reading the
+// whole word.
+static bool firstWordStartsWith(std::string_view line, std::string_view prefix) {
+  size_t p = 0;
+  skipSpace(line, p);
+  return startsWith(line.substr(p), prefix);
+}
+
 void findAccountingChains(std::string_view text, bool *haveIn, bool *haveOut) {
-  eachLine(text, [&](std::string_view line, bool) {
-    size_t p = 0;
-    std::string_view word = scanWord(line, p);
-    if (startsWith(word, "iacct"))
+  eachChainsLine(text, [&](std::string_view line, bool) {
+    if (firstWordStartsWith(line, "iacct"))
       *haveIn = true;
-    if (startsWith(word, "oacct"))
+    if (firstWordStartsWith(line, "oacct"))
       *haveOut = true;
     return true;
   });
@@ -81,14 +103,12 @@ NetTotals parseNetDev(std::string_view text) { return netTotals(parseNetDevInter
 
 NetTotals parseChains(std::string_view text) {
   NetTotals totals;
-  eachLine(text, [&](std::string_view line, bool) {
+  eachChainsLine(text, [&](std::string_view line, bool) {
+    bool isIn = firstWordStartsWith(line, "iacct");
+    if (!isIn && !firstWordStartsWith(line, "oacct"))
+      return true;
     size_t p = 0;
-    std::string_view chain = scanWord(line, p);
-    if (chain.empty())
-      return true;
-    bool isIn = startsWith(chain, "iacct");
-    if (!isIn && !startsWith(chain, "oacct"))
-      return true;
+    scanWord(line, p); // the chain
     uint64_t n[7];
     if (scanWord(line, p).empty() || scanWord(line, p).empty() || !counts(line, p, n, 7))
       return false;

@@ -28,7 +28,14 @@ using NetTotals = NetworkReadings;
 
 // Each of the tables is read a line at a time; a line that does not read
 // as the kernel writes it is passed over (in /proc/net/dev), or ends the
-// table (in the others).  Counts are decimal digits within 64 bits.
+// table (in the others).  Counts are decimal digits within 64 bits.  A line
+// is read up to MAX_TABLE_LINE characters (the kernel's are a few dozen).
+// The chains table is a line per chain and rule, and its empty lines are
+// passed over: no more than MAX_CHAINS_LINES of the others are looked at,
+// so a file of millions of short lines costs a sample no more than reading
+// it.
+const size_t MAX_TABLE_LINE = 4095;
+const size_t MAX_CHAINS_LINES = 65536;
 
 // /proc/net/dev is read interface by interface (source/netdev.h); these
 // are the received and sent bytes summed over every interface it lists.

@@ -21,7 +21,10 @@ PressureReadings::Resource parsePressure(std::string_view text) {
   r.readable = true;
   bool seenSome = false, seenFull = false;
   size_t p = 0;
-  while (p < text.size() && !(seenSome && seenFull)) {
+  for (size_t lines = 0; lines < MAX_PRESSURE_LINES && !(seenSome && seenFull); lines++) {
+    skipEmptyLines(text, p);
+    if (p == text.size())
+      break;
     bool whole;
     std::string_view line = scanLine(text, p, MAX_PRESSURE_LINE, whole);
     size_t q = 0;

@@ -12,7 +12,12 @@
 // word "avg10=" of its line followed by a decimal number and nothing else;
 // total the first "total=" with a count.  The first line of each kind
 // counts, and a line whose avg10 does not read has none.
+//
+// The kernel writes two lines, so the reader looks at no more than
+// MAX_PRESSURE_LINES lines that are not empty: a file of millions of short
+// lines then costs a sample no more than reading it.
 const size_t MAX_PRESSURE_LINE = 256;
+const size_t MAX_PRESSURE_LINES = 4096;
 PressureReadings::Resource parsePressure(std::string_view text);
 
 #endif

@@ -8,6 +8,8 @@
 KernelVersion parseVersion(std::string_view text) {
   KernelVersion v;
   size_t p = 0;
+  skipSpace(text, p);
+  text = text.substr(0, p + MAX_VERSION_TEXT);
   std::string_view word;
   for (int i = 0; i < 3; i++)
     word = scanWord(text, p).substr(0, MAX_VERSION_WORD);

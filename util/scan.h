@@ -17,10 +17,18 @@ constexpr double MAX_COUNTER = 18446744073709551615.0;
 // White space as kernel text uses it (the C locale's).
 inline bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Moves p past white space.
+// Moves p past white space; a run of newlines or of blanks eight bytes at a
+// time, so that megabytes of them cost about what reading them did.
 inline void skipSpace(std::string_view text, size_t &p) {
-  while (p < text.size() && isSpaceChar(text[p]))
-    p++;
+  const uint64_t newlines = 0x0a0a0a0a0a0a0a0aull, blanks = 0x2020202020202020ull;
+  while (p < text.size() && isSpaceChar(text[p])) {
+    uint64_t word;
+    while (p + 8 <= text.size() &&
+           (__builtin_memcpy(&word, text.data() + p, 8), word == newlines || word == blanks))
+      p += 8;
+    if (p < text.size() && isSpaceChar(text[p]))
+      p++;
+  }
 }
 
 // The word at p (after white space), up to the next white space; p is left

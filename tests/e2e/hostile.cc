@@ -295,6 +295,39 @@ TEST_F(Hostile, AHugeStatWithoutVmstatCostsOneReadASample) {
   }
 }
 
+// The default meters with the network one over a memory table or an
+// interface table grown to the cap after its real lines, with the meters
+// that read them sampled every tick: every reader of them passes over
+// empty lines and stops after a file's worth of lines, so a sample costs
+// about one read of the file (once a parse per line, a core's worth).
+TEST_F(Hostile, HugeMemoryAndInterfaceTablesCostOneReadASample) {
+  const std::string netDev = vk::readFile(vk::ProcFixture("disknet-net").root() + "/net/dev");
+  const struct {
+    const char *what;
+    const char *file;
+    std::string tail;
+  } cases[] = {
+      {"meminfo with 16 MiB of newlines", "meminfo", std::string(kCap, '\n')},
+      {"meminfo with 16 MiB of short words", "meminfo", shortWords(kCap)},
+      {"net/dev with 16 MiB of newlines", "net/dev", std::string(kCap, '\n')},
+      {"net/dev with 16 MiB of short words", "net/dev", shortWords(kCap)},
+  };
+  for (const auto &c : cases) {
+    vk::ProcFixture fx("loadint");
+    fx.write("net/wireless", kWirelessHead);
+    fx.write("net/dev", netDev);
+    std::string head = vk::readFile(fx.root() + "/" + c.file);
+    fx.write(c.file, head + c.tail);
+    vk::Process p(fx.wrap(vk::vorkellArgv({"-title", "vk-tables", "-geometry", "184x300",
+                                           "-font", "6x10", "+net", "-xrm",
+                                           "*memPriority: 1", "-xrm", "*swapPriority: 1",
+                                           "-xrm", "*netPriority: 1"})),
+                  vk::cleanEnv());
+    vk::Conduct conduct = vk::watchConduct(dpy_, p, "vk-tables", 4);
+    vk::expectSound(conduct, c.what, kHeldKiB, 0);
+  }
+}
+
 // ---- messages -------------------------------------------------------------
 
 // A battery entry whose type cannot be read (a loop of links here; an I/O

@@ -30,6 +30,14 @@ std::vector<std::string> keysFound(const MemoryReadings &r) {
 
 // ---- the kernel file on its own -----------------------------------------
 
+// n lines of short words, none of them a key with a value.
+static std::string junkLines(size_t n) {
+  std::string text;
+  for (size_t i = 0; i < n; i++)
+    text += "ab cd e\n";
+  return text;
+}
+
 TEST(ParseMeminfo, FindsEachKeyAtTheStartOfItsLine) {
   const std::string longLine = "Comment: " + std::string(1000, 'x') + "\n";
   struct Case {
@@ -49,6 +57,11 @@ TEST(ParseMeminfo, FindsEachKeyAtTheStartOfItsLine) {
       {"last line without newline", "MemFree: 1 kB\nMemTotal: 2 kB",
        {"MemTotal", "MemFree", "-", "-"}},
       {"empty file", "", {"-", "-", "-", "-"}},
+      {"after a megabyte of empty lines", std::string(1 << 20, '\n') + "MemFree: 1 kB\n",
+       {"-", "MemFree", "-", "-"}},
+      {"within its limit of lines",
+       junkLines(MAX_MEMINFO_LINES - 1) + "\n\nMemTotal: 1 kB\nMemFree: 2 kB\n",
+       {"MemTotal", "-", "-", "-"}},
   };
   for (const Case &c : cases)
     EXPECT_EQ(keysFound(parseMeminfo(c.text)), c.keys) << c.what;

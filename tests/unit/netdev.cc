@@ -83,6 +83,26 @@ TEST(ParseNetDev, TwoHeaderLinesAreSkippedWhateverTheySay) {
   EXPECT_EQ(r.interfaces[0].name, "eth0");
 }
 
+TEST(ParseNetDev, EmptyLinesArePassedOverAfterTheHeadersOnly) {
+  const std::string eth0 = "eth0: 5 1 0 0 0 0 0 0 6 1 0 0 0 0 0 0\n";
+  std::string junk;
+  for (size_t i = 0; i < MAX_NETDEV_LINES - 1; i++)
+    junk += "ab cd e\n";
+  const struct {
+    const char *what;
+    std::string text;
+    size_t interfaces;
+  } cases[] = {
+      {"empty header lines", "\n\n" + eth0, 1},
+      {"an empty header line and the interface as the second", "\n" + eth0, 0},
+      {"after a megabyte of empty lines", kHeader + std::string(1 << 20, '\n') + eth0, 1},
+      {"the last line within the limit", kHeader + junk + "\n\n" + eth0, 1},
+      {"a line beyond the limit", kHeader + junk + "x\n" + eth0, 0},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(parseNetDevInterfaces(c.text).interfaces.size(), c.interfaces) << c.what;
+}
+
 TEST(ParseNetDev, KeepsAtMostItsLimitOfInterfaces) {
   std::string text = kHeader;
   for (size_t i = 0; i < MAX_INTERFACES + 10; i++)
