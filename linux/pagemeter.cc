@@ -58,11 +58,19 @@ void PageMeter::takeSample(const PagingReadings *paging) {
 void PageMeter::updateFields() {
   double *counts = pageCounts_[slot_];
   double *previous = pageCounts_[(slot_ + 1) % 2];
+  // The scale is pages per sample at ten samples a second; readings that
+  // come on the source's own schedule cover their own time instead.
+  double scale = 1;
+  if (source_.ownSchedule()) {
+    double now = source_.now(), seconds = now - sampledAt_;
+    scale = sampledAt_ > 0 && seconds > 0 ? (double)priority_ / 10 / seconds : 0;
+    sampledAt_ = now;
+  }
   for (int i = 0; i < 2; i++) {
     // A zero previous reading is no reading at all.
     if (previous[i] == 0)
       previous[i] = counts[i];
-    fields_[i] = (float)(counts[i] - previous[i]);
+    fields_[i] = (float)((counts[i] - previous[i]) * scale);
     total_ += fields_[i];
   }
   if (total_ > maxPages_) {

@@ -31,6 +31,7 @@ private:
   double pageCounts_[2][2];
   int slot_;
   float maxPages_;
+  double sampledAt_ = 0; // the source's clock at the last sample
 
   void updateFields();
 };

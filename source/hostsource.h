@@ -31,6 +31,7 @@ public:
   void end() override {}
   double now() override;
   unsigned long readingsSerial() override;
+  bool ownSchedule() const override { return true; }
 
   bool offers(Reading kind) const override;
   std::string origin(Reading kind) const override;

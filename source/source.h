@@ -69,6 +69,10 @@ public:
   // they (a remote host's between two fetches), and a meter that took them
   // already would only draw them again.  By default every tick is new.
   virtual unsigned long readingsSerial() { return ++ticks_; }
+  // Whether readings come on the source's own schedule rather than at each
+  // sample (a remote host's fetches): a meter whose figures are counts per
+  // sample then takes them per second over now() instead.
+  virtual bool ownSchedule() const { return false; }
 
   // The readings of this tick; null when not available now.
   virtual const ProcessorReadings *processors() = 0;

@@ -38,6 +38,8 @@ public:
   void begin() override {}
   void end() override {}
   double now() override { return clock; }
+  bool scheduled = false; // readings on the source's own schedule, as a host's
+  bool ownSchedule() const override { return scheduled; }
   bool offers(Reading) const override { return true; }
   // Named as on this machine, so that messages read as the program's own.
   std::string origin(Reading kind) const override { return procOrigin(kind); }

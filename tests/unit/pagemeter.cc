@@ -218,6 +218,20 @@ TEST_F(Page, TrafficBetweenSamplesFillsTheScale) {
   expectFields(0, 0, 60, 60, "quiet again");
 }
 
+// A host's readings come once per fetch: the pages of a fetch count over the
+// host's clock, scaled to one sample of the meter (priority 5: half a second).
+TEST_F(Page, ReadingsOnTheSourcesOwnScheduleCountOverItsClock) {
+  source_.scheduled = true;
+  swapped(1000, 2000);
+  expectFields(0, 0, 60, 60, "first fetch");
+  source_.clock += 2;
+  swapped(1040, 2080);
+  expectFields(10, 20, 30, 60, "40 in, 80 out in 2 s");
+  source_.clock += 1;
+  swapped(1040, 2080);
+  expectFields(0, 0, 60, 60, "quiet fetch");
+}
+
 TEST_F(Page, ZeroCountersCountAsNoReading) {
   swapped(0, 0);
   swapped(7, 0); // the first non-zero reading still shows nothing
