@@ -6,6 +6,7 @@
 //   bench_tick --fixture=16         a generated tree of 16 processors
 //   bench_tick --fixture=128,300    128 processors and 300 IRQ lines
 //   bench_tick --face=monospace     the text in a scalable face (-fa)
+//   bench_tick --xrm='*cpuFormat: all'  a resource line, as -xrm gives it
 //
 // A fixture run builds the tree and runs the benchmark again inside a
 // private mount namespace with the tree over /proc (root only).
@@ -34,6 +35,8 @@
 
 // The face of --face, or empty for the core font.
 static std::string face;
+// The resource lines of --xrm, as -xrm gives them.
+static std::vector<std::string> resources;
 
 static Vorkell *application() {
   static Vorkell *app = nullptr;
@@ -42,6 +45,10 @@ static Vorkell *application() {
     std::vector<std::string> args;
     if (!face.empty())
       args = {"-fa", face};
+    for (const std::string &line : resources) {
+      args.push_back("-xrm");
+      args.push_back(line);
+    }
     app = vk::newInProcessApp(args);
     vk::waitUntil([] {
       app->checkevent();
@@ -239,6 +246,8 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     if (std::strncmp(argv[i], "--face=", 7) == 0)
       face = argv[i] + 7;
+    else if (std::strncmp(argv[i], "--xrm=", 6) == 0)
+      resources.push_back(argv[i] + 6);
     else
       argv[kept++] = argv[i];
   }
