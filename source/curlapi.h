@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VORKELL_CURLAPI_H
+#define VORKELL_CURLAPI_H
 
 // libcurl is opened only when another machine is read: a plain window
 // never maps it, nor the dozens of libraries it pulls in.
@@ -33,3 +34,5 @@ struct CurlApi {
 const CurlApi *curlApi(std::string &why);
 
 } // namespace vk
+
+#endif
