@@ -75,10 +75,14 @@ if readelf -d "$dir/vorkell" | grep -q 'NEEDED.*libstdc++'; then
 elif field Depends | grep -q libstdc++; then
   fail "Depends names libstdc++6, which the program does not load: $(field Depends)"
 fi
-# libcurl reads other hosts' exporters; a dependency once the program loads it.
-if readelf -d "$dir/vorkell" | grep -q 'NEEDED.*libcurl'; then
-  libs="$libs libcurl4"
-fi
+# libcurl (other hosts' exporters), Xft and fontconfig (scalable faces) are
+# opened only when asked for: dependencies all the same, but not linked.
+libs="$libs libcurl4"
+for lib in libcurl libXft libfontconfig; do
+  if readelf -d "$dir/vorkell" | grep -q "NEEDED.*$lib\."; then
+    fail "the program links $lib, which it should open only when asked for"
+  fi
+done
 for lib in $libs; do
   field Depends | grep -q "$lib" || fail "Depends lacks $lib (shlibdeps?): $(field Depends)"
 done

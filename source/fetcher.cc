@@ -1,6 +1,6 @@
 #include "source/fetcher.h"
 
-#include <curl/curl.h>
+#include "source/curlapi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,49 +16,51 @@ long long monotonicMicrosNow() {
 
 Fetcher::Fetcher(const HostAddress &address, const FetchOptions &options)
     : address_(address), options_(options) {
-  // Once per process, before any handle; the program has one thread.
-  static bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)initialised;
-  multi_ = curl_multi_init();
-  easy_ = curl_easy_init();
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, socketChanged);
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, timerChanged);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+  api_ = curlApi(unavailable_);
+  if (!api_)
+    return; // every request fails with the loader's words
+  multi_ = api_->multi_init();
+  easy_ = api_->easy_init();
+  api_->multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, socketChanged);
+  api_->multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  api_->multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, timerChanged);
+  api_->multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
 
   CURL *e = easy_;
-  curl_easy_setopt(e, CURLOPT_URL, address_.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  api_->easy_setopt(e, CURLOPT_URL, address_.url.c_str());
+  api_->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // Redirects are not followed: a 3xx is an answer like any other failure.
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options_.timeoutMs);
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)options_.maxBody);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  api_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  api_->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api_->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  api_->easy_setopt(e, CURLOPT_TIMEOUT_MS, options_.timeoutMs);
+  api_->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)options_.maxBody);
+  api_->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  api_->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options_.caFile.empty())
-    curl_easy_setopt(e, CURLOPT_CAINFO, options_.caFile.c_str());
+    api_->easy_setopt(e, CURLOPT_CAINFO, options_.caFile.c_str());
   if (address_.hasCredentials) {
-    curl_easy_setopt(e, CURLOPT_HTTPAUTH, (long)CURLAUTH_BASIC);
-    curl_easy_setopt(e, CURLOPT_USERNAME, address_.user.c_str());
-    curl_easy_setopt(e, CURLOPT_PASSWORD, address_.password.c_str());
+    api_->easy_setopt(e, CURLOPT_HTTPAUTH, (long)CURLAUTH_BASIC);
+    api_->easy_setopt(e, CURLOPT_USERNAME, address_.user.c_str());
+    api_->easy_setopt(e, CURLOPT_PASSWORD, address_.password.c_str());
   }
   // The plain text format, whatever else a newer exporter could offer.
-  headers_ = curl_slist_append(nullptr, "Accept: text/plain;version=0.0.4");
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers_);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "vorkell");
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, write);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_);
+  headers_ = api_->slist_append(nullptr, "Accept: text/plain;version=0.0.4");
+  api_->easy_setopt(e, CURLOPT_HTTPHEADER, headers_);
+  api_->easy_setopt(e, CURLOPT_USERAGENT, "vorkell");
+  api_->easy_setopt(e, CURLOPT_WRITEFUNCTION, write);
+  api_->easy_setopt(e, CURLOPT_WRITEDATA, this);
+  api_->easy_setopt(e, CURLOPT_ERRORBUFFER, error_);
 }
 
 Fetcher::~Fetcher() {
+  if (!api_)
+    return;
   if (pending_)
-    curl_multi_remove_handle(multi_, easy_);
-  curl_easy_cleanup(easy_);
-  curl_multi_cleanup(multi_);
-  curl_slist_free_all(headers_);
+    api_->multi_remove_handle(multi_, easy_);
+  api_->easy_cleanup(easy_);
+  api_->multi_cleanup(multi_);
+  api_->slist_free_all(headers_);
 }
 
 bool Fetcher::start() {
@@ -68,11 +70,17 @@ bool Fetcher::start() {
   finished_ = false;
   tooLong_ = false;
   error_[0] = '\0';
+  if (!api_) {
+    result_.reason = unavailable_;
+    result_.receivedMicros = monotonicMicrosNow();
+    finished_ = true;
+    return true;
+  }
   // The handle stays the same, so the connection to the exporter is kept
   // from one request to the next.
-  CURLMcode c = curl_multi_add_handle(multi_, easy_);
+  CURLMcode c = api_->multi_add_handle(multi_, easy_);
   if (c != CURLM_OK) {
-    result_.reason = curl_multi_strerror(c);
+    result_.reason = api_->multi_strerror(c);
     result_.receivedMicros = monotonicMicrosNow();
     finished_ = true;
     return true;
@@ -126,13 +134,13 @@ void Fetcher::advance(const pollfd *fds, size_t count) {
 
 void Fetcher::act(int fd, int mask) {
   int running = 0;
-  curl_multi_socket_action(multi_, fd, mask, &running);
+  api_->multi_socket_action(multi_, fd, mask, &running);
   collect();
 }
 
 void Fetcher::collect() {
   int left = 0;
-  while (CURLMsg *m = curl_multi_info_read(multi_, &left))
+  while (CURLMsg *m = api_->multi_info_read(multi_, &left))
     if (m->msg == CURLMSG_DONE && m->easy_handle == easy_)
       finish(m->data.result);
 }
@@ -143,7 +151,7 @@ void Fetcher::finish(int code) {
   result_.ok = result_.reason.empty();
   if (!result_.ok)
     std::string().swap(result_.body);
-  curl_multi_remove_handle(multi_, easy_);
+  api_->multi_remove_handle(multi_, easy_);
   pending_ = false;
   finished_ = true;
   timerDue_ = -1;
@@ -154,13 +162,13 @@ std::string Fetcher::reasonFor(int code) const {
     return "body too long";
   if (code == CURLE_OK) {
     long status = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    api_->easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && status < 300)
       return "";
     return "HTTP status " + std::to_string(status);
   }
   long osError = 0;
-  curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osError);
+  api_->easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osError);
   switch (code) {
   case CURLE_COULDNT_CONNECT:
   case CURLE_SEND_ERROR:
@@ -180,7 +188,7 @@ std::string Fetcher::reasonFor(int code) const {
   default:
     break;
   }
-  return curl_easy_strerror((CURLcode)code);
+  return api_->easy_strerror((CURLcode)code);
 }
 
 FetchResult Fetcher::fetchNow() {
@@ -192,12 +200,12 @@ FetchResult Fetcher::fetchNow() {
   while (pending_) {
     long long now = monotonicMicrosNow();
     if (now >= giveUp) {
-      curl_multi_remove_handle(multi_, easy_);
+      api_->multi_remove_handle(multi_, easy_);
       pending_ = false;
       timerDue_ = -1;
       sockets_.clear();
       result_ = FetchResult();
-      result_.reason = curl_easy_strerror(CURLE_OPERATION_TIMEDOUT);
+      result_.reason = api_->easy_strerror(CURLE_OPERATION_TIMEDOUT);
       result_.receivedMicros = now;
       finished_ = true;
       break;

@@ -30,6 +30,8 @@ struct curl_slist;
 
 namespace vk {
 
+struct CurlApi;
+
 struct FetchOptions {
   long timeoutMs = 2000;
   std::string caFile;         // empty: the system's certificates
@@ -75,6 +77,8 @@ public:
 private:
   HostAddress address_;
   FetchOptions options_;
+  const CurlApi *api_ = nullptr;
+  std::string unavailable_; // why libcurl could not be loaded
   CURLM *multi_ = nullptr;
   CURL *easy_ = nullptr;
   curl_slist *headers_ = nullptr;

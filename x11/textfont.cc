@@ -1,6 +1,7 @@
 #include "x11/textfont.h"
 
-#include <X11/Xft/Xft.h>
+#include "x11/xftapi.h"
+
 #include <strings.h>
 #include <utility>
 
@@ -20,19 +21,21 @@ bool faceMatchesRequest(const std::vector<std::string> &requested,
   return false;
 }
 
-static std::vector<std::string> families(FcPattern *pattern) {
+static std::vector<std::string> families(const XftApi *api, FcPattern *pattern) {
   std::vector<std::string> out;
   FcChar8 *family = nullptr;
-  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; i++)
+  for (int i = 0; api->FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; i++)
     out.emplace_back((const char *)family);
   return out;
 }
 
 void TextFont::unload() {
+  // Only a face needs the table, and a face was loaded through it.
+  const XftApi *api = xftApiIfLoaded();
   if (draw_)
-    XftDrawDestroy(draw_);
+    api->XftDrawDestroy(draw_);
   if (face_)
-    XftFontClose(display_, face_);
+    api->XftFontClose(display_, face_);
   if (core_)
     XFreeFont(display_, core_);
   draw_ = nullptr;
@@ -66,38 +69,42 @@ bool TextFont::loadCore(Display *display, const char *name) {
 static bool facesAsked = false;
 
 void TextFont::finishFaces() {
-  if (facesAsked)
-    FcFini();
+  const XftApi *api = xftApiIfLoaded();
+  if (facesAsked && api)
+    api->FcFini();
   facesAsked = false;
 }
 
 bool TextFont::loadFace(Display *display, int screen, const char *name,
                         double points) {
   display_ = display;
+  const XftApi *api = xftApi(unavailable_);
+  if (!api)
+    return false;
   facesAsked = true;
-  FcPattern *pattern = FcNameParse((const FcChar8 *)name);
+  FcPattern *pattern = api->FcNameParse((const FcChar8 *)name);
   if (!pattern)
     return false;
-  std::vector<std::string> requested = families(pattern);
+  std::vector<std::string> requested = families(api, pattern);
   FcValue ignored;
-  if (points > 0 && FcPatternGet(pattern, FC_SIZE, 0, &ignored) != FcResultMatch &&
-      FcPatternGet(pattern, FC_PIXEL_SIZE, 0, &ignored) != FcResultMatch)
-    FcPatternAddDouble(pattern, FC_SIZE, points);
+  if (points > 0 && api->FcPatternGet(pattern, FC_SIZE, 0, &ignored) != FcResultMatch &&
+      api->FcPatternGet(pattern, FC_PIXEL_SIZE, 0, &ignored) != FcResultMatch)
+    api->FcPatternAddDouble(pattern, FC_SIZE, points);
   FcResult result;
   // XftFontMatch applies the configuration and the display's defaults
   // (resolution, anti-aliasing) before it picks a font.
-  FcPattern *match = XftFontMatch(display, screen, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern *match = api->XftFontMatch(display, screen, pattern, &result);
+  api->FcPatternDestroy(pattern);
   if (!match)
     return false;
   // A pattern naming no family ("":size=12") asks for the default face.
-  if (!requested.empty() && !faceMatchesRequest(requested, families(match))) {
-    FcPatternDestroy(match);
+  if (!requested.empty() && !faceMatchesRequest(requested, families(api, match))) {
+    api->FcPatternDestroy(match);
     return false;
   }
-  face_ = XftFontOpenPattern(display, match); // owns match from here on
+  face_ = api->XftFontOpenPattern(display, match); // owns match from here on
   if (!face_) {
-    FcPatternDestroy(match);
+    api->FcPatternDestroy(match);
     return false;
   }
   ascent_ = face_->ascent;
@@ -111,7 +118,7 @@ void TextFont::attach(Drawable drawable, Visual *visual, Colormap colormap) {
   drawable_ = drawable;
   colormap_ = colormap;
   if (face_ && !draw_)
-    draw_ = XftDrawCreate(display_, drawable, visual, colormap);
+    draw_ = xftApiIfLoaded()->XftDrawCreate(display_, drawable, visual, colormap);
 }
 
 const TextFont::Shade &TextFont::shadeOf(unsigned long pixel) {
@@ -133,6 +140,7 @@ void TextFont::drawString(GC gc, unsigned long pixel, int x, int y,
   }
   if (!draw_)
     return;
+  const XftApi *api = xftApiIfLoaded();
   const Shade &s = shadeOf(pixel);
   XftColor colour;
   colour.pixel = pixel;
@@ -140,7 +148,7 @@ void TextFont::drawString(GC gc, unsigned long pixel, int x, int y,
   colour.color.green = s.green;
   colour.color.blue = s.blue;
   colour.color.alpha = 0xffff;
-  XftDrawStringUtf8(draw_, &colour, face_, x, y, (const FcChar8 *)text, count);
+  api->XftDrawStringUtf8(draw_, &colour, face_, x, y, (const FcChar8 *)text, count);
 }
 
 int TextFont::width(const char *text, int count) const {
@@ -149,6 +157,6 @@ int TextFont::width(const char *text, int count) const {
   if (!face_ || count <= 0)
     return 0;
   XGlyphInfo extents;
-  XftTextExtentsUtf8(display_, face_, (const FcChar8 *)text, count, &extents);
+  xftApiIfLoaded()->XftTextExtentsUtf8(display_, face_, (const FcChar8 *)text, count, &extents);
   return extents.xOff;
 }

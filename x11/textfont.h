@@ -36,6 +36,9 @@ public:
   // display that held the faces is closed), or before it ends on a face it
   // cannot load.  Nothing when no face was asked for.
   static void finishFaces();
+  // Why loadFace failed when Xft or fontconfig could not be loaded, else
+  // empty.
+  const std::string &faceLibraryError() const { return unavailable_; }
 
   bool loaded() const { return core_ || face_; }
   bool isFace() const { return face_ != nullptr; }
@@ -60,6 +63,7 @@ private:
   Drawable drawable_ = 0;
   Colormap colormap_ = 0;
   int ascent_ = 0, descent_ = 0;
+  std::string unavailable_;
   // Xft needs a colour's red, green and blue; a meter uses a few pixels,
   // each asked of the server once.
   struct Shade {

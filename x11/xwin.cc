@@ -182,7 +182,11 @@ void XWin::loadFace(const char *name) {
     // A reload still draws with the face it had.
     if (!inConfigTrial())
       TextFont::finishFaces();
-    configError(1, "%s: cannot load font face %s\n", name_, name);
+    const std::string &why = font_.faceLibraryError();
+    if (why.empty())
+      configError(1, "%s: cannot load font face %s\n", name_, name);
+    else
+      configError(1, "%s: cannot load font face %s\n%s: %s\n", name_, name, name_, why.c_str());
   }
 }
 
