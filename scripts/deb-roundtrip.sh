@@ -23,7 +23,7 @@ for tool in dpkg dpkg-deb dpkg-shlibdeps cpack man desktop-file-validate readelf
     exit 1
   fi
 done
-if dpkg-query -W -f='${Status}' vorkell 2>/dev/null | grep -q 'installed'; then
+if dpkg-query -W -f='${Status}' vorkell 2>/dev/null | grep -c 'installed' >/dev/null; then
   echo "deb-roundtrip: a vorkell package is installed already; remove it first" >&2
   exit 1
 fi
@@ -70,30 +70,30 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
 # The C++ runtime is a dependency only where it is not linked in.
 libs="libc6 libx11-6 libxpm4 libxft2 libfontconfig1"
-if readelf -d "$dir/vorkell" | grep -q 'NEEDED.*libstdc++'; then
+if readelf -d "$dir/vorkell" | grep -c 'NEEDED.*libstdc++' >/dev/null; then
   libs="$libs libstdc++6"
-elif field Depends | grep -q libstdc++; then
+elif field Depends | grep -c libstdc++ >/dev/null; then
   fail "Depends names libstdc++6, which the program does not load: $(field Depends)"
 fi
 # libcurl (other hosts' exporters), Xft and fontconfig (scalable faces) are
 # opened only when asked for: dependencies all the same, but not linked.
 libs="$libs libcurl4"
 for lib in libcurl libXft libfontconfig; do
-  if readelf -d "$dir/vorkell" | grep -q "NEEDED.*$lib\."; then
+  if readelf -d "$dir/vorkell" | grep -c "NEEDED.*$lib\." >/dev/null; then
     fail "the program links $lib, which it should open only when asked for"
   fi
 done
 for lib in $libs; do
-  field Depends | grep -q "$lib" || fail "Depends lacks $lib (shlibdeps?): $(field Depends)"
+  field Depends | grep -c "$lib" >/dev/null || fail "Depends lacks $lib (shlibdeps?): $(field Depends)"
 done
 # A one-line synopsis, then plain lines: none repeats the synopsis, none is
 # indented further (which would show it as preformatted text).
 description=$(field Description)
 [ "$(printf '%s\n' "$description" | wc -l)" -ge 3 ] || fail "description: $description"
 synopsis=$(printf '%s\n' "$description" | head -n 1)
-printf '%s\n' "$description" | tail -n +2 | grep -q "^ *$synopsis\$" &&
+printf '%s\n' "$description" | tail -n +2 | grep -c "^ *$synopsis\$" >/dev/null &&
   fail "the description repeats the synopsis: $description"
-printf '%s\n' "$description" | tail -n +2 | grep -q '^  ' &&
+printf '%s\n' "$description" | tail -n +2 | grep -c '^  ' >/dev/null &&
   fail "the description has preformatted lines: $description"
 
 expected="/etc/X11/app-defaults/Vorkell
@@ -114,12 +114,12 @@ shipped="$work/root/usr/bin/vorkell"
 if readelf -S "$shipped" | grep -Eq '\.debug_|\.symtab'; then
   fail "the shipped program is not stripped"
 fi
-readelf -h "$shipped" | grep -q 'Type: *DYN' || fail "the shipped program is not position-independent"
-readelf -l "$shipped" | grep -q GNU_RELRO || fail "the shipped program has no read-only relocations"
+readelf -h "$shipped" | grep -c 'Type: *DYN' >/dev/null || fail "the shipped program is not position-independent"
+readelf -l "$shipped" | grep -c GNU_RELRO >/dev/null || fail "the shipped program has no read-only relocations"
 readelf -d "$shipped" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "the shipped program binds lazily"
 symbols=$(readelf -W --dyn-syms "$shipped")
 grep -q '__stack_chk_fail' <<<"$symbols" || fail "no stack protector in the shipped program"
-grep -v '__stack_chk' <<<"$symbols" | grep -q '__[a-z]*_chk' ||
+grep -v '__stack_chk' <<<"$symbols" | grep -c '__[a-z]*_chk' >/dev/null ||
   fail "no fortified calls in the shipped program"
 gzip -t "$work/root/usr/share/doc/vorkell/changelog.gz" "$work/root/usr/share/man/man1/vorkell.1.gz" ||
   fail "a compressed document is broken"
@@ -146,11 +146,11 @@ dpkg_locked -i "$deb" >/dev/null || fail "dpkg -i failed"
 
 out=$(env -u DISPLAY /usr/bin/vorkell -v 2>&1) || fail "/usr/bin/vorkell -v failed"
 [ "$out" = "vorkell version: $version" ] || fail "/usr/bin/vorkell -v said: $out"
-/usr/bin/vorkell --help | grep -q '^Usage: vorkell' || fail "/usr/bin/vorkell --help"
+/usr/bin/vorkell --help | grep -c '^Usage: vorkell' >/dev/null || fail "/usr/bin/vorkell --help"
 page=$(man -w vorkell) || fail "man -w vorkell finds nothing"
 [ "$page" = /usr/share/man/man1/vorkell.1.gz ] || fail "man -w vorkell: $page"
-man vorkell 2>/dev/null | grep -q 'RESOURCES' || fail "man vorkell shows no page"
-zcat /usr/share/doc/vorkell/changelog.gz | head -n 1 | grep -q "^vorkell ($version)" ||
+man vorkell 2>/dev/null | grep -c 'RESOURCES' >/dev/null || fail "man vorkell shows no page"
+zcat /usr/share/doc/vorkell/changelog.gz | head -n 1 | grep -c "^vorkell ($version)" >/dev/null ||
   fail "the changelog does not begin with version $version"
 cmp -s /etc/X11/app-defaults/Vorkell "$dir/Vorkell" ||
   fail "/etc/X11/app-defaults/Vorkell is not the template"
@@ -170,7 +170,7 @@ installed=0
 for f in $expected; do
   [ ! -e "$f" ] || fail "$f is left after dpkg -P"
 done
-if dpkg-query -W -f='${Status}' vorkell 2>/dev/null | grep -q 'installed\|config-files'; then
+if dpkg-query -W -f='${Status}' vorkell 2>/dev/null | grep -c 'installed\|config-files' >/dev/null; then
   fail "dpkg still knows vorkell: $(dpkg-query -W -f='${Status}' vorkell)"
 fi
 echo "deb-roundtrip: $(basename "$deb") built, installed, checked and removed" >&2
