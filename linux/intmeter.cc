@@ -37,13 +37,6 @@ void IntMeter::checkResources() {
   checkCommonResources("int", PRIORITY);
 }
 
-int IntMeter::countCPUs(Source &source) {
-  const ProcessorReadings *lines = source.processors();
-  if (!lines)
-    exitCannotOpen(source.origin(Reading::Processors).c_str());
-  return (int)lines->processorNames.size();
-}
-
 // The meter cannot go on without the reading.
 const InterruptReadings &IntMeter::readings() {
   const InterruptReadings *r = source_.interrupts();

@@ -21,9 +21,6 @@ public:
   void checkevent() override;
   void checkResources() override;
 
-  // The processors the source has lines for: one meter each.
-  static int countCPUs(Source &source);
-
   // A row for IRQs 0 to highest (0 when it is -1).
   void initirqcount(int highest);
   void updateirqcount(int highest, bool init);
