@@ -8,20 +8,24 @@
 // Runs of digits compare by their value, so that hwmon10 follows hwmon9.
 bool naturalLess(const std::string &a, const std::string &b) {
   size_t i = 0, j = 0;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
   while (i < a.size() && j < b.size()) {
-    if (std::isdigit((unsigned char)a[i]) && std::isdigit((unsigned char)b[j])) {
+    if (digit(a[i]) && digit(b[j])) {
       size_t ei = i, ej = j;
-      while (ei < a.size() && std::isdigit((unsigned char)a[ei]))
+      while (ei < a.size() && digit(a[ei]))
         ei++;
-      while (ej < b.size() && std::isdigit((unsigned char)b[ej]))
+      while (ej < b.size() && digit(b[ej]))
         ej++;
-      std::string da = a.substr(i, ei - i), db = b.substr(j, ej - j);
-      da.erase(0, std::min(da.find_first_not_of('0'), da.size()));
-      db.erase(0, std::min(db.find_first_not_of('0'), db.size()));
-      if (da.size() != db.size())
-        return da.size() < db.size();
-      if (da != db)
-        return da < db;
+      size_t si = i, sj = j;
+      while (si + 1 < ei && a[si] == '0')
+        si++;
+      while (sj + 1 < ej && b[sj] == '0')
+        sj++;
+      if (ei - si != ej - sj)
+        return ei - si < ej - sj;
+      int c = a.compare(si, ei - si, b, sj, ej - sj);
+      if (c != 0)
+        return c < 0;
       i = ei;
       j = ej;
       continue;
