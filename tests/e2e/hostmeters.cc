@@ -67,22 +67,6 @@ std::string meminfoWithOwnSwap() {
   return out;
 }
 
-// The window's picture, every pixel.
-std::vector<unsigned long> picture(Display *dpy, Window w) {
-  XWindowAttributes a;
-  std::vector<unsigned long> out;
-  if (!XGetWindowAttributes(dpy, w, &a))
-    return out;
-  XImage *image = XGetImage(dpy, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-  if (!image)
-    return out;
-  for (int y = 0; y < a.height; y++)
-    for (int x = 0; x < a.width; x++)
-      out.push_back(XGetPixel(image, x, y));
-  XDestroyImage(image);
-  return out;
-}
-
 std::string title(Window w) { return vk::xprop(w, "WM_NAME") + vk::xprop(w, "_NET_WM_NAME"); }
 bool noData(Window w) {
   std::string t = title(w);
@@ -126,22 +110,22 @@ TEST_F(HostMeters, DrawWhatTheLocalMetersDrawOnTheSameTree) {
 
   std::vector<unsigned long> before;
   EXPECT_TRUE(vk::waitUntil([&] {
-    before = picture(dpy_, wl);
-    return !before.empty() && before == picture(dpy_, wr);
+    before = vk::windowPixels(dpy_, wl);
+    return !before.empty() && before == vk::windowPixels(dpy_, wr);
   })) << remote.errSoFar();
 
   // cpu0 all user time, cpu1 none: the rows split differently from before
   // and from each other.
   fx.replace("stat", statText(5000 + 400, 3000));
   EXPECT_TRUE(vk::waitUntil([&] {
-    std::vector<unsigned long> now = picture(dpy_, wl);
-    return now != before && now == picture(dpy_, wr);
+    std::vector<unsigned long> now = vk::windowPixels(dpy_, wl);
+    return now != before && now == vk::windowPixels(dpy_, wr);
   })) << remote.errSoFar();
   fx.replace("stat", statText(5400, 3000 + 900));
   std::vector<unsigned long> second;
   EXPECT_TRUE(vk::waitUntil([&] {
-    second = picture(dpy_, wl);
-    return second == picture(dpy_, wr);
+    second = vk::windowPixels(dpy_, wl);
+    return second == vk::windowPixels(dpy_, wr);
   }));
   quit(local, wl);
   quit(remote, wr);
@@ -202,11 +186,11 @@ TEST_F(HostMeters, AnExporterThatGoesAwayMarksTheTitle) {
   Window w = vk::waitForWindow(dpy_, "vk-host-gone", p);
   ASSERT_NE(w, 0u) << p.errSoFar();
   EXPECT_EQ(vk::xprop(w, "WM_NAME").find("(no data)"), std::string::npos);
-  std::vector<unsigned long> shown = picture(dpy_, w);
+  std::vector<unsigned long> shown = vk::windowPixels(dpy_, w);
 
   exporter.kill();
   EXPECT_TRUE(vk::waitUntil([&] { return noData(w); })) << title(w);
-  EXPECT_EQ(picture(dpy_, w), shown);
+  EXPECT_EQ(vk::windowPixels(dpy_, w), shown);
   ASSERT_TRUE(exporter.restart());
   EXPECT_TRUE(vk::waitUntil([&] { return !noData(w); })) << title(w);
   EXPECT_NE(vk::xprop(w, "WM_NAME").find("\"vk-host-gone\""), std::string::npos);

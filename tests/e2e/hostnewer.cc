@@ -31,21 +31,6 @@ std::vector<std::string> rows(const std::string &title, const std::vector<std::s
   return v;
 }
 
-std::vector<unsigned long> picture(Display *dpy, Window w) {
-  XWindowAttributes a;
-  std::vector<unsigned long> out;
-  if (!XGetWindowAttributes(dpy, w, &a))
-    return out;
-  XImage *image = XGetImage(dpy, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-  if (!image)
-    return out;
-  for (int y = 0; y < a.height; y++)
-    for (int x = 0; x < a.width; x++)
-      out.push_back(XGetPixel(image, x, y));
-  XDestroyImage(image);
-  return out;
-}
-
 // lo receiving only, eth0 receiving and sending.
 std::string netDev(unsigned long long loIn, unsigned long long ethIn, unsigned long long ethOut) {
   char text[1024];
@@ -88,8 +73,8 @@ protected:
   // Waits until both windows show the same picture, other than before.
   bool alike(const std::vector<unsigned long> &before, std::vector<unsigned long> *now) {
     return vk::waitUntil([&] {
-      *now = picture(dpy_, wl_);
-      return !now->empty() && *now != before && *now == picture(dpy_, wr_);
+      *now = vk::windowPixels(dpy_, wl_);
+      return !now->empty() && *now != before && *now == vk::windowPixels(dpy_, wr_);
     });
   }
   void quitBoth() {

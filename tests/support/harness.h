@@ -161,6 +161,8 @@ std::string xprop(Window w, const std::string &prop);
 // Output of "xwininfo -display D -id W".
 std::string xwininfo(Window w);
 unsigned long pixelAt(Display *dpy, Window w, int x, int y);
+// Every pixel of the window, row by row; empty when it cannot be read.
+std::vector<unsigned long> windowPixels(Display *dpy, Window w);
 unsigned long namedPixel(Display *dpy, const char *colour);
 // Polls until the pixel at (x, y) equals pixel.
 bool waitForPixel(Display *dpy, Window w, int x, int y, unsigned long pixel,

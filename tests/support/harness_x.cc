@@ -295,6 +295,21 @@ unsigned long pixelAt(Display *dpy, Window w, int x, int y) {
   return p;
 }
 
+std::vector<unsigned long> windowPixels(Display *dpy, Window w) {
+  XWindowAttributes a;
+  std::vector<unsigned long> out;
+  if (!XGetWindowAttributes(dpy, w, &a))
+    return out;
+  XImage *image = XGetImage(dpy, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!image)
+    return out;
+  for (int y = 0; y < a.height; y++)
+    for (int x = 0; x < a.width; x++)
+      out.push_back(XGetPixel(image, x, y));
+  XDestroyImage(image);
+  return out;
+}
+
 unsigned long namedPixel(Display *dpy, const char *colour) {
   XColor screen, exact;
   Colormap cmap = DefaultColormap(dpy, DefaultScreen(dpy));
