@@ -23,17 +23,24 @@
 //            meter, the help text and this entry point
 //   x11/     the window, its drawing operations, colours and fonts (XWin),
 //            and the resource database (Xrm)
-//   meter/   the drawing families every meter is one of: bar, decaying bar,
-//            graph, bits, bits and bar, and the field painter.  A meter
-//            gets the XWin it draws on, its rectangle (resize) and the
-//            window's state (watch); it knows nothing of the application
-//   linux/   the meter classes, one per kind of meter
-//   source/  the snapshot of kernel files, the parsers that turn a file's
-//            text into a struct, and the sources that hand meters readings
+//   draw/    the meter base and the drawing families every meter is one
+//            of: bar, decaying bar, graph, bits, bits and bar, and the
+//            field painter.  A meter gets the XWin it draws on, its
+//            rectangle (resize) and the window's state (watch); it knows
+//            nothing of the application
+//   meters/  the meter classes, one per kind of meter; they draw the
+//            structs a source hands them and never read a file
+//   source/  the interface every source offers, the readings it hands out
+//            and the counter rates they share
+//   source/kernel/  the snapshot of /proc and /sys, the parsers that turn a
+//            file's text into a struct, the serial ports, and the source
+//            over them
+//   source/host/    another machine's node exporter: the fetcher, the
+//            exposition parser, the metric translation and its source
 //   util/    messages and exits, number and line reading, privileges
 //
 // Start reading at Vorkell::run and Vorkell::sampleMeters, then
-// meter/meter.h and meter/fieldpainter.h.
+// draw/meter.h and draw/fieldpainter.h.
 
 #include "app/metertable.h"
 #include "app/usage.h"

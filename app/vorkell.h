@@ -1,7 +1,7 @@
 #ifndef VORKELL_VORKELL_H
 #define VORKELL_VORKELL_H
 
-#include "meter/meter.h"
+#include "draw/meter.h"
 #include "app/naturalsize.h"
 #include "x11/Xrm.h"
 #include "x11/xwin.h"

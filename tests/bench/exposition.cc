@@ -4,9 +4,9 @@
 //
 //   bench_exposition
 
-#include "source/exportermetrics.h"
-#include "source/exposition.h"
-#include "source/fetcher.h"
+#include "source/host/exportermetrics.h"
+#include "source/host/exposition.h"
+#include "source/host/fetcher.h"
 #include "support/exporter.h"
 #include "support/processortree.h"
 

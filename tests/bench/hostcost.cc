@@ -6,7 +6,7 @@
 //
 //   bench_host [SECONDS]   (30 by default; starts its own Xvfb)
 
-#include "source/fetcher.h"
+#include "source/host/fetcher.h"
 #include "support/exporter.h"
 #include "support/harness.h"
 

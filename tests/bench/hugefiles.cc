@@ -6,13 +6,13 @@
 //
 //   bench_hugefiles
 
-#include "source/interrupts.h"
-#include "source/loadavg.h"
-#include "source/meminfo.h"
-#include "source/netdev.h"
-#include "source/network.h"
-#include "source/pressure.h"
-#include "source/version.h"
+#include "source/kernel/interrupts.h"
+#include "source/kernel/loadavg.h"
+#include "source/kernel/meminfo.h"
+#include "source/kernel/netdev.h"
+#include "source/kernel/network.h"
+#include "source/kernel/pressure.h"
+#include "source/kernel/version.h"
 
 #include <benchmark/benchmark.h>
 

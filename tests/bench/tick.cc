@@ -14,8 +14,8 @@
 #include "support/harness.h" // first: it orders gtest before Xlib
 
 #include "app/vorkell.h"
-#include "linux/intmeter.h"
-#include "meter/meter.h"
+#include "meters/intmeter.h"
+#include "draw/meter.h"
 #include "support/inprocess.h"
 #include "support/processortree.h"
 

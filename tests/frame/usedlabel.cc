@@ -3,7 +3,7 @@
 
 #include "frame.h"
 
-#include "meter/fieldmeter.h"
+#include "draw/fieldmeter.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 // infinite or negative counter, a share of time between 0 and 100, an
 // array's map as long as its disks.  A broken promise aborts.
 
-#include "source/exportermetrics.h"
-#include "source/hostsource.h"
+#include "source/host/exportermetrics.h"
+#include "source/host/hostsource.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "support/expositioncheck.h"
 
-#include "source/exportermetrics.h"
+#include "source/host/exportermetrics.h"
 
 #include <cctype>
 

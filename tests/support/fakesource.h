@@ -4,7 +4,7 @@
 // A source whose readings a test sets by hand: each is handed out as set,
 // null while it is unset.  The clock stands still until the test moves it.
 
-#include "source/procsource.h"
+#include "source/kernel/procsource.h"
 #include "source/source.h"
 
 #include <map>

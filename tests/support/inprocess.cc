@@ -1,7 +1,7 @@
 #include "support/inprocess.h"
 
 #include "app/vorkell.h"
-#include "meter/meter.h"
+#include "draw/meter.h"
 #include "support/harness.h"
 
 #include <list>

@@ -4,7 +4,7 @@
 // A /proc source whose files of their own lie elsewhere, kept for the rest
 // of the test program: a meter made on it may outlive the test's scope.
 
-#include "source/procsource.h"
+#include "source/kernel/procsource.h"
 
 #include <deque>
 #include <memory>

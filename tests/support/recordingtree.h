@@ -3,8 +3,8 @@
 
 // A fixture tree laid out as /sys that notes every file a scan reads.
 
-#include "source/snapshot.h"
-#include "source/sysfstree.h"
+#include "source/kernel/snapshot.h"
+#include "source/kernel/sysfstree.h"
 
 #include <algorithm>
 #include <string>

@@ -6,9 +6,9 @@
 // Their values and settings come from the test, not from /proc.
 
 #include "app/MeterMaker.h"
-#include "meter/bitfieldmeter.h"
-#include "meter/bitmeter.h"
-#include "meter/fieldmetergraph.h"
+#include "draw/bitfieldmeter.h"
+#include "draw/bitmeter.h"
+#include "draw/fieldmetergraph.h"
 
 #include <functional>
 #include <string>

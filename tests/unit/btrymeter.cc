@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/vorkell.h"
-#include "linux/btrymeter.h"
+#include "meters/btrymeter.h"
 #include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "source/cpufreq.h"
+#include "source/kernel/cpufreq.h"
 #include "support/harness.h"
 #include "support/recordingtree.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/vorkell.h"
-#include "linux/cpumeter.h"
-#include "source/procstat.h"
+#include "meters/cpumeter.h"
+#include "source/kernel/procstat.h"
 #include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"

@@ -36,7 +36,7 @@ struct Sources {
   std::map<std::string, std::string> headers; // the same for the headers
   Sources() {
     std::string root = VORKELL_SOURCE_DIR;
-    for (const char *dir : {"app", "x11", "meter", "linux"})
+    for (const char *dir : {"app", "x11", "draw", "meters", "source", "source/kernel", "source/host"})
       for (const auto &e : std::filesystem::directory_iterator(root + "/" + dir)) {
         std::string path = std::string(dir) + "/" + e.path().filename().string();
         if (e.path().extension() == ".cc")

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/vorkell.h"
-#include "linux/diskmeter.h"
-#include "source/procsource.h"
-#include "source/vmstat.h"
+#include "meters/diskmeter.h"
+#include "source/kernel/procsource.h"
+#include "source/kernel/vmstat.h"
 #include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"

@@ -205,7 +205,7 @@ TEST(ManualPage, EveryOptionOfTheTableIsAnEntryUnderOptions) {
 std::set<std::string> kernelPathsInSources() {
   std::set<std::string> paths;
   const std::regex literal(R"re("(/(?:proc|sys)/[^"%]*)")re");
-  for (const char *dir : {"linux", "source", "app"}) {
+  for (const char *dir : {"meters", "source", "source/kernel", "source/host", "app"}) {
     DIR *d = opendir((kSource + "/" + dir).c_str());
     if (!d)
       continue;
@@ -455,7 +455,7 @@ TEST(AppDefaultsTemplate, KeysThatNothingReadsComeLastAndNothingReadsThem) {
   EXPECT_EQ(inManual, listed) << "the manual page's keys that nothing reads";
 
   // No source names one of them as a resource to read.
-  for (const char *dir : {"app", "x11", "meter", "linux", "util"}) {
+  for (const char *dir : {"app", "x11", "draw", "meters", "source", "source/kernel", "source/host", "util"}) {
     DIR *d = opendir((kSource + "/" + dir).c_str());
     ASSERT_TRUE(d) << dir;
     while (dirent *e = readdir(d)) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "source/drm.h"
+#include "source/kernel/drm.h"
 #include "support/harness.h"
 #include "support/recordingtree.h"
 

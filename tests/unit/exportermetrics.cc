@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "source/exportermetrics.h"
+#include "source/host/exportermetrics.h"
 #include "support/harness.h"
 
 #include <cmath>

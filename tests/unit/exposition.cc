@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "source/exposition.h"
+#include "source/host/exposition.h"
 #include "support/harness.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "source/fans.h"
+#include "source/kernel/fans.h"
 #include "support/harness.h"
 #include "support/recordingtree.h"
 

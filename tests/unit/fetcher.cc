@@ -2,8 +2,8 @@
 // fixture tree, and every way a host can fail, each with the reason a
 // message shows.
 
-#include "source/exposition.h"
-#include "source/fetcher.h"
+#include "source/host/exposition.h"
+#include "source/host/fetcher.h"
 #include "support/exporter.h"
 #include "support/harness.h"
 #include "support/processortree.h"

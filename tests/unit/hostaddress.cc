@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "source/hostaddress.h"
+#include "source/host/hostaddress.h"
 
 namespace {
 

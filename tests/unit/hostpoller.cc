@@ -1,7 +1,7 @@
 // A host read once per period: the message when the first fetch fails,
 // the last reading kept while the host is gone, one request at a time.
 
-#include "source/hostpoller.h"
+#include "source/host/hostpoller.h"
 #include "support/exporter.h"
 #include "support/harness.h"
 

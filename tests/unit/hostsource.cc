@@ -2,9 +2,9 @@
 // kernel's units, the host's clock, readings that hold between fetches and
 // a restart that never gives a rate.
 
-#include "source/hostsource.h"
+#include "source/host/hostsource.h"
 #include "source/counterrates.h"
-#include "source/rapl.h"
+#include "source/kernel/rapl.h"
 #include "support/exporter.h"
 #include "support/harness.h"
 

@@ -6,8 +6,8 @@
 #include "support/inprocess.h"
 
 #include "app/vorkell.h"
-#include "source/hwmon.h"
-#include "linux/lmstemp.h"
+#include "source/kernel/hwmon.h"
+#include "meters/lmstemp.h"
 #include "support/pathsource.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "source/interrupts.h"
+#include "source/kernel/interrupts.h"
 
 #include <string>
 #include <vector>

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/vorkell.h"
-#include "linux/intmeter.h"
-#include "source/interrupts.h"
-#include "source/procsource.h"
-#include "source/version.h"
+#include "meters/intmeter.h"
+#include "source/kernel/interrupts.h"
+#include "source/kernel/procsource.h"
+#include "source/kernel/version.h"
 #include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"

@@ -1,6 +1,6 @@
 // Each directory of the program includes only the directories below it:
-// util at the bottom, then x11, source, meter, linux and app on top.  An
-// include that reaches up, and a circle between the files of linux/, fail
+// util at the bottom, then x11, source, draw, meters and app on top.  An
+// include that reaches up, and a circle between the files of meters/, fail
 // here by file and line.
 
 #include <gtest/gtest.h>
@@ -21,18 +21,20 @@ const std::string kSource = VORKELL_SOURCE_DIR;
 
 // What the files of each directory may include besides their own.
 const std::map<std::string, std::set<std::string>> ALLOWED = {
-    {"app", {"x11", "meter", "linux", "source", "util"}},
-    {"linux", {"meter", "source", "x11", "util"}},
-    {"meter", {"x11", "util", "source"}},
+    {"app", {"x11", "draw", "meters", "source", "util"}},
+    {"meters", {"draw", "source", "x11", "util"}},
+    {"draw", {"x11", "util", "source"}},
     {"source", {"util"}},
+    {"source/kernel", {"source", "util"}},
+    {"source/host", {"source", "util"}},
     {"x11", {"util"}},
     {"util", {}},
 };
 
 struct Include {
-  std::string file; // "linux/lmstemp.cc"
+  std::string file; // "meters/lmstemp.cc"
   int line;
-  std::string target; // "source/hwmon.h"
+  std::string target; // "source/kernel/hwmon.h"
 };
 
 std::vector<std::string> filesOf(const std::string &dir) {
@@ -82,12 +84,12 @@ TEST(Layering, NoDirectoryIncludesOneAboveIt) {
   EXPECT_GT(files, 50) << "the sources were not found under " << kSource;
 }
 
-// The includes between headers of linux/ form no circle.
-TEST(Layering, TheFilesOfLinuxIncludeEachOtherWithoutACircle) {
+// The includes between headers of meters/ form no circle.
+TEST(Layering, TheFilesOfMetersIncludeEachOtherWithoutACircle) {
   std::map<std::string, std::vector<std::string>> edges;
-  for (const std::string &file : filesOf("linux"))
+  for (const std::string &file : filesOf("meters"))
     for (const Include &inc : includesOf(file))
-      if (dirOf(inc.target) == "linux" && inc.target != file)
+      if (dirOf(inc.target) == "meters" && inc.target != file)
         edges[file].push_back(inc.target);
   std::map<std::string, int> state; // 1 on the path, 2 done
   std::vector<std::string> path;

@@ -5,8 +5,8 @@
 #include "support/inprocess.h"
 
 #include "app/vorkell.h"
-#include "linux/lmstemp.h"
-#include "source/hwmon.h"
+#include "meters/lmstemp.h"
+#include "source/kernel/hwmon.h"
 #include "support/pathsource.h"
 
 #include <dirent.h>

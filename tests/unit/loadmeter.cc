@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/vorkell.h"
-#include "linux/loadmeter.h"
-#include "source/loadavg.h"
-#include "source/procsource.h"
+#include "meters/loadmeter.h"
+#include "source/kernel/loadavg.h"
+#include "source/kernel/procsource.h"
 #include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"

@@ -6,8 +6,8 @@
 #include "support/inprocess.h"
 
 #include "app/vorkell.h"
-#include "source/mdstat.h"
-#include "linux/raidmeter.h"
+#include "source/kernel/mdstat.h"
+#include "meters/raidmeter.h"
 #include "support/pathsource.h"
 
 #include <memory>

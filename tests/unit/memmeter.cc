@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/vorkell.h"
-#include "linux/memmeter.h"
-#include "source/meminfo.h"
+#include "meters/memmeter.h"
+#include "source/kernel/meminfo.h"
 #include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "source/counterrates.h"
-#include "source/netdev.h"
+#include "source/kernel/netdev.h"
 #include "support/harness.h"
 
 #include <string>

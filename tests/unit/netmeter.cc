@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/vorkell.h"
-#include "linux/netmeter.h"
-#include "source/procsource.h"
+#include "meters/netmeter.h"
+#include "source/kernel/procsource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 

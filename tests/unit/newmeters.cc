@@ -6,10 +6,10 @@
 #include "support/inprocess.h"
 
 #include "app/vorkell.h"
-#include "linux/fanmeter.h"
-#include "linux/freqmeter.h"
-#include "linux/gpumeter.h"
-#include "linux/powermeter.h"
+#include "meters/fanmeter.h"
+#include "meters/freqmeter.h"
+#include "meters/gpumeter.h"
+#include "meters/powermeter.h"
 
 #include <memory>
 #include <string>

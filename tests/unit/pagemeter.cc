@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/vorkell.h"
-#include "linux/pagemeter.h"
-#include "source/procsource.h"
-#include "source/vmstat.h"
+#include "meters/pagemeter.h"
+#include "source/kernel/procsource.h"
+#include "source/kernel/vmstat.h"
 #include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "source/batterydraw.h"
+#include "source/kernel/batterydraw.h"
 #include "source/counterrates.h"
-#include "source/rapl.h"
+#include "source/kernel/rapl.h"
 #include "support/harness.h"
 #include "support/recordingtree.h"
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/vorkell.h"
-#include "linux/btrymeter.h"
-#include "source/powersupply.h"
-#include "source/procsource.h"
+#include "meters/btrymeter.h"
+#include "source/kernel/powersupply.h"
+#include "source/kernel/procsource.h"
 #include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"

@@ -5,9 +5,9 @@
 #include "support/inprocess.h"
 
 #include "app/vorkell.h"
-#include "linux/pressuremeter.h"
-#include "source/pressure.h"
-#include "source/procsource.h"
+#include "meters/pressuremeter.h"
+#include "source/kernel/pressure.h"
+#include "source/kernel/procsource.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "support/inprocess.h"
 
 #include "app/vorkell.h"
-#include "linux/raidmeter.h"
-#include "source/mdstat.h"
+#include "meters/raidmeter.h"
+#include "source/kernel/mdstat.h"
 #include "support/pathsource.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "source/sensorname.h"
+#include "source/kernel/sensorname.h"
 #include "support/harness.h"
 #include "support/recordingtree.h"
 

@@ -6,8 +6,8 @@
 #include "support/inprocess.h"
 
 #include "app/vorkell.h"
-#include "linux/lmstemp.h"
-#include "source/sensorname.h"
+#include "meters/lmstemp.h"
+#include "source/kernel/sensorname.h"
 #include "support/pathsource.h"
 
 #include <memory>

@@ -6,8 +6,8 @@
 #include "support/inprocess.h"
 
 #include "app/vorkell.h"
-#include "linux/serialmeter.h"
-#include "linux/serialport.h"
+#include "meters/serialmeter.h"
+#include "source/kernel/serialport.h"
 
 #include <map>
 #include <memory>

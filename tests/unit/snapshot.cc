@@ -3,7 +3,7 @@
 // had shortens a file instead of ending the program, a failed open keeps
 // its reason, and a directory scan is capped.
 
-#include "source/snapshot.h"
+#include "source/kernel/snapshot.h"
 #include "support/harness.h"
 
 #include <sys/resource.h>

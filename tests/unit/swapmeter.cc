@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/vorkell.h"
-#include "linux/swapmeter.h"
-#include "source/procsource.h"
+#include "meters/swapmeter.h"
+#include "source/kernel/procsource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "source/sysfstree.h"
+#include "source/kernel/sysfstree.h"
 #include "support/harness.h"
 #include "support/recordingtree.h"
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/vorkell.h"
-#include "linux/wirelessmeter.h"
-#include "source/wireless.h"
+#include "meters/wirelessmeter.h"
+#include "source/kernel/wireless.h"
 #include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"

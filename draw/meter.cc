@@ -1,0 +1,101 @@
+#include "draw/meter.h"
+
+#include "util/die.h"
+#include "util/number.h"
+#include "x11/xwin.h"
+
+#include <cstring>
+#include <string>
+
+char *copyText(const char *text) {
+  if (!text)
+    text = "";
+  size_t n = strlen(text);
+  char *copy = new char[n + 1];
+  memcpy(copy, text, n + 1);
+  return copy;
+}
+
+static const WindowState neverShown;
+
+Meter::Meter(XWin *parent, const char *title, const char *legend,
+             int docaptions, int dolegends, int dousedlegends)
+    : parent_(parent), window_(&neverShown), docaptions_(docaptions), dolegends_(dolegends),
+      dousedlegends_(dousedlegends), priority_(1), counter_(0),
+      title_(copyText(title)), legend_(copyText(legend)), labelcolor_(0) {
+  // Provisional placement; the application lays every meter out before the
+  // first draw.
+  x_ = 0;
+  y_ = 0;
+  width_ = parent_->winWidth() - 10;
+  if (width_ < 0)
+    width_ = 0;
+  width_ &= ~1;
+  height_ = 10;
+}
+
+Meter::~Meter() {
+  delete[] title_;
+  delete[] legend_;
+}
+
+bool Meter::due() {
+  if (priority_ == 0) {
+    warn("Warning:  meter %s had an invalid priority of 0.  Resetting to "
+         "1...\n",
+         name());
+    priority_ = 1;
+    counter_ = 0;
+    return true;
+  }
+  int c = counter_;
+  counter_ = (c + 1) % priority_;
+  return c % priority_ == 0;
+}
+
+void Meter::checkResources() {
+  labelcolor_ = parent_->allocColor(parent_->getResource("meterLabelColor"));
+}
+
+void Meter::checkCommonResources(const char *prefix, unsigned keys) {
+  static const struct {
+    CommonKey key;
+    const char *suffix;
+  } common[] = {{PRIORITY, "Priority"},
+                {DECAY, "Decay"},
+                {GRAPH, "Graph"},
+                {USEDFORMAT, "UsedFormat"}};
+  for (const auto &c : common)
+    if (keys & c.key)
+      takeCommonResource(
+          c.key, parent_->getResource((std::string(prefix) + c.suffix).c_str()));
+}
+
+void Meter::takeCommonResource(CommonKey key, const char *value) {
+  if (key == PRIORITY)
+    priority_ = readInt(value);
+}
+
+void Meter::allocColors(const char *const *keys, int n, unsigned long *pixels) {
+  for (int i = 0; i < n; i++)
+    pixels[i] = parent_->allocColor(parent_->getResource(keys[i]));
+}
+
+void Meter::resize(int x, int y, int width, int height) {
+  x_ = x;
+  y_ = y;
+  width_ = width < 0 ? 0 : width & ~1;
+  height_ = height < 0 ? 0 : height;
+}
+
+void Meter::title(const char *text) {
+  char *copy = copyText(text);
+  delete[] title_;
+  title_ = copy;
+}
+
+void Meter::legend(const char *text) {
+  char *copy = copyText(text);
+  delete[] legend_;
+  legend_ = copy;
+}

@@ -1,0 +1,81 @@
+#include "meters/btrymeter.h"
+
+#include "x11/xwin.h"
+#include "source/source.h"
+#include "source/kernel/cannotopen.h"
+
+// The charge left (while discharging or charging) and the part used.
+static const char *const COLOR_KEYS[] = {
+    BATTERY_LEFT_COLOR, BATTERY_CHARGE_COLOR, BATTERY_USED_COLOR};
+
+BtryMeter::BtryMeter(XWin *parent, Source &source)
+    : FieldMeter<float>(parent, 2, "BTRY", "AVAIL/USED", 1, 1, 0),
+      source_(source), leftPixel_(0), chargePixel_(0) {}
+
+BtryMeter::~BtryMeter() {}
+
+void BtryMeter::checkResources() {
+  FieldMeter<float>::checkResources();
+  unsigned long pixels[3];
+  allocColors(COLOR_KEYS, 3, pixels);
+  leftPixel_ = pixels[0];
+  chargePixel_ = pixels[1];
+  setfieldcolor(0, leftPixel_);
+  setfieldcolor(1, pixels[2]);
+  checkCommonResources("battery", PRIORITY | USEDFORMAT);
+}
+
+void BtryMeter::checkevent() {
+  getpwrinfo();
+  drawfields(0);
+}
+
+void BtryMeter::takeReading(const BatteryReadings &apm) {
+  if (apm.apmReadable)
+    fields_[0] = apm.apmCharge;
+  total_ = 100;
+  fields_[1] = total_ - fields_[0];
+  setUsed(fields_[0], total_);
+}
+
+// A charge that cannot be worked out keeps the last one; the colour still
+// follows the charging state.
+void BtryMeter::takeBatteries(const BatteryState &state) {
+  if (state.known)
+    fields_[0] = state.percent;
+  total_ = 100;
+  fields_[1] = total_ - fields_[0];
+  unsigned long before = colors_[0];
+  setfieldcolor(0, state.charging ? chargePixel_ : leftPixel_);
+  // The legend word is drawn in its field's colour; without captions there
+  // is no legend line to redraw.
+  if (colors_[0] != before && dolegends_ && docaptions_)
+    drawlegend();
+  setUsed(fields_[0], total_);
+}
+
+// Kernels without APM list their batteries in the power supply class; with
+// none there either, the meter ends the run as it does without APM.
+void BtryMeter::getpwrinfo() {
+  const BatteryReadings *r = source_.battery();
+  if (r && r->haveApm) {
+    takeReading(*r);
+    return;
+  }
+  std::string broken;
+  if (r) {
+    BatteryState state = combineBatteries(r->supplies);
+    if (state.batteries > 0) {
+      takeBatteries(state);
+      return;
+    }
+    // An entry that could not be read at all may be the battery: its
+    // file is named rather than the APM report no kernel here has.
+    for (const SupplyReading &s : r->supplies)
+      if (broken.empty() && !s.unreadable.empty())
+        broken = s.unreadable;
+  }
+  reportCannotOpen(broken.empty() ? source_.origin(Reading::Battery).c_str()
+                                  : broken.c_str());
+  parent_->done(1);
+}

@@ -1,0 +1,123 @@
+#include "meters/cpumeter.h"
+
+#include "x11/xwin.h"
+#include "source/source.h"
+#include "source/kernel/cannotopen.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+static const char *const LEGEND = "USR/NICE/SYS/FREE";
+static const char *const ALL_TIMES_LEGEND = "USR/NICE/SYS/INT/WAIT/STEAL/FREE";
+
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {CPU_USER_COLOR, CPU_NICE_COLOR,
+                                         CPU_SYSTEM_COLOR, CPU_FREE_COLOR};
+static const char *const ALL_TIMES_COLOR_KEYS[] = {
+    CPU_USER_COLOR, CPU_NICE_COLOR,  CPU_SYSTEM_COLOR, CPU_INTERRUPT_COLOR,
+    CPU_WAIT_COLOR, CPU_STEAL_COLOR, CPU_FREE_COLOR};
+
+// The processor lines of the source; the program cannot go on without them.
+static const ProcessorReadings &readingsOf(Source &source) {
+  const ProcessorReadings *lines = source.processors();
+  if (!lines)
+    exitCannotOpen(source.origin(Reading::Processors).c_str());
+  return *lines;
+}
+
+CPUMeter::CPUMeter(XWin *parent, Source &source, const char *name,
+                   bool allTimes)
+    : FieldMeterGraph<float>(parent, allTimes ? ALL_TIMES_FIELDS : 4,
+                             toUpper(name),
+                             allTimes ? ALL_TIMES_LEGEND : LEGEND, 0, 0, 0),
+      source_(source), line_(name), allTimes_(allTimes) {
+  statLine_ = readingsOf(source).lineNumber(line_);
+  hint_ = statLine_;
+  for (auto &slot : cpuTimes_)
+    for (double &t : slot)
+      t = 0;
+  slot_ = 0;
+}
+
+CPUMeter::~CPUMeter() {}
+
+void CPUMeter::checkResources() {
+  FieldMeterGraph<float>::checkResources();
+  if (allTimes_)
+    setfieldcolors(ALL_TIMES_COLOR_KEYS);
+  else
+    setfieldcolors(COLOR_KEYS);
+  checkCommonResources("cpu", ALLKEYS);
+}
+
+void CPUMeter::checkevent() {
+  getcputime();
+  drawfields(0);
+}
+
+std::vector<std::string> CPUMeter::processorNames(Source &source) {
+  return readingsOf(source).processorNames;
+}
+
+const char *CPUMeter::cpuStr(int num) {
+  static char buffer[32];
+  if (num == 0)
+    std::snprintf(buffer, sizeof buffer, "cpu");
+  else
+    std::snprintf(buffer, sizeof buffer, "cpu%d", num - 1);
+  return buffer;
+}
+
+const char *CPUMeter::toUpper(const char *text) {
+  static char buffer[4096];
+  size_t i = 0;
+  for (; text[i] != '\0' && i < sizeof buffer - 1; i++)
+    buffer[i] = (char)std::toupper((unsigned char)text[i]);
+  buffer[i] = '\0';
+  return buffer;
+}
+
+void CPUMeter::getcputime() { takeSample(readingsOf(source_)); }
+
+// The meter's counters in field order, from its line.
+static void countersOf(const ProcessorTimes &line, bool allTimes,
+                       double times[]) {
+  const double *c = line.counters;
+  if (!allTimes) {
+    for (int i = 0; i < 4; i++)
+      times[i] = c[i];
+    return;
+  }
+  // Guest time is already counted in user and nice: it takes no field.
+  const double all[CPUMeter::ALL_TIMES_FIELDS] = {c[0], c[1], c[2], c[5] + c[6],
+                                                  c[4], c[7], c[3]};
+  for (int i = 0; i < CPUMeter::ALL_TIMES_FIELDS; i++)
+    times[i] = all[i];
+}
+
+// The meter looks for its line by name at every sample: a processor going
+// offline takes its line away and shifts the lines after it.  A missing or
+// unreadable line leaves everything as it was, so the bar keeps the last
+// split and the next good reading is compared with the last one.  A meter
+// whose line was absent from the start reads the first line.
+void CPUMeter::takeSample(const ProcessorReadings &lines) {
+  const ProcessorTimes *line =
+      statLine_ < 0 ? &lines.first : lines.find(line_, hint_);
+  if (!line || !line->readable())
+    return;
+  countersOf(*line, allTimes_, cpuTimes_[slot_]);
+  int other = (slot_ + 1) % 2;
+  total_ = 0;
+  for (int i = 0; i < numfields_; i++) {
+    double d = cpuTimes_[slot_][i] - cpuTimes_[other][i];
+    fields_[i] = d >= 0 ? (float)d : 0;
+    total_ += fields_[i];
+  }
+  if (total_ != 0) {
+    // Idle and, with all times, I/O wait are the time not busy.
+    float idle = fields_[numfields_ - 1] + (allTimes_ ? fields_[4] : 0);
+    setUsed(total_ - idle, total_);
+    slot_ = other;
+  }
+}

@@ -1,0 +1,68 @@
+#include "meters/diskmeter.h"
+
+#include "x11/xwin.h"
+#include "source/source.h"
+#include "source/kernel/cannotopen.h"
+
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {DISK_READ_COLOR, DISK_WRITE_COLOR,
+                                         DISK_IDLE_COLOR};
+
+DiskMeter::DiskMeter(XWin *parent, Source &source, float maxBandwidth)
+    : FieldMeterGraph<float>(parent, 3, "DISK", "READ/WRITE/IDLE", 0, 0, 0),
+      source_(source), lastTime_(source.now()), lastRead_(0), lastWrite_(0),
+      maxBandwidth_(maxBandwidth) {
+  // The first interval must have a defined start; its rates are 0 anyway.
+  getdiskinfo();
+}
+
+DiskMeter::~DiskMeter() {}
+
+void DiskMeter::checkResources() {
+  FieldMeterGraph<float>::checkResources();
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("disk", ALLKEYS);
+}
+
+void DiskMeter::checkevent() {
+  getdiskinfo();
+  drawfields(0);
+}
+
+void DiskMeter::getdiskinfo() {
+  total_ = maxBandwidth_;
+  const PagingReadings *counters = source_.paging();
+  if (!counters)
+    exitCannotOpen(source_.origin(Reading::Paging).c_str());
+  double now = source_.now();
+  record(*counters, (now - lastTime_) * 1e6);
+  lastTime_ = now;
+}
+
+// A counted unit is 512 bytes once the counter is doubled.  No time passed
+// (or the clock went back) gives no rate rather than a division by zero.
+static float bytesPerSecond(uint32_t units, float microsecs) {
+  if (!(microsecs > 0))
+    return 0;
+  return (float)((double)units * 1000000.0 * 512.0 / microsecs);
+}
+
+void DiskMeter::record(const PagingReadings &counters, double microsecs) {
+  total_ = maxBandwidth_;
+  uint32_t r = counters.havePageIn ? (uint32_t)counters.pageIn * 2u : lastRead_;
+  uint32_t w = counters.havePageOut ? (uint32_t)counters.pageOut * 2u : lastWrite_;
+  float t = (float)microsecs;
+  if (lastRead_ == 0)
+    lastRead_ = r;
+  if (lastWrite_ == 0)
+    lastWrite_ = w;
+  fields_[0] = bytesPerSecond(r - lastRead_, t);
+  fields_[1] = bytesPerSecond(w - lastWrite_, t);
+  float traffic = fields_[0] + fields_[1];
+  if (traffic > total_)
+    total_ = traffic;
+  fields_[2] = total_ - traffic;
+  lastWrite_ = w;
+  lastRead_ = r;
+  setUsed(traffic, total_);
+}

@@ -1,0 +1,41 @@
+#ifndef VORKELL_DISKMETER_H
+#define VORKELL_DISKMETER_H
+
+#include "draw/fieldmetergraph.h"
+
+#include <cstdint>
+
+class Source;
+struct PagingReadings;
+
+// System-wide disk read and write rates in bytes per second against a
+// configured bandwidth, measured over the source's time between samples.
+class DiskMeter : public FieldMeterGraph<float> {
+public:
+  DiskMeter(XWin *parent, Source &source, float maxBandwidth);
+  ~DiskMeter() override;
+
+  const char *name() const override { return "DiskMeter"; }
+  void checkevent() override;
+  void checkResources() override;
+
+  void getdiskinfo();
+  // The fields from one reading of the counters (pgpgin and pgpgout, in
+  // KiB) taken microsecs after the previous one.  A counter the reading
+  // lacks keeps its previous value.
+  void record(const PagingReadings &counters, double microsecs);
+
+
+private:
+  Source &source_;
+  double lastTime_; // the source's time of the previous sample, in seconds
+  uint32_t lastRead_, lastWrite_; // doubled counters of the previous sample
+  float maxBandwidth_;
+};
+
+// The colour keys it reads; the meter table gives their defaults.
+inline constexpr char DISK_READ_COLOR[] = "diskReadColor";
+inline constexpr char DISK_WRITE_COLOR[] = "diskWriteColor";
+inline constexpr char DISK_IDLE_COLOR[] = "diskIdleColor";
+
+#endif

@@ -1,0 +1,61 @@
+#include "meters/gpumeter.h"
+
+#include "source/source.h"
+#include "x11/xwin.h"
+
+#include <algorithm>
+
+static const char *const LOAD_COLOR_KEYS[] = {GPU_BUSY_COLOR, GPU_IDLE_COLOR};
+static const char *const VRAM_COLOR_KEYS[] = {GPU_VRAM_USED_COLOR, GPU_VRAM_FREE_COLOR};
+
+GpuMeter::GpuMeter(XWin *parent, Source &source, size_t index, Part part,
+                   const std::string &card)
+    : FieldMeterGraph<float>(parent, 2, titleFor(card, part).c_str(),
+                             part == LOAD ? "BUSY/IDLE" : "USED/FREE", 0, 0, 0),
+      source_(source), index_(index), part_(part) {}
+
+GpuMeter::~GpuMeter() {}
+
+std::string GpuMeter::titleFor(const std::string &card, Part part) {
+  // "card0" gives its number.
+  std::string number = card.substr(std::min(card.size(), card.find_first_of("0123456789")));
+  return (part == LOAD ? "GPU" : "VRAM") + number;
+}
+
+void GpuMeter::checkResources() {
+  FieldMeterGraph<float>::checkResources();
+  if (part_ == LOAD) {
+    setfieldcolors(LOAD_COLOR_KEYS);
+    checkCommonResources("gpu", ALLKEYS);
+  } else {
+    setfieldcolors(VRAM_COLOR_KEYS);
+    checkCommonResources("gpu", ALLKEYS & ~USEDFORMAT);
+    SetUsedFormat(parent_->getResource("gpuVramUsedFormat"));
+  }
+}
+
+void GpuMeter::checkevent() {
+  const std::vector<GpuReading> *cards = source_.gpus();
+  if (cards && index_ < cards->size())
+    takeReading((*cards)[index_]);
+  drawfields(0);
+}
+
+void GpuMeter::takeReading(const GpuReading &r) {
+  if (part_ == LOAD) {
+    if (r.awake && !r.haveBusy)
+      return; // keeps its last picture
+    float busy = r.awake ? (float)std::clamp(r.busyPercent, 0.0, 100.0) : 0;
+    total_ = 100;
+    fields_[0] = busy;
+    fields_[1] = 100 - busy;
+    setUsed(busy, total_);
+    return;
+  }
+  if (!r.awake || !r.haveVram)
+    return;
+  total_ = (float)r.vramTotal;
+  fields_[0] = (float)std::min(r.vramUsed, r.vramTotal);
+  fields_[1] = total_ - fields_[0];
+  setUsed(fields_[0], total_);
+}

@@ -1,0 +1,157 @@
+#include "meters/intmeter.h"
+
+#include "x11/xwin.h"
+#include "source/source.h"
+#include "source/kernel/cannotopen.h"
+
+#include <algorithm>
+#include <string>
+
+// The cell of a line that saw interrupts, and of one that saw none.
+static const char *const COLOR_KEYS[] = {INT_ON_COLOR, INT_OFF_COLOR};
+
+IntMeter::IntMeter(XWin *parent, Source &source, int cpu, const char *title)
+    : BitMeter(parent, title, "", 1, 0, 0, 0), source_(source), irqs_(nullptr),
+      lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false),
+      takenSerial_(0), lit_(false) {
+  const KernelVersion *version = source.version();
+  if (!version)
+    exitCannotOpen(source.origin(Reading::Version).c_str());
+  setFormat(version->number);
+  initirqcount(readings().highest);
+}
+
+IntMeter::~IntMeter() {
+  delete[] irqs_;
+  delete[] lastirqs_;
+}
+
+void IntMeter::setFormat(float version) {
+  // Kernels up to 2.0 print no processor header line.
+  oldFormat_ = !(version > 2.0f);
+}
+
+void IntMeter::checkResources() {
+  BitMeter::checkResources();
+  setbitcolors(COLOR_KEYS);
+  checkCommonResources("int", PRIORITY);
+}
+
+// The meter cannot go on without the reading.
+const InterruptReadings &IntMeter::readings() {
+  const InterruptReadings *r = source_.interrupts();
+  if (!r)
+    exitCannotOpen(source_.origin(Reading::Interrupts).c_str());
+  return *r;
+}
+
+void IntMeter::initirqcount(int highest) {
+  // A file without numbered lines still gets a row of one bit.
+  updateirqcount(highest < 0 ? 0 : highest, true);
+}
+
+void IntMeter::updateirqcount(int highest, bool init) {
+  int oldcount = irqs_ ? bitcount_ : 0;
+  int n = highest + 1;
+  setNumBits(n);
+  legend(("INTs (0-" + std::to_string(highest) + ")").c_str());
+  unsigned long long *irqs = new unsigned long long[n]();
+  unsigned long long *lastirqs = new unsigned long long[n]();
+  if (!init) {
+    for (int i = 0; i < oldcount && i < n; i++) {
+      irqs[i] = irqs_[i];
+      lastirqs[i] = lastirqs_[i];
+    }
+  }
+  delete[] irqs_;
+  delete[] lastirqs_;
+  irqs_ = irqs;
+  lastirqs_ = lastirqs;
+}
+
+void IntMeter::getirqs() { takeCounts(readings()); }
+
+// The number that stays while nothing the meter reads changes: its
+// column's, or for all processors the latest of any column's.
+static unsigned long serialOf(const InterruptReadings &readings, int cpu) {
+  if (cpu != IntMeter::ALL_PROCESSORS || readings.columnSerials.empty())
+    return readings.columnSerial(cpu);
+  unsigned long latest = 0;
+  for (unsigned long s : readings.columnSerials)
+    latest = std::max(latest, s);
+  return latest;
+}
+
+// The count of a line for this meter.  For all processors it is the sum of
+// their counts, which changes whenever one of them does (wrapping around is
+// harmless: only changes matter).
+static bool countOf(const InterruptReadings &readings, const InterruptReadings::Row &row,
+                    int cpu, uint64_t &count) {
+  if (cpu != IntMeter::ALL_PROCESSORS)
+    return readings.count(row, cpu, count);
+  count = 0;
+  for (int column = 0; column < row.columns; column++) {
+    uint64_t one;
+    if (readings.count(row, column, one))
+      count += one;
+  }
+  return row.columns > 0;
+}
+
+void IntMeter::takeCounts(const InterruptReadings &readings) {
+  takenSerial_ = serialOf(readings, cpu_);
+  for (const InterruptReadings::Row &row : readings.rows) {
+    if (row.irq >= bitcount_) {
+      updateirqcount(row.irq, false);
+      grown_ = true;
+    }
+    uint64_t count;
+    if (countOf(readings, row, cpu_, count))
+      irqs_[row.irq] = count;
+  }
+}
+
+void IntMeter::updateBits() {
+  lit_ = false;
+  for (int i = 0; i < bitcount_; i++) {
+    bitvalues_[i] = irqs_[i] != lastirqs_[i];
+    lit_ = lit_ || bitvalues_[i];
+    lastirqs_[i] = irqs_[i];
+  }
+}
+
+void IntMeter::checkevent() {
+  const InterruptReadings &r = readings();
+  // Most columns of a large machine's file stand still from tick to tick.
+  if (serialOf(r, cpu_) == takenSerial_ && !lit_)
+    return;
+  takeCounts(r);
+  showChanges();
+}
+
+void IntMeter::takeSample(const InterruptReadings &readings) {
+  takeCounts(readings);
+  showChanges();
+}
+
+void IntMeter::showChanges() {
+  updateBits();
+  if (grown_) {
+    grown_ = false;
+    redrawAll();
+  } else {
+    BitMeter::checkevent();
+  }
+}
+
+// A wider row moves every cell and lengthens the legend: the old picture
+// would stay under the new one until the next exposure.
+void IntMeter::redrawAll() {
+  if (dolegends_ && docaptions_) {
+    int top = y_ - 5 - parent_->textAscent();
+    int right = parent_->winWidth();
+    if (right > x_)
+      parent_->clear(x_, top, right - x_, parent_->textHeight());
+  }
+  draw();
+}

@@ -1,0 +1,83 @@
+#include "meters/memmeter.h"
+
+#include "x11/xwin.h"
+#include "source/source.h"
+#include "source/kernel/cannotopen.h"
+
+// The colour of each field of the two legends, in their order.
+static const char *const SHARED_COLOR_KEYS[] = {
+    MEM_USED_COLOR, MEM_SHARED_COLOR, MEM_BUFFER_COLOR, MEM_CACHE_COLOR,
+    MEM_FREE_COLOR};
+static const char *const COLOR_KEYS[] = {MEM_USED_COLOR, MEM_BUFFER_COLOR,
+                                         MEM_CACHE_COLOR, MEM_FREE_COLOR};
+
+MemMeter::MemMeter(XWin *parent, Source &source, bool shared)
+    : FieldMeterGraph<double>(parent, shared ? 5 : 4, "MEM",
+                              shared ? "USED/SHAR/BUFF/CACHE/FREE"
+                                     : "USED+SHAR/BUFF/CACHE/FREE",
+                              0, 0, 0),
+      source_(source), values_(), sharedShift_(shared ? 0 : -1) {}
+
+// The old memstat reading, where there is one, adds the shared field.  The
+// program cannot go on without the memory reading.
+MemMeter::MemMeter(XWin *parent, Source &source)
+    : MemMeter(parent, source, source.memoryStat() != nullptr) {
+  if (!source.memory())
+    exitCannotOpen(source.origin(Reading::Memory).c_str());
+}
+
+MemMeter::~MemMeter() {}
+
+void MemMeter::checkResources() {
+  FieldMeterGraph<double>::checkResources();
+  if (sharedShift_ == 0)
+    setfieldcolors(SHARED_COLOR_KEYS);
+  else
+    setfieldcolors(COLOR_KEYS);
+  checkCommonResources("mem", ALLKEYS);
+}
+
+void MemMeter::checkevent() {
+  getmeminfo();
+  drawfields(0);
+}
+
+// The readings that must be there, or the program ends.
+static const MemoryReadings &needed(Source &source, Reading kind,
+                                    const MemoryReadings *readings) {
+  if (!readings)
+    exitCannotOpen(source.origin(kind).c_str());
+  return *readings;
+}
+
+static void take(const MemoryReadings &readings, const char *key, double &value) {
+  if (const double *bytes = readings.find(key))
+    value = *bytes;
+}
+
+void MemMeter::getmeminfo() {
+  const MemoryReadings &info = needed(source_, Reading::Memory, source_.memory());
+  take(info, "MemTotal", values_[MEMTOTAL]);
+  take(info, "MemFree", values_[MEMFREE]);
+  take(info, "Buffers", values_[BUFFERS]);
+  take(info, "Cached", values_[CACHED]);
+  if (sharedShift_ == 0)
+    take(needed(source_, Reading::MemoryStat, source_.memoryStat()), "Shared",
+         values_[SHARED]);
+  computeFields();
+}
+
+void MemMeter::computeFields() {
+  total_ = values_[MEMTOTAL];
+  int s = sharedShift_;
+  if (s == 0)
+    fields_[1] = values_[SHARED];
+  fields_[s + 2] = values_[BUFFERS];
+  fields_[s + 3] = values_[CACHED] - (s == 0 ? values_[SHARED] : 0);
+  fields_[s + 4] = values_[MEMFREE];
+  fields_[0] = total_;
+  for (int i = 1; i < numfields_; i++)
+    fields_[0] -= fields_[i];
+  if (total_ != 0)
+    setUsed(total_ - fields_[s + 4], total_);
+}

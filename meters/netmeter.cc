@@ -1,0 +1,112 @@
+#include "meters/netmeter.h"
+
+#include "x11/xwin.h"
+#include "source/source.h"
+#include "source/kernel/netdev.h"
+#include "util/die.h"
+#include "source/kernel/cannotopen.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+NetRates netRates(const NetTotals &last, const NetTotals &now, float microsecs,
+                  bool oldStyle) {
+  NetRates rates;
+  // A clock that went back (or stood still) must not give a negative or
+  // infinite rate.
+  float factor = microsecs > 0 ? 1000000.0f / microsecs : 0.1f;
+  if (oldStyle && (now.in < last.in || now.out < last.out))
+    return rates;
+  rates.in = factor * (float)(uint32_t)(now.in - last.in);
+  rates.out = factor * (float)(uint32_t)(now.out - last.out);
+  return rates;
+}
+
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {NET_IN_COLOR, NET_OUT_COLOR,
+                                         NET_BACKGROUND_COLOR};
+
+NetMeter::NetMeter(XWin *parent, Source &source, float maxBandwidth,
+                   const std::string &netIface)
+    : FieldMeterGraph<float>(parent, 3, "NET", "IN/OUT/IDLE", 0, 0, 0),
+      maxBandwidth_(maxBandwidth), ipSocket_(-1), source_(source),
+      lastTime_(source.now()), lastBytesIn_(0), lastBytesOut_(0),
+      interfaces_(parseInterfaceList(netIface)) {}
+
+NetMeter::~NetMeter() {
+  if (ipSocket_ >= 0)
+    close(ipSocket_);
+}
+
+void NetMeter::checkResources() {
+  FieldMeterGraph<float>::checkResources();
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("net", ALLKEYS);
+  // A machine without IP sockets ends the run here, as it always has.
+  if (ipSocket_ >= 0)
+    close(ipSocket_);
+  ipSocket_ = socket(AF_INET, SOCK_DGRAM, 0);
+  if (ipSocket_ < 0) {
+    warn("Can not open socket : %s\n", strerror(errno));
+    parent_->done(1);
+  }
+}
+
+void NetMeter::checkevent() {
+  if (const NetDevReadings *interfaces = source_.interfaces()) {
+    update(*interfaces, source_.now());
+    drawfields(0);
+    return;
+  }
+  const NetTotals *totals = source_.network();
+  if (!totals) {
+    reportCannotOpen(source_.origin(Reading::Network).c_str());
+    parent_->done(1);
+    return;
+  }
+  fields_[0] = 0;
+  fields_[1] = 0;
+  fields_[2] = maxBandwidth_;
+  double now = source_.now();
+  update(*totals, (float)((now - lastTime_) * 1e6));
+  lastTime_ = now;
+  drawfields(0);
+}
+
+void NetMeter::update(const NetTotals &totals, float microsecs) {
+  NetTotals last;
+  last.in = lastBytesIn_;
+  last.out = lastBytesOut_;
+  NetRates rates = haveLast_ ? netRates(last, totals, microsecs, totals.resets) : NetRates();
+  haveLast_ = true;
+  lastBytesIn_ = totals.in;
+  lastBytesOut_ = totals.out;
+  show(rates.in, rates.out);
+}
+
+void NetMeter::update(const NetDevReadings &interfaces, double time) {
+  NetRate rate = netRate(rates_, time, interfaces, interfaces_);
+  show((float)rate.in, (float)rate.out);
+}
+
+void NetMeter::show(float in, float out) {
+  fields_[0] = in;
+  fields_[1] = out;
+  adjust();
+  if (total_ != 0)
+    setUsed(fields_[0] + fields_[1], total_);
+}
+
+void NetMeter::adjust() {
+  float traffic = fields_[0] + fields_[1];
+  if (traffic > maxBandwidth_) {
+    total_ = traffic;
+    fields_[2] = 0;
+  } else {
+    total_ = maxBandwidth_;
+    fields_[2] = maxBandwidth_ - traffic;
+  }
+}

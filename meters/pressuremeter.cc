@@ -1,0 +1,66 @@
+#include "meters/pressuremeter.h"
+
+#include "x11/xwin.h"
+#include "source/source.h"
+#include "source/kernel/cannotopen.h"
+
+#include <algorithm>
+#include <string>
+
+static const char *const FILES[3] = {"cpu", "memory", "io"};
+static const float SCALE = 300;
+
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {PRESSURE_CPU_COLOR, PRESSURE_MEM_COLOR,
+                                         PRESSURE_IO_COLOR, PRESSURE_IDLE_COLOR};
+
+PressureMeter::PressureMeter(XWin *parent, Source &source)
+    : FieldMeterGraph<float>(parent, 4, "PRESS", "CPU/MEM/IO/IDLE", 1, 1, 0),
+      source_(source) {
+  total_ = SCALE;
+  fields_[3] = SCALE;
+}
+
+PressureMeter::~PressureMeter() {}
+
+void PressureMeter::checkResources() {
+  FieldMeterGraph<float>::checkResources();
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("pressure", ALLKEYS);
+}
+
+void PressureMeter::checkevent() {
+  getpressure();
+  drawfields(0);
+}
+
+static const PressureReadings::Resource &resource(const PressureReadings &r, int i) {
+  return i == 0 ? r.cpu : i == 1 ? r.memory : r.io;
+}
+
+// Kernels without pressure stall information have no such files: the meter
+// ends the run as the battery meter does without its file.
+void PressureMeter::getpressure() {
+  const PressureReadings *readings = source_.pressure();
+  for (int i = 0; i < 3; i++)
+    if (!readings || !resource(*readings, i).readable) {
+      std::string path = source_.origin(Reading::Pressure) + "/" + FILES[i];
+      reportCannotOpen(path.c_str());
+      parent_->done(1);
+      return;
+    }
+  takeSample(*readings);
+}
+
+void PressureMeter::takeSample(const PressureReadings &readings) {
+  total_ = SCALE;
+  float sum = 0;
+  for (int i = 0; i < 3; i++) {
+    const PressureLine &some = resource(readings, i).some;
+    if (some.have)
+      fields_[i] = std::min(100.0f, std::max(0.0f, some.avg10));
+    sum += fields_[i];
+  }
+  fields_[3] = total_ - sum;
+  setUsed(sum, total_);
+}

@@ -1,0 +1,102 @@
+#include "meters/serialmeter.h"
+
+#include "x11/xwin.h"
+#include "util/die.h"
+#include "util/privilege.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static const unsigned short LSR_OFFSET = 5;
+static const unsigned short MSR_OFFSET = 6;
+
+const char *SerialMeter::names[DEVICES] = {
+    "ttyS0", "ttyS1", "ttyS2", "ttyS3", "ttyS4",
+    "ttyS5", "ttyS6", "ttyS7", "ttyS8", "ttyS9"};
+const char *SerialMeter::resourceNames[DEVICES] = {
+    "serial0", "serial1", "serial2", "serial3", "serial4",
+    "serial5", "serial6", "serial7", "serial8", "serial9"};
+const char *SerialMeter::deviceFile[DEVICES] = {
+    "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3", "/dev/ttyS4",
+    "/dev/ttyS5", "/dev/ttyS6", "/dev/ttyS7", "/dev/ttyS8", "/dev/ttyS9"};
+
+// The cell of a set status bit, and of a clear one.
+static const char *const COLOR_KEYS[] = {SERIAL_ON_COLOR, SERIAL_OFF_COLOR};
+
+// The ports are found and opened here, while the meters are made: the
+// application gives up root for good as soon as they all exist.
+SerialMeter::SerialMeter(XWin *parent, Device device, PortAccess &ports)
+    : BitMeter(parent, names[device], "LSR bits(0-7), MSR bits(0-7)", 16),
+      device_(device), portBase_(0), ports_(ports), access_(false) {
+  portBase_ = getPortBase(device_);
+  if (!configTrialFailed()) // a reload refused already
+    openPorts();
+}
+
+SerialMeter::~SerialMeter() {}
+
+void SerialMeter::checkResources() {
+  BitMeter::checkResources();
+  setbitcolors(COLOR_KEYS);
+  checkCommonResources("serial", PRIORITY);
+}
+
+void SerialMeter::checkevent() {
+  getserial();
+  BitMeter::checkevent();
+}
+
+// A value other than True names the base itself, in hexadecimal.
+unsigned short SerialMeter::getPortBase(Device device) const {
+  const char *value = parent_->getResource(getResourceName(device));
+  if (!isTrueValue(value))
+    return (unsigned short)strtoul(value, nullptr, 16);
+
+  unsigned short base = 0;
+  regainPrivileges();
+  PortAccess::BaseResult result = ports_.portBase(deviceFile[device], &base);
+  dropPrivileges();
+  if (result == PortAccess::BASE_NO_DEVICE)
+    configError(1, "SerialMeter::SerialMeter() : failed to open %s.\n",
+                deviceFile[device]);
+  // A base of 0 is the driver's answer for a port it has no I/O address
+  // for (an unknown or memory-mapped UART): ports 5 and 6 belong to the DMA
+  // controller, never to a serial port.
+  if (result == PortAccess::BASE_NOT_SERIAL ||
+      (result == PortAccess::BASE_OK && base == 0))
+    configError(1, "Failed to detect port base for %s\n", deviceFile[device]);
+  return base;
+}
+
+void SerialMeter::openPorts() {
+  regainPrivileges();
+  access_ = ports_.request(portBase_ + LSR_OFFSET) &&
+            ports_.request(portBase_ + MSR_OFFSET);
+  dropPrivileges();
+  if (!access_) {
+    reportRefusal(ports_.refusal());
+    parent_->done(1);
+  }
+}
+
+// A refusal for want of the right is what suid root cures; any other (a
+// kernel without port I/O gives ENOSYS, to root too) is named as the
+// system names it.
+void SerialMeter::reportRefusal(int reason) {
+  if (reason == 0 || reason == EPERM)
+    warn("SerialMeter::SerialMeter() : "
+         "vorkell must be suid root to use the serial meter.\n");
+  else
+    warn("vorkell: ioperm: %s\n", strerror(reason));
+}
+
+// Reading a port without access would kill the process, so a meter that
+// was refused keeps its bits.
+void SerialMeter::getserial() {
+  if (!access_)
+    return;
+  setBits(0, ports_.read(portBase_ + LSR_OFFSET));
+  setBits(8, ports_.read(portBase_ + MSR_OFFSET));
+}

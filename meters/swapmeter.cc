@@ -1,0 +1,42 @@
+#include "meters/swapmeter.h"
+
+#include "x11/xwin.h"
+
+// The colour of each field of the legend, in its order.
+static const char *const COLOR_KEYS[] = {SWAP_USED_COLOR, SWAP_FREE_COLOR};
+
+SwapMeter::SwapMeter(XWin *parent, Source &source)
+    : FieldMeterGraph<float>(parent, 2, "SWAP", "USED/FREE", 0, 0, 0), source_(source) {}
+
+SwapMeter::~SwapMeter() {}
+
+void SwapMeter::checkResources() {
+  FieldMeterGraph<float>::checkResources();
+  setfieldcolors(COLOR_KEYS);
+  checkCommonResources("swap", ALLKEYS);
+}
+
+void SwapMeter::checkevent() {
+  getswapinfo();
+  drawfields(0);
+}
+
+// Without a reading the bar keeps the last sample.
+void SwapMeter::getswapinfo() {
+  if (const SwapReadings *swap = source_.swap())
+    setSwap(*swap);
+}
+
+void SwapMeter::setSwap(const SwapReadings &swap) {
+  double total = swap.total;
+  double free = swap.free > total ? total : swap.free;
+  total_ = (float)total;
+  fields_[1] = (float)free;
+  fields_[0] = (float)(total - free);
+  if (total_ == 0) {
+    total_ = 1;
+    fields_[1] = 1;
+    fields_[0] = 0;
+  }
+  setUsed(fields_[0], total_);
+}

@@ -1,0 +1,110 @@
+#ifndef VORKELL_FETCHER_H
+#define VORKELL_FETCHER_H
+
+// One HTTP GET at a time of a node exporter's text, on libcurl's multi
+// interface, so that the program's one loop waits on the request beside
+// the X connection and never blocks on the network:
+//
+//   fetcher.start();
+//   loop:
+//     fds = { X connection }; fetcher.addPollFds(fds);
+//     poll(fds, min(sampling wait, fetcher.waitMicros()));
+//     fetcher.advance(fds.data(), fds.size());
+//     if (fetcher.finished()) use(fetcher.take());
+//
+// Each request has a time limit, a cap on the body, follows no redirect,
+// speaks only http and https, and verifies TLS peers against the system's
+// certificates or the file named.
+
+#include "source/host/hostaddress.h"
+
+#include <poll.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+typedef void CURL;
+typedef void CURLM;
+struct curl_slist;
+
+namespace vk {
+
+struct CurlApi;
+
+struct FetchOptions {
+  long timeoutMs = 2000;
+  std::string caFile;         // empty: the system's certificates
+  size_t maxBody = 16u << 20; // a longer body is a failed fetch
+};
+
+struct FetchResult {
+  bool ok = false;
+  std::string body;
+  // Why it failed, as a message puts it after "cannot read URL: ": the
+  // system's or libcurl's words ("Connection refused", "Timeout was
+  // reached"), "HTTP status 500" or "body too long".
+  std::string reason;
+  long long receivedMicros = 0; // monotonic clock when the response ended
+};
+
+class Fetcher {
+public:
+  Fetcher(const HostAddress &address, const FetchOptions &options);
+  ~Fetcher();
+
+  // Sends a request; false, doing nothing, while one is in flight.
+  bool start();
+  bool pending() const { return pending_; }
+  // A result waits to be taken.
+  bool finished() const { return finished_; }
+  FetchResult take();
+
+  // The descriptors the request waits on, appended with their events.
+  void addPollFds(std::vector<pollfd> &fds) const;
+  // How long a wait may last for the request's sake: 0 when it has work
+  // to do now, -1 when it sets no limit (none in flight).
+  long long waitMicros() const;
+  // Lets the request go on after a wait: fds as poll gave them back (other
+  // descriptors among them are passed over).  Never waits itself.
+  void advance(const pollfd *fds, size_t count);
+
+  // A whole request, waiting for its end: the time limit bounds it.
+  FetchResult fetchNow();
+
+  const HostAddress &address() const { return address_; }
+
+private:
+  HostAddress address_;
+  FetchOptions options_;
+  const CurlApi *api_ = nullptr;
+  std::string unavailable_; // why libcurl could not be loaded
+  CURLM *multi_ = nullptr;
+  CURL *easy_ = nullptr;
+  curl_slist *headers_ = nullptr;
+  char error_[256] = "";
+  std::vector<pollfd> sockets_;
+  long long timerDue_ = -1; // monotonic microseconds; -1: no timer
+  bool pending_ = false;
+  bool finished_ = false;
+  bool tooLong_ = false;
+  FetchResult result_;
+
+  void act(int fd, int mask);
+  void collect();
+  void finish(int code);
+  std::string reasonFor(int code) const;
+
+  static size_t write(char *data, size_t size, size_t n, void *self);
+  static int socketChanged(CURL *, int fd, int what, void *self, void *);
+  static int timerChanged(CURLM *, long ms, void *self);
+
+  Fetcher(const Fetcher &) = delete;
+  Fetcher &operator=(const Fetcher &) = delete;
+};
+
+long long monotonicMicrosNow();
+
+} // namespace vk
+
+#endif

@@ -1,0 +1,111 @@
+#ifndef VORKELL_HOSTSOURCE_H
+#define VORKELL_HOSTSOURCE_H
+
+// Another machine's readings, from its node exporter: the same structs the
+// /proc source hands out, built once per fetch from the last good one.
+// Between fetches the readings stay as they are, and readingsSerial() says
+// so, so that no meter takes a rate over no time.  Counters are turned into
+// the kernel's units (processor seconds into clock ticks, bytes into
+// kilobytes), and a fetch in which any counter went back (the host or its
+// exporter restarted) is skipped: the counters are carried on from where
+// they stood, so that no rate is ever taken across the restart.
+
+#include "source/host/hostpoller.h"
+#include "source/source.h"
+
+#include <string>
+#include <unordered_map>
+
+class HostSource : public Source {
+public:
+  HostSource(const vk::HostAddress &address, const vk::FetchOptions &options,
+             double fetchesPerSec);
+
+  // The first fetch, before any meter is made; false with the message
+  // when it fails.
+  bool start(std::string &message);
+  vk::HostPoller &poller() { return poller_; }
+  const std::string &hostName() const { return poller_.address().name; }
+
+  void begin() override;
+  void end() override {}
+  double now() override;
+  unsigned long readingsSerial() override;
+  bool ownSchedule() const override { return true; }
+
+  bool offers(Reading kind) const override;
+  std::string origin(Reading kind) const override;
+  std::string lacks(Reading kind) const override;
+
+  const ProcessorReadings *processors() override;
+  const MemoryReadings *memory() override;
+  const MemoryReadings *memoryStat() override { return nullptr; }
+  const PagingReadings *paging() override;
+  const LoadReadings *load() override;
+  const KernelVersion *version() override;
+  const InterruptReadings *interrupts() override;
+  const NetworkReadings *network() override;
+  const BatteryReadings *battery() override;
+  const TemperatureReading *temperature(const std::string &name) override;
+  const RaidReadings *raid() override;
+  const WirelessReadings *wireless() override;
+  const PressureReadings *pressure() override;
+  const SwapReadings *swap() override;
+  bool hasTemperature(const std::string &name) override;
+  std::string temperatureOrigin(const std::string &name) override;
+  const FrequencyReadings *frequencies() override;
+  const std::vector<GpuReading> *gpus() override;
+  const PowerReadings *power() override;
+  const std::vector<FanReading> *fans() override;
+  const NetDevReadings *interfaces() override;
+
+  // Hands on one reading as if it had just been fetched.
+  void takeReading(const vk::HostReading &reading);
+
+  // The metric each kind of reading stands or falls with.
+  static const char *metricOf(Reading kind);
+
+private:
+  vk::HostPoller poller_;
+  unsigned long taken_ = 0;  // the poller's generation last looked at
+  unsigned long serial_ = 0; // counts the readings handed out
+  bool haveReadings_ = false;
+  bool offered_[32] = {};
+
+  // What the last fetch handed on.
+  double clock_ = 0;
+  ProcessorReadings processors_;
+  MemoryReadings memory_;
+  PagingReadings paging_;
+  bool havePaging_ = false;
+  LoadReadings load_;
+  KernelVersion version_;
+  InterruptReadings interrupts_;
+  NetworkReadings network_;
+  BatteryReadings battery_;
+  std::unordered_map<std::string, TemperatureReading> temperatures_;
+  RaidReadings raid_;
+  WirelessReadings wireless_;
+  PressureReadings pressure_;
+  SwapReadings swap_;
+  NetDevReadings interfaces_;
+  FrequencyReadings frequencies_;
+  std::vector<GpuReading> gpus_;
+  PowerReadings power_;
+  std::vector<FanReading> fans_;
+
+  // Each counter's last value as the host sent it, and what is added to
+  // carry it on past a restart.
+  struct Carried {
+    double last = 0, offset = 0;
+  };
+  std::unordered_map<std::string, Carried> carried_;
+  double lastRawClock_ = 0, clockOffset_ = 0;
+  bool haveClock_ = false;
+  // The pressure totals of the last fetch, for the share stalled since.
+  double lastStall_[3][2] = {};
+
+  void take();
+};
+
+#endif

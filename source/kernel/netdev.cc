@@ -1,0 +1,133 @@
+#include "source/kernel/netdev.h"
+
+#include "source/counterrates.h"
+#include "util/scan.h"
+
+#include <charconv>
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// A run of decimal digits within 64 bits after blanks; p is left after it.
+bool nextCount(std::string_view line, size_t &p, uint64_t &value) {
+  while (p < line.size() && isBlank(line[p]))
+    p++;
+  const char *begin = line.data() + p, *end = line.data() + line.size();
+  if (begin == end || *begin < '0' || *begin > '9')
+    return false;
+  auto [next, error] = std::from_chars(begin, end, value);
+  if (error != std::errc() || (next != end && !isBlank(*next)))
+    return false;
+  p = (size_t)(next - line.data());
+  return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isBlank(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool readInterface(std::string_view line, NetInterfaceCounters &out) {
+  size_t colon = line.rfind(':');
+  if (colon == std::string_view::npos)
+    return false;
+  std::string_view name = trimmed(line.substr(0, colon));
+  if (name.empty() || name.size() > MAX_INTERFACE_NAME)
+    return false;
+  size_t p = colon + 1;
+  uint64_t n[9];
+  for (uint64_t &v : n)
+    if (!nextCount(line, p, v))
+      return false;
+  out.name.assign(name);
+  out.received = n[0];
+  out.sent = n[8];
+  return true;
+}
+
+} // namespace
+
+void parseNetDevInterfaces(std::string_view text, NetDevReadings &out) {
+  size_t kept = 0, p = 0;
+  for (size_t line = 0; p < text.size() && line < 2 + MAX_NETDEV_LINES; line++) {
+    if (line >= 2)
+      skipEmptyLines(text, p); // the header lines count even when empty
+    if (p == text.size())
+      break;
+    size_t newline = text.find('\n', p);
+    size_t end = newline == std::string_view::npos ? text.size() : newline;
+    std::string_view l = text.substr(p, end - p);
+    p = end + 1;
+    if (line < 2)
+      continue; // the two header lines
+    if (kept == MAX_INTERFACES)
+      break;
+    if (kept == out.interfaces.size())
+      out.interfaces.emplace_back();
+    if (readInterface(l, out.interfaces[kept]))
+      kept++;
+  }
+  out.interfaces.resize(kept);
+}
+
+NetDevReadings parseNetDevInterfaces(std::string_view text) {
+  NetDevReadings out;
+  parseNetDevInterfaces(text, out);
+  return out;
+}
+
+std::vector<std::string> parseInterfaceList(std::string_view list) {
+  std::vector<std::string> names;
+  size_t p = 0;
+  while (p < list.size()) {
+    while (p < list.size() && (isBlank(list[p]) || list[p] == '\n'))
+      p++;
+    size_t start = p;
+    if (p < list.size() && list[p] == '!')
+      break; // a remark, as after the default
+    while (p < list.size() && !isBlank(list[p]) && list[p] != '\n')
+      p++;
+    if (p > start)
+      names.emplace_back(list.substr(start, p - start));
+  }
+  return names;
+}
+
+bool countsInterface(std::string_view name, const std::vector<std::string> &names) {
+  if (names.empty())
+    return name != "lo";
+  for (const std::string &n : names)
+    if (n == name)
+      return true;
+  return false;
+}
+
+std::vector<const NetInterfaceCounters *>
+selectInterfaces(const NetDevReadings &readings, const std::vector<std::string> &names) {
+  std::vector<const NetInterfaceCounters *> chosen;
+  for (const NetInterfaceCounters &i : readings.interfaces)
+    if (countsInterface(i.name, names))
+      chosen.push_back(&i);
+  return chosen;
+}
+
+NetRate netRate(CounterRates &rates, double time, const NetDevReadings &readings,
+                const std::vector<std::string> &names) {
+  NetRate r;
+  rates.begin(time);
+  for (const NetInterfaceCounters *i : selectInterfaces(readings, names)) {
+    CounterRate in = rates.take(i->name + " in", i->received);
+    CounterRate out = rates.take(i->name + " out", i->sent);
+    if (in.known && out.known) {
+      r.known = true;
+      r.in += in.perSecond;
+      r.out += out.perSecond;
+    }
+  }
+  rates.end();
+  return r;
+}

@@ -1,0 +1,135 @@
+#ifndef VORKELL_SOURCE_PROCSOURCE_H
+#define VORKELL_SOURCE_PROCSOURCE_H
+
+#include "source/kernel/interrupts.h"
+#include "source/kernel/kernelpaths.h"
+#include "source/kernel/snapshot.h"
+#include "source/source.h"
+#include "source/kernel/fans.h"
+#include "source/kernel/sysfstree.h"
+
+#include <map>
+#include <string>
+
+// The file or directory each kind of reading comes from on this machine.
+const char *procOrigin(Reading kind);
+
+// The readings of this machine, from /proc and /sys through the snapshot:
+// each file is read and parsed at most once per tick, whatever the number
+// of meters that ask for it.  A file that cannot be opened gives null, and
+// origin names its path as the messages have always named it.
+class ProcSource : public Source {
+public:
+  // Where the readings that lie in directories of their own are found;
+  // another place stands in for a kernel's tree.
+  struct Paths {
+    std::string pressure = PRESSUREDIR;
+    std::string powerSupply = POWERSUPPLYDIR;
+    std::string sysClass = SYSCLASSDIR;
+    std::string sensors = SENSORSDIR;
+    std::string raid = RAIDFILE;
+    std::string sys = "/sys"; // the newer meters' readings, below it
+  };
+
+  explicit ProcSource(Snapshot &snapshot = Snapshot::shared());
+  ~ProcSource() override;
+  ProcSource(const Paths &paths, Snapshot &snapshot = Snapshot::shared());
+
+  void begin() override { snapshot_.begin(); }
+  void end() override { snapshot_.end(); }
+  // The time of the tick's first request, or of this one outside a tick.
+  double now() override;
+
+  bool offers(Reading kind) const override;
+  std::string origin(Reading kind) const override;
+
+  const ProcessorReadings *processors() override;
+  const MemoryReadings *memory() override;
+  const MemoryReadings *memoryStat() override;
+  const PagingReadings *paging() override;
+  const LoadReadings *load() override;
+  const KernelVersion *version() override;
+  const InterruptReadings *interrupts() override;
+  const NetworkReadings *network() override;
+  const BatteryReadings *battery() override;
+  const TemperatureReading *temperature(const std::string &name) override;
+  bool hasTemperature(const std::string &name) override;
+  std::string temperatureOrigin(const std::string &name) override;
+  const RaidReadings *raid() override;
+  const WirelessReadings *wireless() override;
+  const PressureReadings *pressure() override;
+  const SwapReadings *swap() override;
+
+  const FrequencyReadings *frequencies() override;
+  const std::vector<GpuReading> *gpus() override;
+  const PowerReadings *power() override;
+  const std::vector<FanReading> *fans() override;
+  const NetDevReadings *interfaces() override;
+
+  // One reading with the generation of the snapshot it was taken at.
+  template <class T> struct Memo {
+    T value;
+    unsigned long generation = 0;
+    bool available = false;
+  };
+
+private:
+  Paths paths_;
+  Snapshot &snapshot_;
+  Memo<ProcessorReadings> processors_;
+  Memo<LoadReadings> load_;
+  Memo<PagingReadings> paging_;
+  Memo<MemoryReadings> memory_, memoryStat_;
+  Memo<WirelessReadings> wireless_;
+  Memo<PressureReadings> pressure_;
+  Memo<KernelVersion> version_;
+  Memo<BatteryReadings> battery_;
+  Memo<NetworkReadings> network_;
+  const char *netFile_ = nullptr; // settled at the first network reading
+  bool netChains_ = false, netNewStyle_ = true;
+  int netSocket_ = -1; // for the old table's interface list
+  void chooseNetwork();
+  Memo<InterruptReadings> interrupts_;
+  InterruptParser interruptParser_;
+  int interruptFormat_ = -1; // 1 old, 0 new, -1 not known yet
+  Memo<double> now_;
+  Memo<SwapReadings> swap_;
+  Memo<RaidReadings> raid_;
+
+  // One temperature's files, looked for at its first request.
+  struct TemperatureFiles {
+    bool found = false, sensorTree = false;
+    std::string input, max, crit, label; // full paths; "" when none
+    std::string origin;                  // as messages name it
+    Memo<TemperatureReading> reading;
+  };
+  std::map<std::string, TemperatureFiles> temperatures_;
+  TemperatureFiles &temperatureFiles(const std::string &name);
+  // Where /sys lies: the class directory's parent.
+  std::string sysRoot() const;
+  // What a message names for a sensor that is not there.
+  std::string missingTemperature(const std::string &name);
+
+  SysfsTree sys_;
+  // What the newer readings cover, found at their first request.
+  bool foundProcessors_ = false, foundGpus_ = false, foundZones_ = false,
+       foundFans_ = false;
+  std::vector<unsigned> processorList_;
+  std::vector<std::string> gpuCards_, raplZones_;
+  std::vector<FanSensor> fanSensors_;
+  Memo<FrequencyReadings> frequencies_;
+  Memo<std::vector<GpuReading>> gpus_;
+  Memo<PowerReadings> power_;
+  Memo<std::vector<FanReading>> fans_;
+  Memo<NetDevReadings> interfaces_;
+
+  // Whether memo still holds for this tick; when not, it is marked as
+  // taken now and the caller takes it afresh.
+  template <class T> bool fresh(Memo<T> &memo);
+  // The memo of a reading of one file: parse(text, value) when the file is
+  // read afresh; null when it cannot be opened.
+  template <class T, class Parse>
+  const T *take(Memo<T> &memo, const char *path, Parse parse);
+};
+
+#endif

@@ -1,0 +1,214 @@
+#include "source/kernel/snapshot.h"
+
+#include "util/die.h"
+#include "source/kernel/kernelfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// One-value files fit; a larger one doubles the buffer until it fits and
+// keeps it.
+static const size_t FIRST_BUFFER = 128;
+static const std::align_val_t CACHE_LINE{64};
+
+ReadBuffer::ReadBuffer(ReadBuffer &&other) noexcept
+    : data_(other.data_), size_(other.size_) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+}
+
+ReadBuffer &ReadBuffer::operator=(ReadBuffer &&other) noexcept {
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+  return *this;
+}
+
+ReadBuffer::~ReadBuffer() {
+  if (data_)
+    ::operator delete(data_, CACHE_LINE);
+}
+
+bool ReadBuffer::grow(size_t size, size_t keep) {
+  char *bigger =
+      static_cast<char *>(::operator new(size, CACHE_LINE, std::nothrow));
+  if (!bigger)
+    return false;
+  if (data_) {
+    memcpy(bigger, data_, std::min(keep, size_));
+    ::operator delete(data_, CACHE_LINE);
+  }
+  data_ = bigger;
+  size_ = size;
+  return true;
+}
+
+Snapshot &Snapshot::shared() {
+  static Snapshot snapshot;
+  return snapshot;
+}
+
+void Snapshot::begin() {
+  generation_++;
+  inTick_ = true;
+  if (++ticks_ % FORGET_TICKS == 0)
+    forgetUnused();
+}
+
+void Snapshot::forgetUnused() {
+  size_t before = files_.size();
+  for (auto i = files_.begin(); i != files_.end();)
+    if (i->second.askedIn + FORGET_TICKS < ticks_)
+      i = files_.erase(i);
+    else
+      ++i;
+  // The buckets of a table that once held thousands of files go too.
+  if (files_.size() < before)
+    files_.rehash(0);
+}
+
+void Snapshot::end() {
+  generation_++;
+  inTick_ = false;
+}
+
+Snapshot::File &Snapshot::entry(const char *path) {
+  key_.assign(path);
+  File &f = files_[key_];
+  f.askedIn = ticks_;
+  return f;
+}
+
+int Snapshot::lastError(const char *path) const {
+  auto i = files_.find(path);
+  return i == files_.end() ? 0 : i->second.error;
+}
+
+void Snapshot::reportReason(const char *path) const {
+  if (int error = lastError(path))
+    warn("vorkell: %s: %s\n", path, strerror(error));
+}
+
+bool Snapshot::read(const char *path, std::string_view &text) {
+  File &f = entry(path);
+  if (!inTick_)
+    generation_++;
+  if (f.readAt != generation_) {
+    f.opened = readFile(path, f.buffer, f.length, &f.error);
+    f.readAt = generation_;
+  }
+  if (!f.opened)
+    return false;
+  text = std::string_view(f.buffer.data(), f.length);
+  return true;
+}
+
+bool Snapshot::open(const char *path, TextStream &in) {
+  std::string_view text;
+  if (!read(path, text))
+    return false;
+  in.reset(text);
+  return true;
+}
+
+static bool failed(int *error, int reason) {
+  if (error)
+    *error = reason == ENOENT || reason == ENOTDIR ? 0 : reason;
+  return false;
+}
+
+bool Snapshot::readFile(const char *path, ReadBuffer &buffer, size_t &length,
+                        int *error) {
+  length = 0;
+  if (error)
+    *error = 0;
+  int fd;
+  do
+    fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return failed(error, errno);
+  struct stat st;
+  bool stated = fstat(fd, &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode)) {
+    int reason = stated ? 0 : errno;
+    close(fd);
+    return failed(error, reason);
+  }
+  if (buffer.empty() && !buffer.grow(FIRST_BUFFER, 0)) {
+    close(fd);
+    return failed(error, ENOMEM);
+  }
+  for (;;) {
+    if (length == buffer.size()) {
+      // Memory that cannot be had ends the file here, as the cap does.
+      if (buffer.size() >= MAX_FILE ||
+          !buffer.grow(std::min(buffer.size() * 2, MAX_FILE), length))
+        break;
+    }
+    ssize_t n = ::read(fd, buffer.data() + length, buffer.size() - length);
+    if (n < 0 && errno == EINTR)
+      continue;
+    // An error part way through keeps what was read, as a short file.
+    if (n <= 0)
+      break;
+    length += (size_t)n;
+  }
+  close(fd);
+  return true;
+}
+
+std::vector<std::string> scanDirectory(const std::string &dir, size_t max) {
+  std::vector<std::string> names;
+  DIR *d = opendir(dir.c_str());
+  if (!d)
+    return names;
+  size_t seen = 0;
+  while (struct dirent *entry = readdir(d)) {
+    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+      continue;
+    seen++;
+    names.emplace_back(entry->d_name);
+    // Only the first max in natural order are kept: the list never holds
+    // more than twice that.
+    if (names.size() >= 2 * max && max > 0) {
+      std::nth_element(names.begin(), names.begin() + max, names.end(), naturalLess);
+      names.resize(max);
+    }
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end(), naturalLess);
+  if (names.size() > max)
+    names.resize(max);
+  static std::set<std::string> warned;
+  if (seen > max && warned.insert(dir).second)
+    warn("vorkell: %s: %zu entries, only the first %zu are read\n", dir.c_str(),
+         seen, max);
+  return names;
+}
+
+bool readKernelFile(const std::string &path, std::string &text) {
+  std::string_view whole;
+  if (!Snapshot::shared().read(path.c_str(), whole)) {
+    text.clear();
+    return false;
+  }
+  text.assign(whole.substr(0, KERNEL_FILE_CAP));
+  return true;
+}
+
+void TextBuf::reset(std::string_view text) {
+  // The stream only reads: the const is cast away for the get area alone.
+  char *begin = const_cast<char *>(text.data());
+  setg(begin, begin, begin + text.size());
+}
+
+void TextStream::reset(std::string_view text) {
+  buf_.reset(text);
+  clear();
+}

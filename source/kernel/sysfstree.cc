@@ -1,0 +1,140 @@
+#include "source/kernel/sysfstree.h"
+
+#include "source/kernel/snapshot.h"
+#include "source/kernel/kernelfile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+
+SysfsTree::SysfsTree(std::string root, Snapshot *snapshot)
+    : root_(std::move(root)), snapshot_(snapshot ? snapshot : &Snapshot::shared()) {
+  while (!root_.empty() && root_.back() == '/')
+    root_.pop_back();
+}
+
+bool SysfsTree::read(const std::string &path, std::string_view &text) {
+  return snapshot_->read((root_ + path).c_str(), text);
+}
+
+std::vector<std::string> SysfsTree::list(const std::string &dir) {
+  std::vector<std::string> names;
+  DIR *d = opendir((root_ + dir).c_str());
+  if (!d)
+    return names;
+  while (names.size() < MAX_ENTRIES) {
+    struct dirent *entry = readdir(d);
+    if (!entry)
+      break;
+    std::string name = entry->d_name;
+    if (name != "." && name != "..")
+      names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end(), naturalLess);
+  return names;
+}
+
+bool SysfsTree::exists(const std::string &path) {
+  struct stat st;
+  return stat((root_ + path).c_str(), &st) == 0;
+}
+
+std::string SysfsTree::resolve(const std::string &path) {
+  std::string full = root_ + path;
+  struct stat st;
+  if (lstat(full.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    return "";
+  char *real = realpath(full.c_str(), nullptr);
+  if (!real)
+    return "";
+  std::string target = real;
+  free(real);
+  // The root itself may lie behind links: compare against its real path.
+  char *realRoot = realpath(root_.empty() ? "/" : root_.c_str(), nullptr);
+  if (!realRoot)
+    return "";
+  std::string base = realRoot;
+  free(realRoot);
+  if (base == "/")
+    return target;
+  if (target.compare(0, base.size(), base) != 0 ||
+      (target.size() > base.size() && target[base.size()] != '/'))
+    return "";
+  return target.size() == base.size() ? "/" : target.substr(base.size());
+}
+
+static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view sysfsWord(std::string_view text) {
+  text = text.substr(0, text.find('\n'));
+  while (!text.empty() && isBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+static bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool parseSysfsCount(std::string_view text, uint64_t &value) {
+  std::string_view word = sysfsWord(text);
+  if (!allDigits(word))
+    return false;
+  uint64_t v;
+  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), v);
+  if (error != std::errc() || end != word.data() + word.size())
+    return false;
+  value = v;
+  return true;
+}
+
+bool parseSysfsInteger(std::string_view text, int64_t &value) {
+  std::string_view word = sysfsWord(text);
+  bool negative = !word.empty() && word.front() == '-';
+  std::string_view digits = negative ? word.substr(1) : word;
+  if (!allDigits(digits))
+    return false;
+  int64_t v;
+  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), v);
+  if (error != std::errc() || end != word.data() + word.size())
+    return false;
+  value = v;
+  return true;
+}
+
+bool SysfsTree::readCount(const std::string &path, uint64_t &value) {
+  std::string_view text;
+  return read(path, text) && parseSysfsCount(text, value);
+}
+
+bool SysfsTree::readInteger(const std::string &path, int64_t &value) {
+  std::string_view text;
+  return read(path, text) && parseSysfsInteger(text, value);
+}
+
+bool SysfsTree::readWord(const std::string &path, std::string &word) {
+  std::string_view text;
+  if (!read(path, text))
+    return false;
+  word.assign(sysfsWord(text.substr(0, 4096)));
+  return true;
+}
+
+bool isNumbered(std::string_view name, std::string_view prefix, unsigned &number) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  std::string_view digits = name.substr(prefix.size());
+  if (!allDigits(digits) || digits.size() > 9)
+    return false;
+  unsigned n = 0;
+  for (char c : digits)
+    n = n * 10 + (unsigned)(c - '0');
+  number = n;
+  return true;
+}
