@@ -1,22 +1,30 @@
 #ifndef VORKELL_METERMAKER_H
 #define VORKELL_METERMAKER_H
 
-#include "util/llist.h"
+#include "app/metertable.h"
+#include "draw/meter.h"
 
-class Meter;
-class Vorkell;
+#include <memory>
+#include <vector>
 
-// Decides which meters exist and in which order they appear on screen.
-// It does not own the meters it makes.
-class MeterMaker : public PLList<Meter *> {
+class XWin;
+
+// Decides which meters exist and in which order they appear on screen,
+// and holds them until the application takes them.
+class MeterMaker {
 public:
-  explicit MeterMaker(Vorkell *app) : app_(app) {}
-  ~MeterMaker() override {}
+  explicit MeterMaker(const SelectionContext &context) : context_(context) {}
 
+  // Appends the enabled meters in on-screen order.
   void makeMeters();
+  // Takes the meter over, below those made before.
+  void push(Meter *meter) { meters_.emplace_back(meter); }
+  XWin *window() const { return context_.window; }
+  std::vector<std::unique_ptr<Meter>> take() { return std::move(meters_); }
 
 private:
-  Vorkell *app_;
+  SelectionContext context_;
+  std::vector<std::unique_ptr<Meter>> meters_;
 };
 
 #endif

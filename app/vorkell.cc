@@ -47,9 +47,7 @@ static double clampRate(double rate) {
 
 Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
     : XWin(), resources_("vorkell", instanceName), startArgs_(argv, argv + argc),
-      meterHead_(nullptr),
-      showCaptions_(0), showLabels_(0), xOffset_(0), yOffset_(0),
-      meterCount_(0), showUsedLabels_(0), hMargin_(0), vMargin_(0),
+      showCaptions_(0), showLabels_(0), xOffset_(0), yOffset_(0), showUsedLabels_(0), hMargin_(0), vMargin_(0),
       vSpacing_(0), sleepSec_(0), sleepUsec_(0), windowState_() {
   startArgs_.push_back(nullptr);
   const char *displayName = resources_.getDisplayName(argc, argv);
@@ -105,17 +103,19 @@ bool Vorkell::configure() {
   {
     // Building the meters reads each kernel file once.
     SourceTick files(*source_);
-    MeterMaker maker(this);
     checkOverallResources();
     if (!fontLoaded())
       return false;
+    RowMetrics rows = rowMetrics();
+    rows.minBar = defaultFontBar(dpiScale());
+    MeterMaker maker({this, *source_, rows, DisplayHeight(display_, DefaultScreen(display_))});
     maker.makeMeters();
     // Serial meters have their port access now; nothing later needs root.
     dropPrivilegesForGood();
-    for (int i = 1; i <= maker.size(); i++)
-      addmeter(maker.findn(i));
+    for (std::unique_ptr<Meter> &meter : maker.take())
+      addmeter(std::move(meter));
   }
-  if (meterCount_ == 0) {
+  if (meters_.empty()) {
     configError(0, "No meters were enabled!  Exiting...\n");
     return false;
   }
@@ -128,13 +128,8 @@ bool Vorkell::configure() {
 Vorkell::~Vorkell() { deleteMeters(); }
 
 void Vorkell::deleteMeters() {
-  while (meterHead_) {
-    MeterLink *next = meterHead_->next;
-    delete meterHead_->meter;
-    delete meterHead_;
-    meterHead_ = next;
-  }
-  meterCount_ = 0;
+  meters_.clear();
+  turns_.clear();
 }
 
 void Vorkell::setTitle() {
@@ -234,14 +229,14 @@ void Vorkell::reload() {
   const std::string geometryBefore = geometry ? geometry : "";
   Xrm *oldXrm = xrm_;
   const Settings oldSettings = settings();
-  MeterLink *oldMeters = meterHead_;
-  const int oldCount = meterCount_;
+  std::vector<std::unique_ptr<Meter>> oldMeters = std::move(meters_);
+  std::vector<Turn> oldTurns = std::move(turns_);
   std::unique_ptr<Source> oldSource = std::move(source_);
   TextFont oldFont;
   double oldScale = 1.0;
   swapFont(oldFont, oldScale);
-  meterHead_ = nullptr;
-  meterCount_ = 0;
+  meters_.clear();
+  turns_.clear();
   xrm_ = fresh.get();
 
   // A meter that found its source missing asks for the end (XWin::done),
@@ -251,8 +246,8 @@ void Vorkell::reload() {
     done_ = 0;
     deleteMeters();
     source_ = std::move(oldSource);
-    meterHead_ = oldMeters;
-    meterCount_ = oldCount;
+    meters_ = std::move(oldMeters);
+    turns_ = std::move(oldTurns);
     TextFont failed;
     double failedScale = 1.0;
     swapFont(failed, failedScale);  // the new font, if any, goes
@@ -262,12 +257,7 @@ void Vorkell::reload() {
     return;
   }
 
-  MeterLink *newMeters = meterHead_;
-  const int newCount = meterCount_;
-  meterHead_ = oldMeters;
-  deleteMeters(); // before their database and source go
-  meterHead_ = newMeters;
-  meterCount_ = newCount;
+  oldMeters.clear(); // before their database and source go
   reloaded_ = std::move(fresh);
 
   restyle();
@@ -425,22 +415,22 @@ void Vorkell::sampleMeters() {
   // (another machine's, between two fetches) keeps its picture and takes
   // the next new ones as soon as they come.
   unsigned long readings = source_->readingsSerial();
-  for (MeterLink *link = meterHead_; link; link = link->next) {
-    Meter *m = link->meter;
-    if (m->due())
-      link->owed = true;
-    if (link->owed && link->seen != readings) {
-      link->owed = false;
-      link->seen = readings;
-      m->checkevent();
+  for (size_t i = 0; i < meters_.size(); i++) {
+    Turn &turn = turns_[i];
+    if (meters_[i]->due())
+      turn.owed = true;
+    if (turn.owed && turn.seen != readings) {
+      turn.owed = false;
+      turn.seen = readings;
+      meters_[i]->checkevent();
     }
   }
 }
 
 void Vorkell::fullRedraw() {
   clear();
-  for (MeterLink *link = meterHead_; link; link = link->next)
-    link->meter->draw();
+  for (std::unique_ptr<Meter> &meter : meters_)
+    meter->draw();
   XFlush(display_);
   windowState_.exposeCount = 0;
 }
@@ -512,7 +502,7 @@ RowMetrics Vorkell::rowMetrics() const {
 }
 
 int Vorkell::findy() const {
-  return heightOnScreen(naturalHeight(meterCount_, rowMetrics()),
+  return heightOnScreen(naturalHeight(meterCount(), rowMetrics()),
                         DisplayHeight(display_, DefaultScreen(display_)));
 }
 
@@ -530,31 +520,23 @@ void Vorkell::figureSize() {
 }
 
 void Vorkell::resize() {
-  int n = meterCount_ < 1 ? 1 : meterCount_;
+  int n = meters_.empty() ? 1 : meterCount();
   int r = (winHeight_ - (vSpacing_ + 1) * (n - 1) - n * yOffset_ - 2 * vMargin_) / n;
   if (r < 2)
     r = 2;
-  int i = 1;
-  for (MeterLink *link = meterHead_; link; link = link->next, i++)
-    link->meter->resize(xOffset_, vMargin_ + i * yOffset_ + (i - 1) * (r + vSpacing_ + 1),
-                        winWidth_ - xOffset_ - hMargin_, r);
+  for (int i = 1; i <= meterCount(); i++)
+    meters_[i - 1]->resize(xOffset_, vMargin_ + i * yOffset_ + (i - 1) * (r + vSpacing_ + 1),
+                           winWidth_ - xOffset_ - hMargin_, r);
 }
 
-void Vorkell::addmeter(Meter *meter) {
-  MeterLink *link = new MeterLink{meter, nullptr};
+void Vorkell::addmeter(std::unique_ptr<Meter> meter) {
   meter->watch(&windowState_);
-  MeterLink **tail = &meterHead_;
-  while (*tail)
-    tail = &(*tail)->next;
-  *tail = link;
-  meterCount_++;
+  meters_.push_back(std::move(meter));
+  turns_.emplace_back();
 }
 
 Meter *Vorkell::meter(int n) const {
-  MeterLink *link = meterHead_;
-  for (int i = 1; link && i < n; i++)
-    link = link->next;
-  return (n >= 1 && link) ? link->meter : nullptr;
+  return n >= 1 && n <= meterCount() ? meters_[n - 1].get() : nullptr;
 }
 
 // A margin the user did not name grows with the text on a dense screen.
@@ -584,14 +566,14 @@ void Vorkell::checkOverallResources() {
 }
 
 void Vorkell::checkMeterResources() {
-  for (MeterLink *link = meterHead_; link; link = link->next)
-    link->meter->checkResources();
+  for (std::unique_ptr<Meter> &meter : meters_)
+    meter->checkResources();
 }
 
 void Vorkell::dolegends() {
-  for (MeterLink *link = meterHead_; link; link = link->next) {
-    link->meter->docaptions(showCaptions_);
-    link->meter->dolegends(showLabels_);
-    link->meter->dousedlegends(showUsedLabels_);
+  for (std::unique_ptr<Meter> &meter : meters_) {
+    meter->docaptions(showCaptions_);
+    meter->dolegends(showLabels_);
+    meter->dousedlegends(showUsedLabels_);
   }
 }

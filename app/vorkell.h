@@ -44,8 +44,7 @@ public:
   int findy() const;
   // What the natural height is computed from: the font and spacing now.
   RowMetrics rowMetrics() const;
-  int newypos() const { return 25 * meterCount_ + 15; }
-  void addmeter(Meter *meter);
+  void addmeter(std::unique_ptr<Meter> meter);
   void checkOverallResources();
   void checkMeterResources();
   void dolegends();
@@ -57,7 +56,7 @@ public:
 
   int xOffset() const { return xOffset_; }
   int yOffset() const { return yOffset_; }
-  int meterCount() const { return meterCount_; }
+  int meterCount() const { return (int)meters_.size(); }
   Meter *meter(int n) const; // 1-based position in on-screen order, or null
   unsigned int sleepSec() const { return sleepSec_; }
   unsigned int sleepUsec() const { return sleepUsec_; }
@@ -69,9 +68,8 @@ public:
   Source &source() const { return *source_; }
 
 private:
-  struct MeterLink {
-    Meter *meter;
-    MeterLink *next;
+  // What the loop keeps for each meter, at the meter's place.
+  struct Turn {
     // Its turn came while the source had nothing new for it: it takes the
     // next new readings at once.
     bool owed = false;
@@ -86,12 +84,12 @@ private:
   std::unique_ptr<Source> source_;
   bool hostAnswering_ = true;
   std::string title_; // without the mark of a host not answering
-  MeterLink *meterHead_;
+  std::vector<std::unique_ptr<Meter>> meters_; // in on-screen order, top row first
+  std::vector<Turn> turns_;                     // one per meter
   int showCaptions_;
   int showLabels_;
   int xOffset_;
   int yOffset_;
-  int meterCount_;
   int showUsedLabels_;
   int hMargin_;
   int vMargin_;

@@ -1,8 +1,12 @@
 #include "meters/btrymeter.h"
 
+#include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "source/kernel/cannotopen.h"
+
+// The start of its keys: "battery" gives batteryPriority.
+static constexpr char PREFIX[] = "battery";
 
 // The charge left (while discharging or charging) and the part used.
 static const char *const COLOR_KEYS[] = {
@@ -22,7 +26,7 @@ void BtryMeter::checkResources() {
   chargePixel_ = pixels[1];
   setfieldcolor(0, leftPixel_);
   setfieldcolor(1, pixels[2]);
-  checkCommonResources("battery", PRIORITY | USEDFORMAT);
+  checkCommonResources(PREFIX, PRIORITY | USEDFORMAT);
 }
 
 void BtryMeter::checkevent() {
@@ -79,3 +83,16 @@ void BtryMeter::getpwrinfo() {
                                   : broken.c_str());
   parent_->done(1);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makeBattery(const MakeContext &c) {
+  if (c.on() && c.fed(Reading::Battery))
+    c.add(new BtryMeter(c.window, c.source));
+}
+
+constexpr MeterDescriptor BATTERY_METER = {
+    "battery", PREFIX, "*", "battery", "battery charge", {},
+    {switchKey("False"), colourKey(BATTERY_LEFT_COLOR, "blue"), colourKey(BATTERY_USED_COLOR, "red"),
+     colourKey(BATTERY_CHARGE_COLOR, "green"), priorityKey("50"), usedFormatKey("percent")},
+    makeBattery};

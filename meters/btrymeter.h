@@ -35,9 +35,13 @@ private:
   unsigned long leftPixel_, chargePixel_;
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char BATTERY_LEFT_COLOR[] = "batteryLeftColor";
 inline constexpr char BATTERY_CHARGE_COLOR[] = "batteryChargeColor";
 inline constexpr char BATTERY_USED_COLOR[] = "batteryUsedColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor BATTERY_METER;
 
 #endif

@@ -1,5 +1,7 @@
 #include "meters/cpumeter.h"
 
+#include "meters/descriptor.h"
+#include "meters/processorrows.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "source/kernel/cannotopen.h"
@@ -7,6 +9,9 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+
+// The start of its keys: "cpu" gives cpuPriority.
+static constexpr char PREFIX[] = "cpu";
 
 static const char *const LEGEND = "USR/NICE/SYS/FREE";
 static const char *const ALL_TIMES_LEGEND = "USR/NICE/SYS/INT/WAIT/STEAL/FREE";
@@ -48,7 +53,7 @@ void CPUMeter::checkResources() {
     setfieldcolors(ALL_TIMES_COLOR_KEYS);
   else
     setfieldcolors(COLOR_KEYS);
-  checkCommonResources("cpu", ALLKEYS);
+  checkCommonResources(PREFIX, ALLKEYS);
 }
 
 void CPUMeter::checkevent() {
@@ -121,3 +126,30 @@ void CPUMeter::takeSample(const ProcessorReadings &lines) {
     slot_ = other;
   }
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makeCpu(const MakeContext &c) {
+  if (!c.on() || !c.fed(Reading::Processors))
+    return;
+  // The processors are named after their lines (an offline processor has
+  // none); the summed line is "cpu".
+  bool allTimes = isTrueValue(c.window->getResource("cpuAllTimes"));
+  std::vector<std::string> names = CPUMeter::processorNames(c.source);
+  ProcessorRows rows = processorRows(c, CPU_FORMAT, (int)names.size());
+  if (rows.summed)
+    c.add(new CPUMeter(c.window, c.source, CPUMeter::cpuStr(0), allTimes));
+  if (rows.each)
+    for (const std::string &name : names)
+      c.add(new CPUMeter(c.window, c.source, name.c_str(), allTimes));
+}
+
+constexpr MeterDescriptor CPU_METER = {
+    "cpu", PREFIX, "*", "cpu", "processor time, one row per processor", {},
+    {switchKey("True"), colourKey(CPU_USER_COLOR, "blue"), colourKey(CPU_NICE_COLOR, "yellow"),
+     colourKey(CPU_SYSTEM_COLOR, "red"), colourKey(CPU_INTERRUPT_COLOR, "red"),
+     colourKey(CPU_WAIT_COLOR, "lightblue"), colourKey(CPU_STEAL_COLOR, "orange"),
+     colourKey(CPU_FREE_COLOR, "green2"), priorityKey("1"), decayKey("True"), graphKey("False"),
+     usedFormatKey("percent"), otherKey("cpuAllTimes", "False"),
+     otherKey(CPU_FORMAT, "auto   ! single, all, auto or both")},
+    makeCpu};

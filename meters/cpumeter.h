@@ -55,7 +55,7 @@ private:
   void startReadings();
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char CPU_USER_COLOR[] = "cpuUserColor";
 inline constexpr char CPU_NICE_COLOR[] = "cpuNiceColor";
 inline constexpr char CPU_SYSTEM_COLOR[] = "cpuSystemColor";
@@ -63,8 +63,12 @@ inline constexpr char CPU_INTERRUPT_COLOR[] = "cpuInterruptColor";
 inline constexpr char CPU_WAIT_COLOR[] = "cpuWaitColor";
 inline constexpr char CPU_STEAL_COLOR[] = "cpuStealColor";
 inline constexpr char CPU_FREE_COLOR[] = "cpuFreeColor";
-// The key the meter table reads to choose the rows: one per processor, or
+// The key its make function reads to choose the rows: one per processor, or
 // one for the summed line.  Other meters of one row per processor follow it.
 inline constexpr char CPU_FORMAT[] = "cpuFormat";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor CPU_METER;
 
 #endif

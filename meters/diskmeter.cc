@@ -1,8 +1,12 @@
 #include "meters/diskmeter.h"
 
+#include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "source/kernel/cannotopen.h"
+
+// The start of its keys: "disk" gives diskPriority.
+static constexpr char PREFIX[] = "disk";
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {DISK_READ_COLOR, DISK_WRITE_COLOR,
@@ -21,7 +25,7 @@ DiskMeter::~DiskMeter() {}
 void DiskMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   setfieldcolors(COLOR_KEYS);
-  checkCommonResources("disk", ALLKEYS);
+  checkCommonResources(PREFIX, ALLKEYS);
 }
 
 void DiskMeter::checkevent() {
@@ -66,3 +70,19 @@ void DiskMeter::record(const PagingReadings &counters, double microsecs) {
   lastRead_ = r;
   setUsed(traffic, total_);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makeDisk(const MakeContext &c) {
+  if (c.on() && c.fed(Reading::Disk))
+    c.add(new DiskMeter(c.window, c.source, c.number("diskBandwidth")));
+}
+
+constexpr MeterDescriptor DISK_METER = {
+    "disk", PREFIX, "*", "disk", "disk throughput", {},
+    {switchKey("False"), unreadColourKey("diskUsedColor", "red"), colourKey(DISK_IDLE_COLOR, "green2"),
+     colourKey(DISK_WRITE_COLOR, "yellow"), colourKey(DISK_READ_COLOR, "blue"),
+     otherKey("diskBandwidth", "10000000  ! bytes per second, all disks together"),
+     noteLine("! both IDE and SCSI"), priorityKey("10"), decayKey("True"), usedFormatKey("autoscale"),
+     graphKey("False")},
+    makeDisk};

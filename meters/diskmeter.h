@@ -33,9 +33,13 @@ private:
   float maxBandwidth_;
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char DISK_READ_COLOR[] = "diskReadColor";
 inline constexpr char DISK_WRITE_COLOR[] = "diskWriteColor";
 inline constexpr char DISK_IDLE_COLOR[] = "diskIdleColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor DISK_METER;
 
 #endif

@@ -1,9 +1,14 @@
 #include "meters/fanmeter.h"
 
+#include "meters/descriptor.h"
 #include "source/kernel/sensorname.h"
 #include "source/source.h"
+#include "util/die.h"
 
 #include <algorithm>
+
+// The start of its keys: "fan" gives fanPriority.
+static constexpr char PREFIX[] = "fan";
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {FAN_SPEED_COLOR, FAN_IDLE_COLOR};
@@ -28,7 +33,7 @@ std::string FanMeter::titleFor(const FanReading &fan, size_t position) {
 void FanMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   setfieldcolors(COLOR_KEYS);
-  checkCommonResources("fan", ALLKEYS);
+  checkCommonResources(PREFIX, ALLKEYS);
 }
 
 void FanMeter::checkevent() {
@@ -48,3 +53,27 @@ void FanMeter::takeReading(const FanReading &r) {
   fields_[1] = total_ - rpm;
   setUsed(rpm, total_);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+// One row per fan; without any, a warning and no rows.
+static void makeFan(const MakeContext &c) {
+  if (!c.on() || !c.fed(Reading::Fans))
+    return;
+  const std::vector<FanReading> *fans = c.source.fans();
+  if (!fans || fans->empty()) {
+    warn("Warning:  no fan under %s: no fan meter\n",
+         c.source.origin(Reading::Fans).c_str());
+    return;
+  }
+  float scale = c.number("fanScale");
+  for (size_t i = 0; i < fans->size(); i++)
+    c.add(new FanMeter(c.window, c.source, i, FanMeter::titleFor((*fans)[i], i + 1), scale));
+}
+
+constexpr MeterDescriptor FAN_METER = {
+    "fan", PREFIX, "*", "fan", "fan speeds, one row per fan", {},
+    {switchKey("False"), otherKey("fanScale", "5000      ! rpm, for fans without a maximum"),
+     colourKey(FAN_SPEED_COLOR, "blue"), colourKey(FAN_IDLE_COLOR, "aquamarine"), priorityKey("10"),
+     decayKey("False"), graphKey("False"), usedFormatKey("autoscale")},
+    makeFan};

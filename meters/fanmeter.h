@@ -32,8 +32,12 @@ private:
   float scale_;
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char FAN_SPEED_COLOR[] = "fanSpeedColor";
 inline constexpr char FAN_IDLE_COLOR[] = "fanIdleColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor FAN_METER;
 
 #endif

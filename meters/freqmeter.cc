@@ -1,8 +1,15 @@
 #include "meters/freqmeter.h"
 
+#include "meters/descriptor.h"
+#include "meters/cpumeter.h"
+#include "meters/processorrows.h"
+#include "source/kernel/cannotopen.h"
 #include "source/source.h"
 
 #include <algorithm>
+
+// The start of its keys: "freq" gives freqPriority.
+static constexpr char PREFIX[] = "freq";
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {FREQ_CUR_COLOR, FREQ_IDLE_COLOR};
@@ -20,7 +27,7 @@ std::string FreqMeter::titleFor(int processor) {
 void FreqMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   setfieldcolors(COLOR_KEYS);
-  checkCommonResources("freq", ALLKEYS);
+  checkCommonResources(PREFIX, ALLKEYS);
 }
 
 void FreqMeter::checkevent() {
@@ -48,3 +55,34 @@ void FreqMeter::takeReading(const FrequencyReadings &readings) {
   fields_[1] = total_ - fields_[0];
   setUsed((float)(current / 1e6), 1);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+// The processor clock rows follow cpuFormat as the CPU rows do, counted
+// with them: one per processor with cpufreq, or one summed row.  A machine
+// without cpufreq names the first processor's file once and shows none.
+static void makeFreq(const MakeContext &c) {
+  if (!c.on() || !c.fed(Reading::Frequency))
+    return;
+  const FrequencyReadings *readings = c.source.frequencies();
+  if (!readings || !readings->any()) {
+    reportCannotOpen(c.source.origin(Reading::Frequency).c_str());
+    return;
+  }
+  int processors = 0;
+  for (const ProcessorFrequency &p : readings->processors)
+    processors += p.haveFrequency ? 1 : 0;
+  ProcessorRows rows = processorRows(c, CPU_FORMAT, processors);
+  if (rows.summed)
+    c.add(new FreqMeter(c.window, c.source, FreqMeter::SUMMED));
+  if (rows.each)
+    for (const ProcessorFrequency &p : readings->processors)
+      if (p.haveFrequency)
+        c.add(new FreqMeter(c.window, c.source, (int)p.processor));
+}
+
+constexpr MeterDescriptor FREQ_METER = {
+    "freq", PREFIX, "*", "freq", "processor clocks, one row per processor", {},
+    {switchKey("False"), colourKey(FREQ_CUR_COLOR, "blue"), colourKey(FREQ_IDLE_COLOR, "aquamarine"),
+     priorityKey("10"), decayKey("False"), graphKey("False"), usedFormatKey("float")},
+    makeFreq};

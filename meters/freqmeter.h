@@ -34,8 +34,12 @@ private:
   int processor_;
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char FREQ_CUR_COLOR[] = "freqCurColor";
 inline constexpr char FREQ_IDLE_COLOR[] = "freqIdleColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor FREQ_METER;
 
 #endif

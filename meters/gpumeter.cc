@@ -1,9 +1,14 @@
 #include "meters/gpumeter.h"
 
+#include "meters/descriptor.h"
+#include "source/kernel/cannotopen.h"
 #include "source/source.h"
 #include "x11/xwin.h"
 
 #include <algorithm>
+
+// The start of its keys: "gpu" gives gpuPriority.
+static constexpr char PREFIX[] = "gpu";
 
 static const char *const LOAD_COLOR_KEYS[] = {GPU_BUSY_COLOR, GPU_IDLE_COLOR};
 static const char *const VRAM_COLOR_KEYS[] = {GPU_VRAM_USED_COLOR, GPU_VRAM_FREE_COLOR};
@@ -26,10 +31,10 @@ void GpuMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   if (part_ == LOAD) {
     setfieldcolors(LOAD_COLOR_KEYS);
-    checkCommonResources("gpu", ALLKEYS);
+    checkCommonResources(PREFIX, ALLKEYS);
   } else {
     setfieldcolors(VRAM_COLOR_KEYS);
-    checkCommonResources("gpu", ALLKEYS & ~USEDFORMAT);
+    checkCommonResources(PREFIX, ALLKEYS & ~USEDFORMAT);
     SetUsedFormat(parent_->getResource("gpuVramUsedFormat"));
   }
 }
@@ -59,3 +64,32 @@ void GpuMeter::takeReading(const GpuReading &r) {
   fields_[1] = total_ - fields_[0];
   setUsed(fields_[0], total_);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+// Per card a load row and, where the card has video memory, its row; a
+// card asleep at start may have memory too, and gets the row.  Without a
+// card that reports its load the meter says so once and is left out.
+static void makeGpu(const MakeContext &c) {
+  if (!c.on() || !c.fed(Reading::Graphics))
+    return;
+  const std::vector<GpuReading> *cards = c.source.gpus();
+  if (!cards || cards->empty()) {
+    reportCannotOpen(c.source.origin(Reading::Graphics).c_str());
+    return;
+  }
+  for (size_t i = 0; i < cards->size(); i++) {
+    const GpuReading &card = (*cards)[i];
+    c.add(new GpuMeter(c.window, c.source, i, GpuMeter::LOAD, card.card));
+    if (card.haveVram || !card.awake)
+      c.add(new GpuMeter(c.window, c.source, i, GpuMeter::VRAM, card.card));
+  }
+}
+
+constexpr MeterDescriptor GPU_METER = {
+    "gpu", PREFIX, "*", "gpu", "graphics card load and video memory, per card", {},
+    {switchKey("False"), colourKey(GPU_BUSY_COLOR, "red"), colourKey(GPU_IDLE_COLOR, "green2"),
+     colourKey(GPU_VRAM_USED_COLOR, "DarkOrange"), colourKey(GPU_VRAM_FREE_COLOR, "aquamarine"),
+     priorityKey("10"), decayKey("True"), graphKey("False"), usedFormatKey("percent"),
+     otherKey("gpuVramUsedFormat", "autoscale")},
+    makeGpu};

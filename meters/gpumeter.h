@@ -35,10 +35,14 @@ private:
   Part part_;
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char GPU_BUSY_COLOR[] = "gpuBusyColor";
 inline constexpr char GPU_IDLE_COLOR[] = "gpuIdleColor";
 inline constexpr char GPU_VRAM_USED_COLOR[] = "gpuVramUsedColor";
 inline constexpr char GPU_VRAM_FREE_COLOR[] = "gpuVramFreeColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor GPU_METER;
 
 #endif

@@ -1,11 +1,17 @@
 #include "meters/intmeter.h"
 
+#include "meters/descriptor.h"
+#include "meters/cpumeter.h"
+#include "meters/processorrows.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "source/kernel/cannotopen.h"
 
 #include <algorithm>
 #include <string>
+
+// The start of its keys: "int" gives intPriority.
+static constexpr char PREFIX[] = "int";
 
 // The cell of a line that saw interrupts, and of one that saw none.
 static const char *const COLOR_KEYS[] = {INT_ON_COLOR, INT_OFF_COLOR};
@@ -34,7 +40,7 @@ void IntMeter::setFormat(float version) {
 void IntMeter::checkResources() {
   BitMeter::checkResources();
   setbitcolors(COLOR_KEYS);
-  checkCommonResources("int", PRIORITY);
+  checkCommonResources(PREFIX, PRIORITY);
 }
 
 // The meter cannot go on without the reading.
@@ -155,3 +161,32 @@ void IntMeter::redrawAll() {
   }
   draw();
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+// INT and the processor's number, as its CPU row names it: its column of
+// the interrupt table is the one of its place among the processor lines.
+static std::string interruptTitle(const std::string &processor, int column) {
+  if (processor.size() > 3 && processor.compare(0, 3, "cpu") == 0)
+    return "INT" + std::string(CPUMeter::toUpper(processor.c_str() + 3));
+  return "INT" + std::to_string(column);
+}
+
+static void makeInterrupts(const MakeContext &c) {
+  if (!c.on() || !c.fed(Reading::Interrupts))
+    return;
+  std::vector<std::string> names = CPUMeter::processorNames(c.source);
+  ProcessorRows rows = processorRows(c, INT_FORMAT, (int)names.size());
+  if (rows.summed)
+    c.add(new IntMeter(c.window, c.source, IntMeter::ALL_PROCESSORS));
+  if (rows.each)
+    for (int i = 0; i < (int)names.size(); i++)
+      c.add(new IntMeter(c.window, c.source, i, interruptTitle(names[i], i).c_str()));
+}
+
+constexpr MeterDescriptor INT_METER = {
+    "interrupts", PREFIX, "*", "int ints interrupts",
+    "interrupt lines, one row per processor", {},
+    {switchKey("True"), colourKey(INT_ON_COLOR, "red"), colourKey(INT_OFF_COLOR, "blue"),
+     priorityKey("1"), otherKey(INT_FORMAT, "auto   ! single, all, auto or both")},
+    makeInterrupts};

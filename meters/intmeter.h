@@ -57,11 +57,15 @@ private:
   void redrawAll();
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char INT_ON_COLOR[] = "intOnColor";
 inline constexpr char INT_OFF_COLOR[] = "intOffColor";
-// The key the meter table reads to choose the rows: one per processor, or
+// The key its make function reads to choose the rows: one per processor, or
 // one for all of them.
 inline constexpr char INT_FORMAT[] = "intFormat";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor INT_METER;
 
 #endif

@@ -1,5 +1,6 @@
 #include "meters/lmstemp.h"
 
+#include "meters/descriptor.h"
 #include "source/kernel/cannotopen.h"
 #include "source/kernel/sensorname.h"
 #include "util/die.h"
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+
+// The start of its keys: "lmstemp" gives lmstempPriority.
+static constexpr char PREFIX[] = "lmstemp";
 
 // The scale top is the number after the legend's last '/'.
 static int scaleTop(const char *caption) {
@@ -50,7 +54,7 @@ void LmsTemp::checkResources() {
   setfieldcolors(COLOR_KEYS);
   actColor_ = colors_[0];
   highColor_ = colors_[2];
-  checkCommonResources("lmstemp", PRIORITY | USEDFORMAT);
+  checkCommonResources(PREFIX, PRIORITY | USEDFORMAT);
   fitTitle();
 }
 
@@ -123,3 +127,33 @@ void LmsTemp::showReading(float high, bool headroomFills) {
   setfieldcolor(0, (atLimit || full) ? highColor_ : actColor_);
   setUsed(fields_[0], total_);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makeLmstemp(const MakeContext &c) {
+  if (!c.on() || !c.fed(Reading::Temperature))
+    return;
+  char legend[80];
+  snprintf(legend, sizeof(legend), "ACT/HIGH/%s",
+           c.window->getResourceOrUseDefault("lmstempHighest", "100"));
+  // The first sensor key that is missing or empty ends the list.
+  for (int k = 1;; k++) {
+    std::string n = std::to_string(k);
+    const char *file =
+        c.window->getResourceOrUseDefault(("lmstemp" + n).c_str(), nullptr);
+    if (!file || !*file)
+      break;
+    // Without a label key the meter takes the sensor's own, or "TMP".
+    const char *label =
+        c.window->getResourceOrUseDefault(("lmstempLabel" + n).c_str(), nullptr);
+    c.add(new LmsTemp(c.window, c.source, file, label, legend));
+  }
+}
+
+constexpr MeterDescriptor LMSTEMP_METER = {
+    "lmstemp", PREFIX, "*", "lmstemp", "sensor temperatures", {},
+    {switchKey("False"), colourKey(LMSTEMP_ACT_COLOR, "blue"), colourKey(LMSTEMP_HIGH_COLOR, "red"),
+     colourKey(LMSTEMP_IDLE_COLOR, "aquamarine"), otherKey("lmstemp1", "temp"),
+     otherKey("lmstemp2", "remote_temp"), otherKey("lmstempLabel2", "RTMP"), priorityKey("20"),
+     usedFormatKey("autoscale")},
+    makeLmstemp};

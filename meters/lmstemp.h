@@ -45,9 +45,13 @@ private:
   void showReading(float high, bool headroomFills);
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char LMSTEMP_ACT_COLOR[] = "lmstempActColor";
 inline constexpr char LMSTEMP_IDLE_COLOR[] = "lmstempIdleColor";
 inline constexpr char LMSTEMP_HIGH_COLOR[] = "lmstempHighColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor LMSTEMP_METER;
 
 #endif

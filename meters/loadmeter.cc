@@ -1,5 +1,6 @@
 #include "meters/loadmeter.h"
 
+#include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "util/die.h"
@@ -9,6 +10,9 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+
+// The start of its keys: "load" gives loadPriority.
+static constexpr char PREFIX[] = "load";
 
 // The load's field in its normal, warning and critical state; the idle
 // rest of the scale has loadIdleColor.
@@ -29,7 +33,7 @@ void LoadMeter::checkResources() {
   allocColors(STATE_COLOR_KEYS, 3, statePixels_);
   setfieldcolor(0, statePixels_[0]);
   setfieldcolor(1, parent_->getResource(LOAD_IDLE_COLOR));
-  checkCommonResources("load", ALLKEYS);
+  checkCommonResources(PREFIX, ALLKEYS);
   warnLevel_ = readInt(parent_->getResource("loadWarnThreshold"));
   critLevel_ = readInt(parent_->getResource("loadCritThreshold"));
   if (dodecay_) {
@@ -92,3 +96,18 @@ void LoadMeter::rescale(float load) {
   if (total_ < 1.0f)
     total_ = 1.0f;
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makeLoad(const MakeContext &c) {
+  if (c.on() && c.fed(Reading::Load))
+    c.add(new LoadMeter(c.window, c.source));
+}
+
+constexpr MeterDescriptor LOAD_METER = {
+    "load", PREFIX, "*", "load", "load average", {},
+    {switchKey("True"), colourKey(LOAD_CRIT_COLOR, "red"), colourKey(LOAD_WARN_COLOR, "orange"),
+     colourKey(LOAD_PROC_COLOR, "blue"), colourKey(LOAD_IDLE_COLOR, "green2"),
+     priorityKey("20"), otherKey("loadCritThreshold", "5"), otherKey("loadWarnThreshold", "2"),
+     decayKey("False"), graphKey("False"), usedFormatKey("float")},
+    makeLoad};

@@ -44,10 +44,14 @@ private:
   void rescale(float load);
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char LOAD_PROC_COLOR[] = "loadProcColor";
 inline constexpr char LOAD_WARN_COLOR[] = "loadWarnColor";
 inline constexpr char LOAD_CRIT_COLOR[] = "loadCritColor";
 inline constexpr char LOAD_IDLE_COLOR[] = "loadIdleColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor LOAD_METER;
 
 #endif

@@ -1,8 +1,12 @@
 #include "meters/memmeter.h"
 
+#include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "source/kernel/cannotopen.h"
+
+// The start of its keys: "mem" gives memPriority.
+static constexpr char PREFIX[] = "mem";
 
 // The colour of each field of the two legends, in their order.
 static const char *const SHARED_COLOR_KEYS[] = {
@@ -34,7 +38,7 @@ void MemMeter::checkResources() {
     setfieldcolors(SHARED_COLOR_KEYS);
   else
     setfieldcolors(COLOR_KEYS);
-  checkCommonResources("mem", ALLKEYS);
+  checkCommonResources(PREFIX, ALLKEYS);
 }
 
 void MemMeter::checkevent() {
@@ -81,3 +85,18 @@ void MemMeter::computeFields() {
   if (total_ != 0)
     setUsed(total_ - fields_[s + 4], total_);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makeMem(const MakeContext &c) {
+  if (c.on() && c.fed(Reading::Memory))
+    c.add(new MemMeter(c.window, c.source));
+}
+
+constexpr MeterDescriptor MEM_METER = {
+    "mem", PREFIX, "*", "mem", "memory", {},
+    {switchKey("True"), unreadColourKey("memKernelColor", "SkyBlue"), colourKey(MEM_USED_COLOR, "blue"),
+     colourKey(MEM_SHARED_COLOR, "yellow"), colourKey(MEM_BUFFER_COLOR, "DarkOrange"),
+     colourKey(MEM_CACHE_COLOR, "red"), colourKey(MEM_FREE_COLOR, "green2"), priorityKey("10"),
+     decayKey("False"), graphKey("False"), usedFormatKey("autoscale")},
+    makeMem};

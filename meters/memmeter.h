@@ -38,11 +38,15 @@ private:
   void computeFields();
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char MEM_USED_COLOR[] = "memUsedColor";
 inline constexpr char MEM_SHARED_COLOR[] = "memSharedColor";
 inline constexpr char MEM_BUFFER_COLOR[] = "memBufferColor";
 inline constexpr char MEM_CACHE_COLOR[] = "memCacheColor";
 inline constexpr char MEM_FREE_COLOR[] = "memFreeColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor MEM_METER;
 
 #endif

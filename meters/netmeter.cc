@@ -1,5 +1,6 @@
 #include "meters/netmeter.h"
 
+#include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "source/kernel/netdev.h"
@@ -11,6 +12,9 @@
 
 #include <cerrno>
 #include <cstring>
+
+// The start of its keys: "net" gives netPriority.
+static constexpr char PREFIX[] = "net";
 
 NetRates netRates(const NetTotals &last, const NetTotals &now, float microsecs,
                   bool oldStyle) {
@@ -44,7 +48,7 @@ NetMeter::~NetMeter() {
 void NetMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   setfieldcolors(COLOR_KEYS);
-  checkCommonResources("net", ALLKEYS);
+  checkCommonResources(PREFIX, ALLKEYS);
   // A machine without IP sockets ends the run here, as it always has.
   if (ipSocket_ >= 0)
     close(ipSocket_);
@@ -110,3 +114,23 @@ void NetMeter::adjust() {
     fields_[2] = maxBandwidth_ - traffic;
   }
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makeNet(const MakeContext &c) {
+  if (c.on() && c.fed(Reading::Network))
+    c.add(new NetMeter(c.window, c.source, c.number("netBandwidth"),
+                       c.window->getResourceOrUseDefault("netIface", "")));
+}
+
+constexpr MeterDescriptor NET_METER = {
+    "net", PREFIX, "*", "net", "network throughput",
+    {{"-network -networkBW -networkBandwidth", "netBandwidth", "n",
+      "network meter full scale, bytes per second"}},
+    {switchKey("False"),
+     otherKey("netBandwidth", "1000000   ! for 10 Mbit/s Ethernet, could be 1250000"),
+     otherKey("netIface", "! every interface but lo"),
+     colourKey(NET_IN_COLOR, "blue"), colourKey(NET_OUT_COLOR, "red"),
+     colourKey(NET_BACKGROUND_COLOR, "green2"), priorityKey("2"), decayKey("True"), graphKey("False"),
+     usedFormatKey("autoscale")},
+    makeNet};

@@ -55,9 +55,13 @@ private:
   void show(float in, float out);
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char NET_IN_COLOR[] = "netInColor";
 inline constexpr char NET_OUT_COLOR[] = "netOutColor";
 inline constexpr char NET_BACKGROUND_COLOR[] = "netBackground";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor NET_METER;
 
 #endif

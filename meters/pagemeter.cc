@@ -1,5 +1,6 @@
 #include "meters/pagemeter.h"
 
+#include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "source/kernel/snapshot.h"
@@ -7,6 +8,9 @@
 
 #include <cstdlib>
 #include <string>
+
+// The start of its keys: "page" gives pagePriority.
+static constexpr char PREFIX[] = "page";
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {PAGE_IN_COLOR, PAGE_OUT_COLOR,
@@ -25,7 +29,7 @@ PageMeter::~PageMeter() {}
 void PageMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   setfieldcolors(COLOR_KEYS);
-  checkCommonResources("page", ALLKEYS);
+  checkCommonResources(PREFIX, ALLKEYS);
   // The bandwidth is per second at ten samples a second.
   maxPages_ = (float)priority_ / 10 * maxPages_;
 }
@@ -81,3 +85,18 @@ void PageMeter::updateFields() {
   }
   setUsed(total_ - fields_[2], maxPages_);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makePage(const MakeContext &c) {
+  if (c.on() && c.fed(Reading::Paging))
+    c.add(new PageMeter(c.window, c.source, c.number("pageBandwidth")));
+}
+
+constexpr MeterDescriptor PAGE_METER = {
+    "page", PREFIX, "*", "page", "pages swapped in and out",
+    {{"-pagespeed", "pageBandwidth", "n", "page meter full scale, pages per second"}},
+    {switchKey("True"), otherKey("pageBandwidth", "120"), colourKey(PAGE_IN_COLOR, "blue"),
+     colourKey(PAGE_OUT_COLOR, "red"), colourKey(PAGE_IDLE_COLOR, "green2"), priorityKey("5"),
+     decayKey("False"), graphKey("False"), usedFormatKey("autoscale")},
+    makePage};

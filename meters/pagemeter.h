@@ -36,9 +36,13 @@ private:
   void updateFields();
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char PAGE_IN_COLOR[] = "pageInColor";
 inline constexpr char PAGE_OUT_COLOR[] = "pageOutColor";
 inline constexpr char PAGE_IDLE_COLOR[] = "pageIdleColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor PAGE_METER;
 
 #endif

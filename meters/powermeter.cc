@@ -1,9 +1,15 @@
 #include "meters/powermeter.h"
 
+#include "meters/descriptor.h"
 #include "source/kernel/rapl.h"
+#include "source/kernel/cannotopen.h"
 #include "source/source.h"
+#include "util/die.h"
 
 #include <algorithm>
+
+// The start of its keys: "power" gives powerPriority.
+static constexpr char PREFIX[] = "power";
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {POWER_BATTERY_COLOR, POWER_PACKAGE_COLOR,
@@ -19,7 +25,7 @@ PowerMeter::~PowerMeter() {}
 void PowerMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   setfieldcolors(COLOR_KEYS);
-  checkCommonResources("power", ALLKEYS);
+  checkCommonResources(PREFIX, ALLKEYS);
 }
 
 void PowerMeter::checkevent() {
@@ -46,3 +52,41 @@ void PowerMeter::takeReading(const PowerReadings &readings, double time) {
   fields_[2] = total_ - sum;
   setUsed(sum, total_);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+// The package zones that cannot be read (root's only since 5.10) are left
+// out, each with the usual message; with neither a battery that gives its
+// power nor a zone to count, the meter is left out.
+static void makePower(const MakeContext &c) {
+  if (!c.on() || !c.fed(Reading::Power))
+    return;
+  const PowerReadings *readings = c.source.power();
+  std::vector<std::string> zones;
+  bool battery = false;
+  if (readings) {
+    for (const RaplZone &z : readings->packages)
+      if (z.readable)
+        zones.push_back(z.zone);
+      else
+        reportCannotOpen(
+            (c.source.origin(Reading::Power) + "/" + z.zone + "/energy_uj").c_str());
+    for (const BatteryDraw &b : readings->batteries)
+      battery = battery || b.havePower;
+  }
+  if (zones.empty() && !battery) {
+    warn("Warning:  no battery gives its power and no processor package its energy: "
+         "no power meter\n");
+    return;
+  }
+  c.add(new PowerMeter(c.window, c.source, c.number("powerScale"), zones));
+}
+
+constexpr MeterDescriptor POWER_METER = {
+    "power", PREFIX, "*", "power", "power drawn from the batteries and by the processor",
+    {},
+    {switchKey("False"), otherKey("powerScale", "50        ! watts"),
+     colourKey(POWER_BATTERY_COLOR, "DarkOrange"), colourKey(POWER_PACKAGE_COLOR, "red"),
+     colourKey(POWER_IDLE_COLOR, "green2"), priorityKey("10"), decayKey("True"), graphKey("False"),
+     usedFormatKey("float")},
+    makePower};

@@ -35,9 +35,13 @@ private:
   CounterRates rates_;
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char POWER_BATTERY_COLOR[] = "powerBatteryColor";
 inline constexpr char POWER_PACKAGE_COLOR[] = "powerPackageColor";
 inline constexpr char POWER_IDLE_COLOR[] = "powerIdleColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor POWER_METER;
 
 #endif

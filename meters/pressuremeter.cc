@@ -1,11 +1,15 @@
 #include "meters/pressuremeter.h"
 
+#include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "source/kernel/cannotopen.h"
 
 #include <algorithm>
 #include <string>
+
+// The start of its keys: "pressure" gives pressurePriority.
+static constexpr char PREFIX[] = "pressure";
 
 static const char *const FILES[3] = {"cpu", "memory", "io"};
 static const float SCALE = 300;
@@ -26,7 +30,7 @@ PressureMeter::~PressureMeter() {}
 void PressureMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   setfieldcolors(COLOR_KEYS);
-  checkCommonResources("pressure", ALLKEYS);
+  checkCommonResources(PREFIX, ALLKEYS);
 }
 
 void PressureMeter::checkevent() {
@@ -64,3 +68,17 @@ void PressureMeter::takeSample(const PressureReadings &readings) {
   fields_[3] = total_ - sum;
   setUsed(sum, total_);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makePressure(const MakeContext &c) {
+  if (c.on() && c.fed(Reading::Pressure))
+    c.add(new PressureMeter(c.window, c.source));
+}
+
+constexpr MeterDescriptor PRESSURE_METER = {
+    "pressure", PREFIX, "*", "pressure", "processor, memory and I/O pressure", {},
+    {switchKey("False"), colourKey(PRESSURE_CPU_COLOR, "blue"), colourKey(PRESSURE_MEM_COLOR, "DarkOrange"),
+     colourKey(PRESSURE_IO_COLOR, "red"), colourKey(PRESSURE_IDLE_COLOR, "green2"),
+     priorityKey("10"), decayKey("False"), graphKey("False"), usedFormatKey("percent")},
+    makePressure};

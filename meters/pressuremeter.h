@@ -27,10 +27,14 @@ private:
   Source &source_;
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char PRESSURE_CPU_COLOR[] = "pressureCpuColor";
 inline constexpr char PRESSURE_MEM_COLOR[] = "pressureMemColor";
 inline constexpr char PRESSURE_IO_COLOR[] = "pressureIoColor";
 inline constexpr char PRESSURE_IDLE_COLOR[] = "pressureIdleColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor PRESSURE_METER;
 
 #endif

@@ -1,11 +1,17 @@
 #include "meters/raidmeter.h"
 
+#include "meters/descriptor.h"
 #include "source/kernel/cannotopen.h"
+#include "source/source.h"
+#include "util/number.h"
 #include "x11/xwin.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+// The start of its keys: "RAID" gives RAIDPriority.
+static constexpr char PREFIX[] = "RAID";
 
 // More members than md takes in one array: a count above it is cut to it,
 // so that a corrupt count cannot ask for a row of millions of cells.
@@ -40,7 +46,7 @@ RAIDMeter::~RAIDMeter() {}
 // show a failed disk for a device that is not there.
 void RAIDMeter::checkResources() {
   BitFieldMeter::checkResources();
-  checkCommonResources("RAID", PRIORITY | USEDFORMAT);
+  checkCommonResources(PREFIX, PRIORITY | USEDFORMAT);
   if (disabled_)
     return;
   unsigned long pixels[5];
@@ -125,3 +131,22 @@ void RAIDMeter::showResync(float done) {
   }
   setUsed(done, total_);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makeRaid(const MakeContext &c) {
+  if (!c.on() || !c.fed(Reading::Raid))
+    return;
+  // More md devices than the kernel numbers would only exhaust memory.
+  int count = std::min(readInt(c.window->getResource("RAIDdevicecount")), 256);
+  for (int i = 0; i < count; i++)
+    c.add(new RAIDMeter(c.window, c.source, i));
+}
+
+constexpr MeterDescriptor RAID_METER = {
+    "RAID", PREFIX, "*", "", "", {},
+    {switchKey("False"), otherKey("RAIDdevicecount", "1"), colourKey(RAID_DISK_ONLINE_COLOR, "green2"),
+     colourKey(RAID_DISK_FAILURE_COLOR, "red"), colourKey(RAID_RESYNCDONE_COLOR, "yellow"),
+     colourKey(RAID_RESYNCTODO_COLOR, "red"), colourKey(RAID_RESYNCCOMPLETE_COLOR, "green"),
+     priorityKey("20"), usedFormatKey("percent")},
+    makeRaid};

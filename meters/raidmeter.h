@@ -46,11 +46,15 @@ private:
   void showResync(float done);
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char RAID_DISK_ONLINE_COLOR[] = "RAIDdiskOnlineColor";
 inline constexpr char RAID_DISK_FAILURE_COLOR[] = "RAIDdiskFailureColor";
 inline constexpr char RAID_RESYNCDONE_COLOR[] = "RAIDresyncdoneColor";
 inline constexpr char RAID_RESYNCTODO_COLOR[] = "RAIDresynctodoColor";
 inline constexpr char RAID_RESYNCCOMPLETE_COLOR[] = "RAIDresynccompleteColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor RAID_METER;
 
 #endif

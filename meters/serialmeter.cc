@@ -1,5 +1,7 @@
 #include "meters/serialmeter.h"
 
+#include "meters/descriptor.h"
+#include "source/source.h"
 #include "x11/xwin.h"
 #include "util/die.h"
 #include "util/privilege.h"
@@ -8,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+// The start of its keys: "serial" gives serialPriority.
+static constexpr char PREFIX[] = "serial";
 
 static const unsigned short LSR_OFFSET = 5;
 static const unsigned short MSR_OFFSET = 6;
@@ -40,7 +45,7 @@ SerialMeter::~SerialMeter() {}
 void SerialMeter::checkResources() {
   BitMeter::checkResources();
   setbitcolors(COLOR_KEYS);
-  checkCommonResources("serial", PRIORITY);
+  checkCommonResources(PREFIX, PRIORITY);
 }
 
 void SerialMeter::checkevent() {
@@ -100,3 +105,31 @@ void SerialMeter::getserial() {
   setBits(0, ports_.read(portBase_ + LSR_OFFSET));
   setBits(8, ports_.read(portBase_ + MSR_OFFSET));
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+// One switch per port.
+static void makeSerial(const MakeContext &c) {
+  bool warned = false;
+  for (int d = 0; d < SerialMeter::DEVICES; d++) {
+    SerialMeter::Device device = SerialMeter::Device(d);
+    if (!isTrueValue(c.window->getResource(SerialMeter::getResourceName(device))))
+      continue;
+    if (!c.source.lacks(Reading::SerialPorts).empty()) {
+      if (!warned)
+        c.fed(Reading::SerialPorts);
+      warned = true;
+      continue;
+    }
+    c.add(new SerialMeter(c.window, device));
+  }
+}
+
+constexpr MeterDescriptor SERIAL_METER = {
+    "serial", PREFIX, "*", "", "", {},
+    {otherKey("serial0", "False"), otherKey("serial1", "False"), otherKey("serial2", "False"),
+     otherKey("serial3", "False"), otherKey("serial4", "False"), otherKey("serial5", "False"),
+     otherKey("serial6", "False"), otherKey("serial7", "False"), otherKey("serial8", "False"),
+     otherKey("serial9", "False"), colourKey(SERIAL_ON_COLOR, "red"),
+     colourKey(SERIAL_OFF_COLOR, "blue"), priorityKey("1")},
+    makeSerial};

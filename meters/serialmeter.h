@@ -42,8 +42,12 @@ private:
   static void reportRefusal(int reason);
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char SERIAL_ON_COLOR[] = "serialOnColor";
 inline constexpr char SERIAL_OFF_COLOR[] = "serialOffColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor SERIAL_METER;
 
 #endif

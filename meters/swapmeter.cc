@@ -1,6 +1,10 @@
 #include "meters/swapmeter.h"
 
+#include "meters/descriptor.h"
 #include "x11/xwin.h"
+
+// The start of its keys: "swap" gives swapPriority.
+static constexpr char PREFIX[] = "swap";
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {SWAP_USED_COLOR, SWAP_FREE_COLOR};
@@ -13,7 +17,7 @@ SwapMeter::~SwapMeter() {}
 void SwapMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   setfieldcolors(COLOR_KEYS);
-  checkCommonResources("swap", ALLKEYS);
+  checkCommonResources(PREFIX, ALLKEYS);
 }
 
 void SwapMeter::checkevent() {
@@ -40,3 +44,17 @@ void SwapMeter::setSwap(const SwapReadings &swap) {
   }
   setUsed(fields_[0], total_);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makeSwap(const MakeContext &c) {
+  if (c.on() && c.fed(Reading::Swap))
+    c.add(new SwapMeter(c.window, c.source));
+}
+
+constexpr MeterDescriptor SWAP_METER = {
+    "swap", PREFIX, "*", "swap", "swap space in use", {},
+    {switchKey("True"), colourKey(SWAP_USED_COLOR, "blue"), colourKey(SWAP_FREE_COLOR, "green2"),
+     unreadColourKey("swapReservedColor", "yellow"), priorityKey("10"), decayKey("False"),
+     graphKey("False"), usedFormatKey("autoscale")},
+    makeSwap};

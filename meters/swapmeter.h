@@ -22,8 +22,12 @@ private:
   Source &source_;
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char SWAP_USED_COLOR[] = "swapUsedColor";
 inline constexpr char SWAP_FREE_COLOR[] = "swapFreeColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor SWAP_METER;
 
 #endif

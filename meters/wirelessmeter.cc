@@ -1,10 +1,14 @@
 #include "meters/wirelessmeter.h"
 
+#include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "source/kernel/cannotopen.h"
 
 #include <cstdio>
+
+// The start of its keys: "wireless" gives wirelessPriority.
+static constexpr char PREFIX[] = "wireless";
 
 // The quality's field in its poor, fair and good class; the other field
 // has wirelessUsedColor.
@@ -25,7 +29,7 @@ void WirelessMeter::checkResources() {
   // colour that was not chosen.
   setfieldcolor(0, classPixels_[0]);
   setfieldcolor(1, parent_->getResource(WIRELESS_USED_COLOR));
-  checkCommonResources("wireless", PRIORITY | DECAY | USEDFORMAT);
+  checkCommonResources(PREFIX, PRIORITY | DECAY | USEDFORMAT);
 }
 
 void WirelessMeter::checkevent() {
@@ -136,3 +140,27 @@ void WirelessMeter::getpwrinfo() {
   }
   takeReading(*readings);
 }
+
+// ---- the descriptor ---------------------------------------------------------
+
+static void makeWireless(const MakeContext &c) {
+  // Without the file there is no wireless support, and the resource is
+  // not consulted.
+  if (!c.source.lacks(Reading::Wireless).empty()) {
+    if (c.on())
+      c.fed(Reading::Wireless);
+    return;
+  }
+  if (!c.source.wireless() || !c.on())
+    return;
+  int n = WirelessMeter::countdevices(c.source);
+  for (int i = 1; i <= n; i++)
+    c.add(new WirelessMeter(c.window, c.source, i, WirelessMeter::wirelessStr(i)));
+}
+
+constexpr MeterDescriptor WIRELESS_METER = {
+    "wireless", PREFIX, "vorkell*", "wireless", "wireless link quality", {},
+    {switchKey("True"), colourKey(WIRELESS_POOR_COLOR, "red"), colourKey(WIRELESS_FAIR_COLOR, "yellow"),
+     colourKey(WIRELESS_GOOD_COLOR, "green"), colourKey(WIRELESS_USED_COLOR, "blue"),
+     priorityKey("1"), usedFormatKey("autoscale"), decayKey("True")},
+    makeWireless};

@@ -52,10 +52,14 @@ protected:
   int findByName(const WirelessReadings &readings) const;
 };
 
-// The colour keys it reads; the meter table gives their defaults.
+// The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char WIRELESS_POOR_COLOR[] = "PoorQualityColor";
 inline constexpr char WIRELESS_FAIR_COLOR[] = "FairQualityColor";
 inline constexpr char WIRELESS_GOOD_COLOR[] = "GoodQualityColor";
 inline constexpr char WIRELESS_USED_COLOR[] = "wirelessUsedColor";
+
+struct MeterDescriptor;
+// Its switch, keys and defaults, and how its meters are made.
+extern const MeterDescriptor WIRELESS_METER;
 
 #endif

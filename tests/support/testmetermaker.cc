@@ -103,5 +103,5 @@ void TestBitFieldMeter::setValues(const std::vector<float> &fields,
 
 void MeterMaker::makeMeters() {
   if (vk::testMeterFactory)
-    vk::testMeterFactory(app_, *this);
+    vk::testMeterFactory(static_cast<Vorkell *>(window()), *this);
 }

@@ -49,11 +49,11 @@ struct Sources {
 
 // Every key that some source reads with getResource, so that a missing one
 // would stop the program, with the file that reads it: the keys of the
-// meter table, and those that the sources read by name, found as:
+// meters' descriptors, and those that the sources read by name, found as:
 // getResource("key"); a helper whose parameter goes to getResource, called
 // with "key"; the literals of a colour key table or of the serial meter's
-// table of resource names; checkCommonResources("prefix", keys) with the
-// suffixes of the keys it names; and the colour key constants of the
+// table of resource names; checkCommonResources("prefix", keys), or with
+// the file's PREFIX constant, with the suffixes of the keys it names; and the colour key constants of the
 // meters' headers.
 std::multimap<std::string, std::string> mandatoryKeys() {
   static const Sources sources;
@@ -83,7 +83,9 @@ std::multimap<std::string, std::string> mandatoryKeys() {
   const std::regex table(
       R"re((?:COLOR_KEYS|resourceNames)\[\w*\]\s*=\s*\{([^}]*)\})re");
   const std::regex literal(R"re("(\w+)")re");
-  const std::regex common(R"re(checkCommonResources\("(\w+)",\s*([^)]*)\))re");
+  const std::regex common(R"re(checkCommonResources\(("\w+"|PREFIX),\s*([^)]*)\))re");
+  // A meter's prefix, spelt once in its file.
+  const std::regex prefixConstant(R"re(\bPREFIX\[\] = "(\w+)";)re");
   const std::pair<const char *, const char *> suffixes[] = {
       {"PRIORITY", "Priority"},
       {"DECAY", "Decay"},
@@ -101,23 +103,27 @@ std::multimap<std::string, std::string> mandatoryKeys() {
            i != e; ++i)
         keys.emplace((*i)[1], file);
     });
+    std::smatch prefix;
+    bool hasPrefix = std::regex_search(text, prefix, prefixConstant);
     each(common, [&](const std::smatch &m) {
       std::string named = m[2];
+      std::string start = m[1] == "PREFIX" ? (hasPrefix ? prefix[1].str() : "PREFIX")
+                                            : m[1].str().substr(1, m[1].length() - 2);
       for (const auto &[flag, suffix] : suffixes)
         if (named.find("ALLKEYS") != std::string::npos ||
             named.find(flag) != std::string::npos)
-          keys.emplace(m[1].str() + suffix, file);
+          keys.emplace(start + suffix, file);
     });
   }
-  // The colour keys a meter's header names for the meter table.
+  // The colour keys a meter's header names for its descriptor.
   const std::regex colourKey(R"re(constexpr char \w+\[\] = "(\w+)";)re");
   for (const auto &[file, text] : sources.headers)
     for (std::sregex_iterator i(text.begin(), text.end(), colourKey), e; i != e; ++i)
       keys.emplace((*i)[1], file);
-  for (const MeterRow *row : meterRows())
+  for (const MeterDescriptor *row : meterDescriptors())
     for (const MeterKey &key : row->keys)
       if (key.kind != MeterKey::Note)
-        keys.emplace(meterKeyName(*row, key), "app/metertable.cc");
+        keys.emplace(meterKeyName(*row, key), std::string("the descriptor of ") + row->name);
   return keys;
 }
 
@@ -255,7 +261,7 @@ TEST(DefaultText, HasALineForEveryKeyTheProgramCannotDoWithout) {
 // the switch that enables it.
 TEST(DefaultText, OnlyTheWirelessKeysAreBoundToTheProgramName) {
   std::set<std::string> wireless;
-  for (const MeterRow *row : meterRows())
+  for (const MeterDescriptor *row : meterDescriptors())
     if (strcmp(row->name, "wireless") == 0)
       for (const MeterKey &key : row->keys)
         wireless.insert(meterKeyName(*row, key));
@@ -272,7 +278,7 @@ TEST(DefaultText, ValuesParseAsTheirReadersExpect) {
   const std::set<std::string> read = keysOf(mandatoryKeys());
   std::set<std::string> switches = {"captions", "labels", "usedlabels",
                                     "transparent", "enableStipple"};
-  for (const MeterRow *row : meterRows())
+  for (const MeterDescriptor *row : meterDescriptors())
     for (const MeterKey &key : row->keys)
       if (key.kind == MeterKey::Switch)
         switches.insert(row->name);

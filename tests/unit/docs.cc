@@ -463,6 +463,8 @@ TEST(AppDefaultsTemplate, KeysThatNothingReadsComeLastAndNothingReadsThem) {
       if (name == "metertable.cc" || name == "appdefaults.cc" || name.size() < 3)
         continue;
       std::string text = vk::readFile(kSource + "/" + dir + "/" + name);
+      // A meter's descriptor keeps its unread keys' default lines.
+      text = std::regex_replace(text, std::regex(R"re(unreadColourKey\("\w+")re"), "");
       for (const std::string &k : listed)
         EXPECT_EQ(text.find("\"" + k + "\""), std::string::npos)
             << dir << "/" << name << " reads " << k;

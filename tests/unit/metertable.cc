@@ -50,7 +50,7 @@ TEST(MeterTable, BuildsTheShippedDefaultTextOptionsAndHelp) {
 // that neither the text nor the command line can say one thing twice.
 TEST(MeterTable, KeysAndOptionWordsAreEachSpeltOnce) {
   std::map<std::string, std::string> owner;
-  for (const MeterRow *row : meterRows())
+  for (const MeterDescriptor *row : meterDescriptors())
     for (const MeterKey &key : row->keys) {
       if (key.kind == MeterKey::Note)
         continue;
@@ -67,7 +67,7 @@ TEST(MeterTable, KeysAndOptionWordsAreEachSpeltOnce) {
 // so does every value option: an option for a key without a default would
 // be the only way to set it.
 TEST(MeterTable, EveryOptionSetsAKeyWithADefault) {
-  for (const MeterRow *row : meterRows()) {
+  for (const MeterDescriptor *row : meterDescriptors()) {
     std::set<std::string> keys;
     bool hasSwitch = false;
     for (const MeterKey &key : row->keys) {
