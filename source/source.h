@@ -11,34 +11,23 @@
 // then is its own affair (today's messages and exits stay the meter's); the
 // source only names where the reading would have come from, for the message.
 
+#include "source/readingkinds.h"
 #include "source/readings.h"
 
 #include <string>
 
 // Each kind of reading a source may offer.
 enum class Reading {
-  Processors,  // /proc/stat
-  Memory,      // /proc/meminfo
-  MemoryStat,  // /proc/memstat (old kernels' shared memory)
-  Paging,      // /proc/vmstat, else the page and swap lines of /proc/stat
-  Load,        // /proc/loadavg
-  Version,     // /proc/version
-  Interrupts,  // /proc/interrupts
-  Network,     // /proc/net/dev, or the older accounting tables
-  Battery,     // /proc/apm, else /sys/class/power_supply
-  Temperature, // hwmon and thermal zones, or the old sensor tree
-  Raid,        // /proc/mdstat
-  Wireless,    // /proc/net/wireless
-  Pressure,    // /proc/pressure
-  // Newer meters' readings.
-  Frequency,   // /sys/devices/system/cpu/cpuN/cpufreq
-  Graphics,    // /sys/class/drm/cardN/device
-  Power,       // /sys/class/power_supply, /sys/class/powercap
-  Fans,        // /sys/class/hwmon fanN_input
-  Swap,        // sysinfo
-  Disk,        // the block I/O counters of /proc/vmstat, else /proc/stat
-  SerialPorts, // the serial chips' status registers
+#define VORKELL_KIND_ENUM(kind, ...) kind,
+  VORKELL_READINGS(VORKELL_KIND_ENUM, VORKELL_KIND_ENUM, VORKELL_READING_NONE)
+#undef VORKELL_KIND_ENUM
 };
+
+// How many kinds there are, for a table indexed by kind.
+constexpr int READING_KINDS = 0
+#define VORKELL_KIND_COUNT(...) +1
+    VORKELL_READINGS(VORKELL_KIND_COUNT, VORKELL_KIND_COUNT, VORKELL_READING_NONE);
+#undef VORKELL_KIND_COUNT
 
 class Source {
 public:
@@ -74,40 +63,25 @@ public:
   // sample then takes them per second over now() instead.
   virtual bool ownSchedule() const { return false; }
 
-  // The readings of this tick; null when not available now.
-  virtual const ProcessorReadings *processors() = 0;
-  virtual const MemoryReadings *memory() = 0;
-  virtual const MemoryReadings *memoryStat() = 0;
-  virtual const PagingReadings *paging() = 0;
-  virtual const LoadReadings *load() = 0;
-  virtual const KernelVersion *version() = 0;
-  virtual const InterruptReadings *interrupts() = 0;
-  virtual const NetworkReadings *network() = 0;
-  virtual const BatteryReadings *battery() = 0;
+  // The readings of this tick; null when not available now, or never
+  // offered: a source gives only those it has.
+#define VORKELL_ACCESSOR(kind, accessor, Struct, ...) \
+  virtual const Struct *accessor() { return nullptr; }
+  VORKELL_READINGS(VORKELL_ACCESSOR, VORKELL_READING_NONE, VORKELL_ACCESSOR)
+#undef VORKELL_ACCESSOR
+
   // The temperature called name, as the sensor resources name it
   // ("coretemp/temp1", "zone/x86_pkg_temp", an old sensor tree's file).
-  virtual const TemperatureReading *temperature(const std::string &name) = 0;
+  virtual const TemperatureReading *temperature(const std::string &) { return nullptr; }
   // Whether there is a temperature called name at all; one that is there
   // may still fail to be read at a tick.
-  virtual bool hasTemperature(const std::string &name) = 0;
+  virtual bool hasTemperature(const std::string &) { return false; }
   // Where the temperature called name is read from, as a message names it:
   // its file once found, else the place it was looked for (a directory,
   // "/*/" and the name).
-  virtual std::string temperatureOrigin(const std::string &name) = 0;
-  virtual const RaidReadings *raid() = 0;
-  virtual const WirelessReadings *wireless() = 0;
-  virtual const PressureReadings *pressure() = 0;
-
-  // Newer meters' readings.  The processors, cards, zones and fans are
-  // found at the first request and stay those the meters were made for.
-  virtual const FrequencyReadings *frequencies() = 0;
-  virtual const std::vector<GpuReading> *gpus() = 0;
-  virtual const PowerReadings *power() = 0;
-  virtual const std::vector<FanReading> *fans() = 0;
-  // The network counters interface by interface; null where the source
-  // has only totals (the old accounting tables).
-  virtual const NetDevReadings *interfaces() = 0;
-  virtual const SwapReadings *swap() = 0;
+  virtual std::string temperatureOrigin(const std::string &) {
+    return origin(Reading::Temperature);
+  }
 
 private:
   unsigned long ticks_ = 0;

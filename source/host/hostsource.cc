@@ -51,26 +51,13 @@ bool HostSource::start(std::string &message) {
 
 const char *HostSource::metricOf(Reading kind) {
   switch (kind) {
-  case Reading::Processors: return "node_cpu_seconds_total";
-  case Reading::Memory: return "node_memory_MemTotal_bytes";
-  case Reading::MemoryStat: return "node_memory_MemTotal_bytes";
-  case Reading::Paging: return "node_vmstat_pswpin";
-  case Reading::Load: return "node_load1";
-  case Reading::Version: return "node_uname_info";
-  case Reading::Interrupts: return "node_interrupts_total";
-  case Reading::Network: return "node_network_receive_bytes_total";
-  case Reading::Battery: return "node_power_supply_info";
-  case Reading::Temperature: return "node_hwmon_temp_celsius";
-  case Reading::Raid: return "node_md_disks";
-  case Reading::Wireless: return "node_wifi_station_signal_dbm";
-  case Reading::Pressure: return "node_pressure_cpu_waiting_seconds_total";
-  case Reading::Swap: return "node_memory_SwapTotal_bytes";
-  case Reading::Disk: return "node_disk_read_bytes_total";
-  case Reading::SerialPorts: return "serial port lines";
-  case Reading::Frequency: return "node_cpu_scaling_frequency_hertz";
-  case Reading::Graphics: return "node_drm_gpu_busy_percent";
-  case Reading::Power: return "node_rapl_package_joules_total";
-  case Reading::Fans: return "node_hwmon_fan_rpm";
+#define VORKELL_METRIC(kind, accessor, Struct, origin, metric) \
+  case Reading::kind: return metric;
+#define VORKELL_KIND_METRIC(kind, origin, metric) \
+  case Reading::kind: return metric;
+    VORKELL_READINGS(VORKELL_METRIC, VORKELL_KIND_METRIC, VORKELL_READING_NONE)
+#undef VORKELL_METRIC
+#undef VORKELL_KIND_METRIC
   }
   return "";
 }

@@ -39,7 +39,6 @@ public:
 
   const ProcessorReadings *processors() override;
   const MemoryReadings *memory() override;
-  const MemoryReadings *memoryStat() override { return nullptr; }
   const PagingReadings *paging() override;
   const LoadReadings *load() override;
   const KernelVersion *version() override;
@@ -70,7 +69,7 @@ private:
   unsigned long taken_ = 0;  // the poller's generation last looked at
   unsigned long serial_ = 0; // counts the readings handed out
   bool haveReadings_ = false;
-  bool offered_[32] = {};
+  bool offered_[READING_KINDS] = {};
 
   // What the last fetch handed on.
   double clock_ = 0;

@@ -39,13 +39,12 @@ ProcSource::~ProcSource() {
 }
 
 double ProcSource::now() {
-  if (!fresh(now_)) {
+  return *cached(now_, [](double &value) {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
-    now_.value = (double)tv.tv_sec + (double)tv.tv_usec / 1e6;
-    now_.generation = snapshot_.generation();
-  }
-  return now_.value;
+    value = (double)tv.tv_sec + (double)tv.tv_usec / 1e6;
+    return true;
+  });
 }
 
 bool ProcSource::offers(Reading) const { return true; }
@@ -57,7 +56,7 @@ std::string ProcSource::origin(Reading kind) const {
   case Reading::Network: return netFile_ ? netFile_ : NETDEVFILE;
   case Reading::Frequency: {
     // The first processor's file, as a machine without cpufreq reports it.
-    unsigned first = processorList_.empty() ? 0 : processorList_.front();
+    unsigned first = processorList_.items.empty() ? 0 : processorList_.items.front();
     return paths_.sys + frequencyPath(first);
   }
   case Reading::Graphics: return paths_.sys + "/class/drm/card0/device/gpu_busy_percent";
@@ -69,28 +68,13 @@ std::string ProcSource::origin(Reading kind) const {
 
 const char *procOrigin(Reading kind) {
   switch (kind) {
-  case Reading::Processors: return STATFILE;
-  case Reading::Memory: return MEMINFOFILE;
-  case Reading::MemoryStat: return MEMSTATFILE;
-  // Without /proc/vmstat the counters come from /proc/stat, and a message
-  // names the last file tried.
-  case Reading::Paging: return STATFILE;
-  case Reading::Load: return LOADFILE;
-  case Reading::Version: return VERSIONFILE;
-  case Reading::Interrupts: return INTFILE;
-  case Reading::Network: return NETDEVFILE;
-  case Reading::Battery: return APMFILE;
-  case Reading::Temperature: return SYSCLASSDIR;
-  case Reading::Raid: return RAIDFILE;
-  case Reading::Wireless: return WIRELESSFILE;
-  case Reading::Pressure: return PRESSUREDIR;
-  case Reading::Frequency: return "/sys/devices/system/cpu";
-  case Reading::Graphics: return "/sys/class/drm";
-  case Reading::Power: return "/sys/class/powercap";
-  case Reading::Fans: return "/sys/class/hwmon";
-  case Reading::Swap: return "sysinfo";
-  case Reading::Disk: return STATFILE;
-  case Reading::SerialPorts: return "/dev/ttyS0";
+#define VORKELL_ORIGIN(kind, accessor, Struct, origin, metric) \
+  case Reading::kind: return origin;
+#define VORKELL_KIND_ORIGIN(kind, origin, metric) \
+  case Reading::kind: return origin;
+    VORKELL_READINGS(VORKELL_ORIGIN, VORKELL_KIND_ORIGIN, VORKELL_READING_NONE)
+#undef VORKELL_ORIGIN
+#undef VORKELL_KIND_ORIGIN
   }
   return "";
 }
@@ -101,16 +85,35 @@ template <class T> bool ProcSource::fresh(Memo<T> &memo) {
   return false;
 }
 
-template <class T, class Parse>
-const T *ProcSource::take(Memo<T> &memo, const char *path, Parse parse) {
+template <class T, class Take> const T *ProcSource::cached(Memo<T> &memo, Take take) {
   if (!fresh(memo)) {
-    std::string_view text;
-    memo.available = snapshot_.read(path, text);
-    if (memo.available)
-      parse(text, memo.value);
+    memo.available = take(memo.value);
     memo.generation = snapshot_.generation();
   }
   return memo.available ? &memo.value : nullptr;
+}
+
+template <class T, class Parse>
+const T *ProcSource::take(Memo<T> &memo, const char *path, Parse parse) {
+  return cached(memo, [&](T &value) {
+    std::string_view text;
+    if (!snapshot_.read(path, text))
+      return false;
+    parse(text, value);
+    return true;
+  });
+}
+
+template <class List, class T, class Find, class Read>
+const T *ProcSource::overFound(Found<List> &found, Find find, Memo<T> &memo, Read read) {
+  if (!found.done) {
+    found.items = find(sys_);
+    found.done = true;
+  }
+  return cached(memo, [&](T &value) {
+    read(found.items, value);
+    return true;
+  });
 }
 
 const ProcessorReadings *ProcSource::processors() {
@@ -137,19 +140,16 @@ const MemoryReadings *ProcSource::memoryStat() {
 }
 // /proc/stat is only read on kernels without /proc/vmstat.
 const PagingReadings *ProcSource::paging() {
-  Memo<PagingReadings> &m = paging_;
-  if (!fresh(m)) {
+  return cached(paging_, [this](PagingReadings &value) {
     std::string_view text;
-    m.available = true;
     if (snapshot_.read(VMSTATFILE, text))
-      m.value = parseVmstat(text);
+      value = parseVmstat(text);
     else if (snapshot_.read(STATFILE, text))
-      m.value = parseStatPaging(text);
+      value = parseStatPaging(text);
     else
-      m.available = false;
-    m.generation = snapshot_.generation();
-  }
-  return m.available ? &m.value : nullptr;
+      return false;
+    return true;
+  });
 }
 const KernelVersion *ProcSource::version() {
   return take(version_, VERSIONFILE,
@@ -193,43 +193,39 @@ void ProcSource::chooseNetwork() {
 const NetworkReadings *ProcSource::network() {
   if (!netFile_)
     chooseNetwork();
-  Memo<NetworkReadings> &m = network_;
-  if (!fresh(m)) {
+  return cached(network_, [this](NetworkReadings &value) {
     std::string_view text;
-    m.available = snapshot_.read(netFile_, text);
-    if (m.available && netNewStyle_ && !netChains_) {
+    if (!snapshot_.read(netFile_, text))
+      return false;
+    if (netNewStyle_ && !netChains_) {
       const NetDevReadings *each = interfaces();
-      m.available = each != nullptr;
       if (each)
-        m.value = netTotals(*each);
-    } else if (m.available && netNewStyle_) {
-      m.value = parseChains(text);
-    } else if (m.available) {
-      std::vector<uint32_t> interfaces;
-      if (netSocket_ < 0)
-        netSocket_ = socket(AF_INET, SOCK_DGRAM, 0);
-      m.available = interfaceAddresses(netSocket_, &interfaces);
-      m.value = parseIpAcct(text, interfaces);
+        value = netTotals(*each);
+      return each != nullptr;
     }
-    m.generation = snapshot_.generation();
-  }
-  return m.available ? &m.value : nullptr;
+    if (netNewStyle_) {
+      value = parseChains(text);
+      return true;
+    }
+    std::vector<uint32_t> addresses;
+    if (netSocket_ < 0)
+      netSocket_ = socket(AF_INET, SOCK_DGRAM, 0);
+    bool available = interfaceAddresses(netSocket_, &addresses);
+    value = parseIpAcct(text, addresses);
+    return available;
+  });
 }
 // The power supply class is only looked at on kernels without APM.
 const BatteryReadings *ProcSource::battery() {
-  Memo<BatteryReadings> &m = battery_;
-  if (!fresh(m)) {
+  return cached(battery_, [this](BatteryReadings &r) {
     std::string_view text;
-    BatteryReadings &r = m.value;
     r.haveApm = snapshot_.read(APMFILE, text);
     r.apmReadable = r.haveApm && parseApmCharge(text, r.apmCharge);
     r.supplies.clear();
     if (!r.haveApm)
       r.supplies = readPowerSupplies(paths_.powerSupply);
-    m.available = true;
-    m.generation = snapshot_.generation();
-  }
-  return &m.value;
+    return true;
+  });
 }
 const WirelessReadings *ProcSource::wireless() {
   return take(wireless_, WIRELESSFILE, [](std::string_view text, WirelessReadings &r) {
@@ -238,86 +234,55 @@ const WirelessReadings *ProcSource::wireless() {
 }
 // A file that cannot be opened leaves its resource unreadable.
 const PressureReadings *ProcSource::pressure() {
-  Memo<PressureReadings> &m = pressure_;
-  if (!fresh(m)) {
-    PressureReadings::Resource *resources[] = {&m.value.cpu, &m.value.memory, &m.value.io};
+  return cached(pressure_, [this](PressureReadings &r) {
+    PressureReadings::Resource *resources[] = {&r.cpu, &r.memory, &r.io};
     const char *const names[] = {"/cpu", "/memory", "/io"};
     std::string text;
     for (int i = 0; i < 3; i++)
       *resources[i] = readKernelFile(paths_.pressure + names[i], text)
                           ? parsePressure(text)
                           : PressureReadings::Resource();
-    m.available = true;
-    m.generation = snapshot_.generation();
-  }
-  return &m.value;
+    return true;
+  });
 }
 
 // ---- the newer readings, below /sys --------------------------------------------
 
 const FrequencyReadings *ProcSource::frequencies() {
-  if (!foundProcessors_) {
-    processorList_ = listProcessors(sys_);
-    foundProcessors_ = true;
-  }
-  Memo<FrequencyReadings> &m = frequencies_;
-  if (!fresh(m)) {
-    m.value = readFrequencies(sys_, processorList_);
-    m.available = true;
-    m.generation = snapshot_.generation();
-  }
-  return &m.value;
+  return overFound(processorList_, listProcessors, frequencies_,
+                   [this](const std::vector<unsigned> &processors, FrequencyReadings &r) {
+                     r = readFrequencies(sys_, processors);
+                   });
 }
 
 const std::vector<GpuReading> *ProcSource::gpus() {
-  if (!foundGpus_) {
-    gpuCards_ = listGpus(sys_);
-    foundGpus_ = true;
-  }
-  Memo<std::vector<GpuReading>> &m = gpus_;
-  if (!fresh(m)) {
-    m.value.clear();
-    for (const std::string &card : gpuCards_)
-      m.value.push_back(readGpu(sys_, card));
-    m.available = true;
-    m.generation = snapshot_.generation();
-  }
-  return &m.value;
+  return overFound(gpuCards_, listGpus, gpus_,
+                   [this](const std::vector<std::string> &cards, std::vector<GpuReading> &r) {
+                     r.clear();
+                     for (const std::string &card : cards)
+                       r.push_back(readGpu(sys_, card));
+                   });
 }
 
 const PowerReadings *ProcSource::power() {
-  if (!foundZones_) {
-    raplZones_ = listRaplPackages(sys_);
-    foundZones_ = true;
-  }
-  Memo<PowerReadings> &m = power_;
-  if (!fresh(m)) {
-    m.value.batteries = readBatteryDraw(sys_);
-    m.value.packages.clear();
-    for (const std::string &zone : raplZones_)
-      m.value.packages.push_back(readRaplZone(sys_, zone));
-    m.available = true;
-    m.generation = snapshot_.generation();
-  }
-  return &m.value;
+  return overFound(raplZones_, listRaplPackages, power_,
+                   [this](const std::vector<std::string> &zones, PowerReadings &r) {
+                     r.batteries = readBatteryDraw(sys_);
+                     r.packages.clear();
+                     for (const std::string &zone : zones)
+                       r.packages.push_back(readRaplZone(sys_, zone));
+                   });
 }
 
 const std::vector<FanReading> *ProcSource::fans() {
-  if (!foundFans_) {
-    fanSensors_ = listFans(sys_);
-    foundFans_ = true;
-  }
-  Memo<std::vector<FanReading>> &m = fans_;
-  if (!fresh(m)) {
-    m.value.clear();
-    for (const FanSensor &fan : fanSensors_) {
-      m.value.push_back(readFan(sys_, fan));
-      m.value.back().label = fan.label;
-    }
-    m.available = true;
-    m.generation = snapshot_.generation();
-  }
-  return &m.value;
+  return overFound(fanSensors_, listFans, fans_,
+                   [this](const std::vector<FanSensor> &sensors, std::vector<FanReading> &r) {
+                     r.clear();
+                     for (const FanSensor &fan : sensors) {
+                       r.push_back(readFan(sys_, fan));
+                       r.back().label = fan.label;
+                     }
+                   });
 }
 
 // Only /proc/net/dev names its interfaces; the older tables give none.
@@ -333,15 +298,13 @@ const NetDevReadings *ProcSource::interfaces() {
 
 // When the call fails there is no reading.
 const SwapReadings *ProcSource::swap() {
-  Memo<SwapReadings> &m = swap_;
-  if (!fresh(m)) {
+  return cached(swap_, [](SwapReadings &r) {
     struct sysinfo info = {};
-    m.available = sysinfo(&info) == 0;
-    if (m.available)
-      m.value = swapFromSysinfo(info.totalswap, info.freeswap, info.mem_unit);
-    m.generation = snapshot_.generation();
-  }
-  return m.available ? &m.value : nullptr;
+    if (sysinfo(&info) != 0)
+      return false;
+    r = swapFromSysinfo(info.totalswap, info.freeswap, info.mem_unit);
+    return true;
+  });
 }
 
 const RaidReadings *ProcSource::raid() {
@@ -422,27 +385,23 @@ std::string ProcSource::temperatureOrigin(const std::string &name) {
 // A limit that cannot be read is no limit.
 const TemperatureReading *ProcSource::temperature(const std::string &name) {
   TemperatureFiles &f = temperatureFiles(name);
-  Memo<TemperatureReading> &m = f.reading;
   if (!f.found)
     return nullptr;
-  if (!fresh(m)) {
+  return cached(f.reading, [&](TemperatureReading &r) {
     std::string_view text;
-    m.available = snapshot_.read(f.input.c_str(), text);
-    m.generation = snapshot_.generation();
-    if (!m.available)
-      return nullptr;
+    if (!snapshot_.read(f.input.c_str(), text))
+      return false;
     if (f.sensorTree) {
-      m.value = parseSensorTree(text);
-    } else {
-      TemperatureReading &r = m.value;
-      r = TemperatureReading();
-      r.label = f.label;
-      r.readable = readMillidegrees(std::string(text), r.degrees);
-      r.haveMax = !f.max.empty() && snapshot_.read(f.max.c_str(), text) &&
-                  readMillidegrees(std::string(text), r.max);
-      r.haveCrit = !f.crit.empty() && snapshot_.read(f.crit.c_str(), text) &&
-                   readMillidegrees(std::string(text), r.crit);
+      r = parseSensorTree(text);
+      return true;
     }
-  }
-  return m.available ? &m.value : nullptr;
+    r = TemperatureReading();
+    r.label = f.label;
+    r.readable = readMillidegrees(std::string(text), r.degrees);
+    r.haveMax = !f.max.empty() && snapshot_.read(f.max.c_str(), text) &&
+                readMillidegrees(std::string(text), r.max);
+    r.haveCrit = !f.crit.empty() && snapshot_.read(f.crit.c_str(), text) &&
+                 readMillidegrees(std::string(text), r.crit);
+    return true;
+  });
 }

@@ -43,34 +43,24 @@ public:
   bool offers(Reading kind) const override;
   std::string origin(Reading kind) const override;
 
-  const ProcessorReadings *processors() override;
-  const MemoryReadings *memory() override;
-  const MemoryReadings *memoryStat() override;
-  const PagingReadings *paging() override;
-  const LoadReadings *load() override;
-  const KernelVersion *version() override;
-  const InterruptReadings *interrupts() override;
-  const NetworkReadings *network() override;
-  const BatteryReadings *battery() override;
+  // This machine offers every kind of reading.
+#define VORKELL_PROC_ACCESSOR(kind, accessor, Struct, ...) const Struct *accessor() override;
+  VORKELL_READINGS(VORKELL_PROC_ACCESSOR, VORKELL_READING_NONE, VORKELL_PROC_ACCESSOR)
+#undef VORKELL_PROC_ACCESSOR
   const TemperatureReading *temperature(const std::string &name) override;
   bool hasTemperature(const std::string &name) override;
   std::string temperatureOrigin(const std::string &name) override;
-  const RaidReadings *raid() override;
-  const WirelessReadings *wireless() override;
-  const PressureReadings *pressure() override;
-  const SwapReadings *swap() override;
-
-  const FrequencyReadings *frequencies() override;
-  const std::vector<GpuReading> *gpus() override;
-  const PowerReadings *power() override;
-  const std::vector<FanReading> *fans() override;
-  const NetDevReadings *interfaces() override;
 
   // One reading with the generation of the snapshot it was taken at.
   template <class T> struct Memo {
     T value;
     unsigned long generation = 0;
     bool available = false;
+  };
+  // What a reading covers, found at its first request.
+  template <class T> struct Found {
+    T items;
+    bool done = false;
   };
 
 private:
@@ -111,12 +101,10 @@ private:
   std::string missingTemperature(const std::string &name);
 
   SysfsTree sys_;
-  // What the newer readings cover, found at their first request.
-  bool foundProcessors_ = false, foundGpus_ = false, foundZones_ = false,
-       foundFans_ = false;
-  std::vector<unsigned> processorList_;
-  std::vector<std::string> gpuCards_, raplZones_;
-  std::vector<FanSensor> fanSensors_;
+  // What the newer readings cover.
+  Found<std::vector<unsigned>> processorList_;
+  Found<std::vector<std::string>> gpuCards_, raplZones_;
+  Found<std::vector<FanSensor>> fanSensors_;
   Memo<FrequencyReadings> frequencies_;
   Memo<std::vector<GpuReading>> gpus_;
   Memo<PowerReadings> power_;
@@ -126,10 +114,17 @@ private:
   // Whether memo still holds for this tick; when not, it is marked as
   // taken now and the caller takes it afresh.
   template <class T> bool fresh(Memo<T> &memo);
+  // The one way a reading is kept for the tick: take(value) fills it when
+  // the memo does not hold, and says whether there is a reading at all.
+  template <class T, class Take> const T *cached(Memo<T> &memo, Take take);
   // The memo of a reading of one file: parse(text, value) when the file is
   // read afresh; null when it cannot be opened.
   template <class T, class Parse>
   const T *take(Memo<T> &memo, const char *path, Parse parse);
+  // A reading over what find(tree) found at the first request:
+  // read(items, value) when the memo does not hold.
+  template <class List, class T, class Find, class Read>
+  const T *overFound(Found<List> &found, Find find, Memo<T> &memo, Read read);
 };
 
 #endif

@@ -15,24 +15,14 @@ namespace vk {
 
 class FakeSource : public Source {
 public:
-  std::optional<ProcessorReadings> processorReadings;
-  std::optional<MemoryReadings> memoryReadings, memoryStatReadings;
-  std::optional<PagingReadings> pagingReadings;
-  std::optional<LoadReadings> loadReadings;
-  std::optional<KernelVersion> versionReading;
-  std::optional<InterruptReadings> interruptReadings;
-  std::optional<NetworkReadings> networkReadings;
-  std::optional<BatteryReadings> batteryReadings;
+  // Each reading as the test sets it, by its accessor's name
+  // (given.processors, given.interfaces, ...).
+  struct Given {
+#define VORKELL_FAKE_GIVEN(kind, accessor, Struct, ...) std::optional<Struct> accessor;
+    VORKELL_READINGS(VORKELL_FAKE_GIVEN, VORKELL_READING_NONE, VORKELL_FAKE_GIVEN)
+#undef VORKELL_FAKE_GIVEN
+  } given;
   std::map<std::string, TemperatureReading> temperatures;
-  std::optional<RaidReadings> raidReadings;
-  std::optional<WirelessReadings> wirelessReadings;
-  std::optional<PressureReadings> pressureReadings;
-  std::optional<FrequencyReadings> frequencyReadings;
-  std::optional<std::vector<GpuReading>> gpuReadings;
-  std::optional<PowerReadings> powerReadings;
-  std::optional<std::vector<FanReading>> fanReadings;
-  std::optional<NetDevReadings> interfaceReadings;
-  std::optional<SwapReadings> swapReadings;
   double clock = 1000;
 
   void begin() override {}
@@ -44,15 +34,10 @@ public:
   // Named as on this machine, so that messages read as the program's own.
   std::string origin(Reading kind) const override { return procOrigin(kind); }
 
-  const ProcessorReadings *processors() override { return get(processorReadings); }
-  const MemoryReadings *memory() override { return get(memoryReadings); }
-  const MemoryReadings *memoryStat() override { return get(memoryStatReadings); }
-  const PagingReadings *paging() override { return get(pagingReadings); }
-  const LoadReadings *load() override { return get(loadReadings); }
-  const KernelVersion *version() override { return get(versionReading); }
-  const InterruptReadings *interrupts() override { return get(interruptReadings); }
-  const NetworkReadings *network() override { return get(networkReadings); }
-  const BatteryReadings *battery() override { return get(batteryReadings); }
+#define VORKELL_FAKE_ACCESSOR(kind, accessor, Struct, ...) \
+  const Struct *accessor() override { return get(given.accessor); }
+  VORKELL_READINGS(VORKELL_FAKE_ACCESSOR, VORKELL_READING_NONE, VORKELL_FAKE_ACCESSOR)
+#undef VORKELL_FAKE_ACCESSOR
   const TemperatureReading *temperature(const std::string &name) override {
     auto t = temperatures.find(name);
     return t == temperatures.end() ? nullptr : &t->second;
@@ -61,15 +46,6 @@ public:
   std::string temperatureOrigin(const std::string &name) override {
     return std::string(SENSORSDIR) + "/*/" + name;
   }
-  const RaidReadings *raid() override { return get(raidReadings); }
-  const WirelessReadings *wireless() override { return get(wirelessReadings); }
-  const PressureReadings *pressure() override { return get(pressureReadings); }
-  const FrequencyReadings *frequencies() override { return get(frequencyReadings); }
-  const std::vector<GpuReading> *gpus() override { return get(gpuReadings); }
-  const PowerReadings *power() override { return get(powerReadings); }
-  const std::vector<FanReading> *fans() override { return get(fanReadings); }
-  const NetDevReadings *interfaces() override { return get(interfaceReadings); }
-  const SwapReadings *swap() override { return get(swapReadings); }
 
 private:
   template <class T> static const T *get(const std::optional<T> &r) {

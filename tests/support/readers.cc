@@ -184,11 +184,11 @@ void checkProcessorReadings(const ProcessorReadings &r, const std::string &text,
 
 Feed cpuReader() {
   auto source = std::make_shared<FakeSource>();
-  source->processorReadings = parseProcessorLines(fixture("cpu/twocpu.stat"));
+  source->given.processors = parseProcessorLines(fixture("cpu/twocpu.stat"));
   auto meter = placed(new CPUMeter(readerApplication(), *source, "cpu1"));
   return [meter, source](const std::string &text, Verdict &v) {
-    source->processorReadings = parseProcessorLines(text);
-    checkProcessorReadings(*source->processorReadings, text, v);
+    source->given.processors = parseProcessorLines(text);
+    checkProcessorReadings(*source->given.processors, text, v);
     meter->getcputime();
     v.drawable(*meter);
     v.fieldsAtLeastZero(*meter, 0, 3);
@@ -199,10 +199,10 @@ Feed cpuReader() {
 
 Feed memReader() {
   auto source = std::make_shared<FakeSource>();
-  source->memoryReadings = parseMeminfo(fixture("mem/meminfo"));
-  source->memoryStatReadings = parseMeminfo(fixture("mem/memstat"));
+  source->given.memory = parseMeminfo(fixture("mem/meminfo"));
+  source->given.memoryStat = parseMeminfo(fixture("mem/memstat"));
   auto five = placed(new MemMeter(readerApplication(), *source));
-  source->memoryStatReadings.reset();
+  source->given.memoryStat.reset();
   auto four = placed(new MemMeter(readerApplication(), *source));
   return [five, four, source](const std::string &text, Verdict &v) {
     MemoryReadings r = parseMeminfo(text);
@@ -214,16 +214,16 @@ Feed memReader() {
               "key '" + value.key + "' begins no line");
     }
     // As meminfo and as memstat of the meter taking samples.
-    source->memoryReadings = r;
-    source->memoryStatReadings = parseMeminfo(fixture("mem/memstat"));
+    source->given.memory = r;
+    source->given.memoryStat = parseMeminfo(fixture("mem/memstat"));
     five->getmeminfo();
     v.drawable(*five);
-    source->memoryReadings = parseMeminfo(fixture("mem/meminfo"));
-    source->memoryStatReadings = r;
+    source->given.memory = parseMeminfo(fixture("mem/meminfo"));
+    source->given.memoryStat = r;
     five->getmeminfo();
     v.drawable(*five);
     five->drawfields(0);
-    source->memoryReadings = r;
+    source->given.memory = r;
     four->getmeminfo();
     v.drawable(*four);
     four->drawfields(0);
@@ -254,7 +254,7 @@ Feed pageReader() {
 
 Feed diskReader() {
   auto source = std::make_shared<FakeSource>();
-  source->pagingReadings = PagingReadings();
+  source->given.paging = PagingReadings();
   auto meter = placed(new DiskMeter(readerApplication(), *source, 10000000));
   return [meter, source](const std::string &text, Verdict &v) {
     for (const PagingReadings &c : {parseVmstat(text), parseStatPaging(text)}) {
@@ -455,8 +455,8 @@ Feed versionReader() {
 
 Feed intReader() {
   auto source = std::make_shared<FakeSource>();
-  source->versionReading = parseVersion(kLiveVersion);
-  source->interruptReadings = parseInterrupts(kLiveInterrupts, false, 2);
+  source->given.version = parseVersion(kLiveVersion);
+  source->given.interrupts = parseInterrupts(kLiveInterrupts, false, 2);
   auto meter = placed(new IntMeter(readerApplication(), *source, 1));
   const int maxIrq = InterruptReadings::MAX_IRQ;
   return [meter, source, maxIrq](const std::string &text, Verdict &v) {
@@ -473,8 +473,8 @@ Feed intReader() {
     v.within("row", meter->numbits(), 1, maxIrq + 1);
 
     // Sized from this copy.
-    source->versionReading = parseVersion("Linux version 2.0.36\n");
-    source->interruptReadings = parseInterrupts(text, true, 1);
+    source->given.version = parseVersion("Linux version 2.0.36\n");
+    source->given.interrupts = parseInterrupts(text, true, 1);
     IntMeter fresh(readerApplication(), *source, 0);
     v.within("fresh row", fresh.numbits(), 1, maxIrq + 1);
     fresh.getirqs();
@@ -669,15 +669,15 @@ Feed pressureReader() {
 // line goes missing whenever the mangling takes it.
 Feed cpuAllTimesReader() {
   auto source = std::make_shared<FakeSource>();
-  source->processorReadings = parseProcessorLines(fixture("cpu/alltimes.stat"));
+  source->given.processors = parseProcessorLines(fixture("cpu/alltimes.stat"));
   auto meter = placed(new CPUMeter(readerApplication(), *source, "cpu0", true));
-  source->processorReadings = parseProcessorLines(fixture("cpu/offline.stat"));
+  source->given.processors = parseProcessorLines(fixture("cpu/offline.stat"));
   auto offline = placed(new CPUMeter(readerApplication(), *source, "cpu4", true));
   ProcessorReadings table; // kept from one text to the next, as the source keeps it
   return [meter, offline, source, table](const std::string &text, Verdict &v) mutable {
     parseProcessorLines(text, table);
     checkProcessorReadings(table, text, v);
-    source->processorReadings = table;
+    source->given.processors = table;
     for (const auto &m : {meter, offline}) {
       m->getcputime();
       v.drawable(*m);

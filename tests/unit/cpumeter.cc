@@ -259,13 +259,13 @@ protected:
   }
 
   void make(const char *name, const std::string &stat, bool allTimes = false) {
-    source_.processorReadings = parseProcessorLines(stat);
+    source_.given.processors = parseProcessorLines(stat);
     meter_.reset(new CPUMeter(app_, source_, name, allTimes));
     vk::placeMeter(*meter_);
   }
   // One sample of a line "cpu0 user nice system idle".
   void sample(const std::string &line) {
-    source_.processorReadings = parseProcessorLines(line);
+    source_.given.processors = parseProcessorLines(line);
     meter_->getcputime();
   }
   void expectFields(float u, float n, float s, float f) {
@@ -352,7 +352,7 @@ TEST_F(CPU, LargeCountersKeepSmallDifferences) {
 TEST_F(CPU, FollowsItsLineWhenProcessorsGoOfflineAndOnline) {
   const std::string all = fixture("offline.stat");
   std::unique_ptr<CPUMeter> cpu2, cpu4;
-  source_.processorReadings = parseProcessorLines(all);
+  source_.given.processors = parseProcessorLines(all);
   cpu2.reset(new CPUMeter(app_, source_, "cpu2"));
   cpu4.reset(new CPUMeter(app_, source_, "cpu4"));
   vk::placeMeter(*cpu2);
@@ -360,7 +360,7 @@ TEST_F(CPU, FollowsItsLineWhenProcessorsGoOfflineAndOnline) {
   EXPECT_STREQ(cpu2->title(), "CPU2");
   EXPECT_EQ(cpu4->statLine(), 3);
   auto sample = [&](const std::string &text) {
-    source_.processorReadings = parseProcessorLines(text);
+    source_.given.processors = parseProcessorLines(text);
     cpu2->getcputime();
     cpu4->getcputime();
   };

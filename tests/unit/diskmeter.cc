@@ -129,7 +129,7 @@ protected:
   // The constructor samples the source, which has no counters yet; the
   // first record starts the fixture's series from c.
   std::unique_ptr<DiskMeter> make(float bandwidth, const PagingReadings &start) {
-    source_.pagingReadings = PagingReadings();
+    source_.given.paging = PagingReadings();
     std::unique_ptr<DiskMeter> m(new DiskMeter(app(), source_, bandwidth));
     m->checkResources();
     m->record(start, 1000000);

@@ -46,12 +46,12 @@ protected:
 
 TEST_F(Identity, EveryMeterHasItsNameTitleLegendAndPriority) {
   vk::FakeSource fake;
-  fake.processorReadings = parseProcessorLines(vk::readFile(fixture("cpu/twelvecpu.stat")));
-  fake.memoryReadings = parseMeminfo(vk::readFile(fixture("mem/meminfo")));
-  fake.pagingReadings = PagingReadings();
-  fake.swapReadings = SwapReadings();
-  fake.versionReading = parseVersion(vk::readFile(fixture("int/version-2.4")));
-  fake.interruptReadings =
+  fake.given.processors = parseProcessorLines(vk::readFile(fixture("cpu/twelvecpu.stat")));
+  fake.given.memory = parseMeminfo(vk::readFile(fixture("mem/meminfo")));
+  fake.given.paging = PagingReadings();
+  fake.given.swap = SwapReadings();
+  fake.given.version = parseVersion(vk::readFile(fixture("int/version-2.4")));
+  fake.given.interrupts =
       parseInterrupts(vk::readFile(fixture("int/interrupts-up16")), false, 1);
   ProcSource::Paths paths;
   paths.pressure = fixture("pressure/full");

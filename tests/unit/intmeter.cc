@@ -142,9 +142,9 @@ protected:
   // A meter made on these copies of /proc/version and /proc/interrupts.
   std::unique_ptr<IntMeter> makeFrom(const std::string &version,
                                      const std::string &interrupts, int cpu = 0) {
-    source_.versionReading = parseVersion(version);
-    source_.interruptReadings =
-        parseInterrupts(interrupts, !(source_.versionReading->number > 2.0f), cpu + 1);
+    source_.given.version = parseVersion(version);
+    source_.given.interrupts =
+        parseInterrupts(interrupts, !(source_.given.version->number > 2.0f), cpu + 1);
     std::unique_ptr<IntMeter> m(new IntMeter(app_, source_, cpu));
     vk::placeMeter(*m);
     return m;
@@ -231,9 +231,9 @@ TEST_F(Interrupts, EachProcessorReadsItsOwnColumn) {
 TEST_F(Interrupts, TheRowOfAllProcessorsLightsALineAnyOfThemTook) {
   InterruptParser parser;
   std::string text = fixture("interrupts-smp");
-  source_.versionReading = parseVersion(fixture("version-2.6"));
-  source_.interruptReadings.emplace();
-  parser.parse(text, false, 2, *source_.interruptReadings);
+  source_.given.version = parseVersion(fixture("version-2.6"));
+  source_.given.interrupts.emplace();
+  parser.parse(text, false, 2, *source_.given.interrupts);
   IntMeter all(app_, source_, IntMeter::ALL_PROCESSORS);
   IntMeter first(app_, source_, 0, "INT0");
   vk::placeMeter(all);
@@ -246,14 +246,14 @@ TEST_F(Interrupts, TheRowOfAllProcessorsLightsALineAnyOfThemTook) {
   EXPECT_EQ(lit(all), "11000000100000100001");
   EXPECT_EQ(all.count(14), 56789u + 98765u);
   // Nothing changed: every cell dark.
-  parser.parse(text, false, 2, *source_.interruptReadings);
+  parser.parse(text, false, 2, *source_.given.interrupts);
   all.checkevent();
   first.checkevent();
   EXPECT_EQ(lit(all), "00000000000000000000");
   // IRQ 9 on the second processor only.
   text.replace(text.find("0          0   IO-APIC-level  acpi"), 34,
                "0          5   IO-APIC-level  acpi");
-  parser.parse(text, false, 2, *source_.interruptReadings);
+  parser.parse(text, false, 2, *source_.given.interrupts);
   all.checkevent();
   first.checkevent();
   EXPECT_EQ(lit(all), "00000000010000000000");

@@ -121,10 +121,10 @@ protected:
     meter_->getmeminfo();
   }
   void give(const std::string &meminfo, const std::string &memstat) {
-    source_.memoryReadings = parseMeminfo(meminfo);
-    source_.memoryStatReadings.reset();
+    source_.given.memory = parseMeminfo(meminfo);
+    source_.given.memoryStat.reset();
     if (!memstat.empty())
-      source_.memoryStatReadings = parseMeminfo(memstat);
+      source_.given.memoryStat = parseMeminfo(memstat);
   }
   void expectFields(const std::vector<double> &f, double total) {
     ASSERT_EQ(meter_->numfields(), (int)f.size());
