@@ -317,6 +317,8 @@ static long long monotonicMicros() {
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+static double monotonicSeconds() { return monotonicMicros() / 1e6; }
+
 // The sampling deadline after the one just met: one period on, so neither
 // event handling nor the time sampling takes shifts the rate.  After a
 // stall of more than a period the count starts afresh from now instead of
@@ -409,21 +411,44 @@ void Vorkell::sample() {
     sampleMeters();
 }
 
+double Vorkell::staleAfter(const Meter &m) const {
+  double period = std::max(1, m.priority()) * (sleepSec_ + sleepUsec_ / 1e6);
+  if (HostSource *remote = host())
+    period = std::max(period, remote->poller().periodSeconds());
+  return 3 * period;
+}
+
+void Vorkell::hidden() {
+  if (hiddenAt_ < 0)
+    hiddenAt_ = monotonicSeconds();
+}
+
 void Vorkell::sampleMeters() {
   SourceTick files(*source_); // meters due in this tick share each file's text
+  const double now = monotonicSeconds();
+  if (hiddenAt_ >= 0) {
+    for (auto &m : meters_)
+      m->postponeAge(now - hiddenAt_);
+    hiddenAt_ = -1;
+  }
   // A meter whose turn comes while the readings are those it took last
   // (another machine's, between two fetches) keeps its picture and takes
   // the next new ones as soon as they come.
   unsigned long readings = source_->readingsSerial();
   for (size_t i = 0; i < meters_.size(); i++) {
     Turn &turn = turns_[i];
-    if (meters_[i]->due())
+    Meter *m = meters_[i].get();
+    if (m->due())
       turn.owed = true;
     if (turn.owed && turn.seen != readings) {
       turn.owed = false;
       turn.seen = readings;
-      meters_[i]->checkevent();
+      m->beginTurn();
+      m->checkevent();
+      if (m->tookReading())
+        m->markFresh(now);
     }
+    m->checkAge(now, staleAfter(*m));
   }
 }
 
@@ -474,9 +499,14 @@ void Vorkell::keyPressEvent(XEvent &event) {
 void Vorkell::visibilityEvent(XEvent &event) {
   windowState_.partlyObscured = event.xvisibility.state == VisibilityPartiallyObscured;
   windowState_.visible = event.xvisibility.state != VisibilityFullyObscured;
+  if (!windowState_.visible)
+    hidden();
 }
 
-void Vorkell::unmapEvent(XEvent &) { windowState_.visible = false; }
+void Vorkell::unmapEvent(XEvent &) {
+  windowState_.visible = false;
+  hidden();
+}
 
 // ---- layout ----------------------------------------------------------------
 

@@ -129,6 +129,12 @@ private:
   void scaleMargins();
   void fullRedraw();
   void sampleMeters();
+  // How old a meter's reading may grow before it is drawn stale: three of
+  // its periods, and of the source's own when readings come on that.
+  double staleAfter(const Meter &m) const;
+  // The window cannot be seen from now: the readings' age stops meanwhile.
+  void hidden();
+  double hiddenAt_ = -1; // monotonic seconds, while hidden
   // tick without its flush: the loop's wait flushes next.
   void sample();
 

@@ -64,7 +64,7 @@ void BitFieldMeter::setfieldlegend(const char *text) {
 }
 
 void BitFieldMeter::drawfields(int mandatory) {
-  if (total_ == 0)
+  if (total_ == 0 || (stale_ && !mandatory))
     return;
   const int half = width_ / 2;
   bar_.begin(x_ + half + 4, y_, height_ + 1, mandatory);
@@ -87,7 +87,8 @@ void BitFieldMeter::drawused(int mandatory) {
 
   char buf[10];
   formatUsed(buf, sizeof buf, usedformat_, usedvalue_, true);
-  drawUsedLabel(parent_, *this, onechar, xoffset, usedlabelcolor_, buf);
+  drawUsedLabel(parent_, *this, onechar, xoffset, usedlabelcolor_, stale_ ? STALE_USED : buf);
+  usedShownStale_ = stale_;
   shownused_ = usedvalue_;
 }
 
@@ -107,7 +108,7 @@ void BitFieldMeter::setBits(int startbit, unsigned char value) {
 }
 
 void BitFieldMeter::drawBits(int mandatory) {
-  if (bitcount_ <= 0)
+  if (bitcount_ <= 0 || (stale_ && !mandatory))
     return;
   // Equal cells; the row does not stretch to fill the left half.
   const int cw = (width_ / 2 - bitcount_ - 1) / bitcount_;
@@ -154,6 +155,9 @@ void BitFieldMeter::draw() {
   }
   drawBits(1);
   drawfields(1);
+  if (!stale_ && usedShownStale_ && dousedlegends_)
+    drawused(1);
+  drawStaleCover();
 }
 
 void BitFieldMeter::disableMeter() {

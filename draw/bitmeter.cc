@@ -61,6 +61,8 @@ void BitMeter::disableMeter() {
 }
 
 void BitMeter::drawBits(int mandatory) {
+  if (stale_ && !mandatory)
+    return;
   int left = x_;
   for (int i = 0; i < bitcount_; i++) {
     int right = (i == bitcount_ - 1)
@@ -95,4 +97,5 @@ void BitMeter::draw() {
       parent_->drawString(x_, y_ - 5, legend_);
   }
   drawBits(1);
+  drawStaleCover();
 }

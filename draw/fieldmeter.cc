@@ -286,6 +286,10 @@ template <class T> void FieldMeter<T>::draw() {
       drawlegend();
   }
   drawfields(1);
+  // A live meter with no total yet paints no field, and so no label.
+  if (!stale_ && usedShownStale_ && dousedlegends_)
+    drawused(1);
+  drawStaleCover();
 }
 
 template <class T> void FieldMeter<T>::drawlegend() {
@@ -293,7 +297,8 @@ template <class T> void FieldMeter<T>::drawlegend() {
 }
 
 template <class T> void FieldMeter<T>::drawfields(int mandatory) {
-  if (total_ == 0)
+  // A stale picture stays until the meter is drawn whole.
+  if (total_ == 0 || (stale_ && !mandatory))
     return;
   bar_.begin(x_, y_, height_ + 1, mandatory);
   for (int i = 0; i < numfields_; i++) {
@@ -316,7 +321,8 @@ template <class T> void FieldMeter<T>::drawused(int mandatory) {
 
   char buf[10];
   formatUsed(buf, sizeof buf, usedformat_, usedvalue_);
-  drawUsedLabel(parent_, *this, onechar, xoffset, usedlabelcolor_, buf);
+  drawUsedLabel(parent_, *this, onechar, xoffset, usedlabelcolor_, stale_ ? STALE_USED : buf);
+  usedShownStale_ = stale_;
   shownused_ = usedvalue_;
 }
 

@@ -31,6 +31,8 @@ template <class T> void FieldMeterDecay<T>::allocDecay(int n) {
 }
 
 template <class T> void FieldMeterDecay<T>::drawfields(int mandatory) {
+  if (this->stale_ && !mandatory)
+    return;
   if (!dodecay_) {
     lower_.forget(); // the plain bar paints over the lower half
     FieldMeter<T>::drawfields(mandatory);

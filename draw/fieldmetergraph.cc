@@ -72,8 +72,10 @@ template <class T> void FieldMeterGraph<T>::drawfields(int mandatory) {
     FieldMeterDecay<T>::drawfields(mandatory);
     return;
   }
-  if (!(this->total_ > 0))
+  if (!(this->total_ > 0) || (this->stale_ && !mandatory))
     return;
+  // A stale picture records no column: the history shows when it stopped.
+  const bool record = !this->stale_;
 
   const int nf = this->numfields_;
   if (history_ && historyfields_ != nf)
@@ -86,7 +88,7 @@ template <class T> void FieldMeterGraph<T>::drawfields(int mandatory) {
     historyfields_ = nf;
   }
 
-  if (newestcol_ >= numcols_) {
+  if (record && newestcol_ >= numcols_) {
     if (history_)
       for (int c = 0; c < numcols_ - 1; c++)
         for (int j = 0; j < nf; j++)
@@ -94,7 +96,7 @@ template <class T> void FieldMeterGraph<T>::drawfields(int mandatory) {
     newestcol_ = numcols_ - 1;
   }
 
-  if (history_) {
+  if (record && history_) {
     for (int j = 0; j < nf; j++) {
       float f = (float)(this->fields_[j] / this->total_);
       if (f <= 0)
@@ -106,7 +108,7 @@ template <class T> void FieldMeterGraph<T>::drawfields(int mandatory) {
   }
 
   XWin *app = this->parent_;
-  if (mayScroll()) {
+  if (record && mayScroll()) {
     int step = this->width_ / numcols_;
     if (step == 0)
       step = 1;
@@ -121,7 +123,8 @@ template <class T> void FieldMeterGraph<T>::drawfields(int mandatory) {
       drawBar(c);
   }
 
-  newestcol_++;
+  if (record)
+    newestcol_++;
   app->setStipple(0);
   if (this->dousedlegends_)
     this->drawused(mandatory);

@@ -99,3 +99,39 @@ void Meter::legend(const char *text) {
   delete[] legend_;
   legend_ = copy;
 }
+
+void Meter::markFresh(double now) {
+  freshAt_ = now;
+  if (stale_) {
+    stale_ = false;
+    // A bar with nothing to draw yet (no total) must not keep the hatching.
+    if (window_->exposedOnce && window_->visible)
+      parent_->clear(x_, y_, width_ + 1, height_ + 1);
+    redrawWhole();
+  }
+}
+
+void Meter::checkAge(double now, double limit) {
+  if (freshAt_ < 0)
+    freshAt_ = now;
+  if (!stale_ && now - freshAt_ > limit) {
+    stale_ = true;
+    redrawWhole();
+  }
+}
+
+void Meter::postponeAge(double seconds) {
+  if (freshAt_ >= 0 && seconds > 0)
+    freshAt_ += seconds;
+}
+
+// Only on a window already drawn: an exposure draws it whole anyway.
+void Meter::redrawWhole() {
+  if (window_->exposedOnce && window_->visible)
+    draw();
+}
+
+void Meter::drawStaleCover() {
+  if (stale_ && width_ >= 0 && height_ >= 0)
+    parent_->fillHatched(x_, y_, width_ + 1, height_ + 1, parent_->bgPixel());
+}

@@ -68,6 +68,25 @@ public:
   int priority() const { return priority_; }
   int counter() const { return counter_; }
 
+  // ---- readings that stop coming ----
+  // A meter calls this in its turn when it has no new reading to draw (its
+  // file went away, its machine does not answer): the turn is not fresh.
+  void readingMissing() { missing_ = true; }
+  // The loop's side of a turn: before checkevent, and after it whether the
+  // meter took a fresh reading.
+  void beginTurn() { missing_ = false; }
+  bool tookReading() const { return !missing_; }
+  // The reading drawn was taken at now (seconds on a steady clock).  A
+  // stale meter is drawn live again.
+  void markFresh(double now);
+  // A meter whose reading is older than limit seconds at now draws plainly
+  // not live (its bar hatched, its used label "--") until markFresh.  The
+  // clock starts at the first call.
+  void checkAge(double now, double limit);
+  // Time the window was hidden does not age the reading.
+  void postponeAge(double seconds);
+  bool stale() const { return stale_; }
+
 protected:
   XWin *parent_;
   const WindowState *window_;
@@ -85,8 +104,20 @@ protected:
   virtual void takeCommonResource(CommonKey key, const char *value);
   // The pixels of the colours that keys name, allocated in their order.
   void allocColors(const char *const *keys, int n, unsigned long *pixels);
+  // The stale look over the bar, every drawing family's: every other pixel
+  // of the bar in the background colour.  Nothing while the meter is live.
+  void drawStaleCover();
+  // What a used label shows instead of its number while stale.
+  static constexpr const char *STALE_USED = "--";
+
+  bool stale_ = false;
+  bool usedShownStale_ = false; // the used label shows STALE_USED
 
 private:
+  bool missing_ = false;
+  double freshAt_ = -1; // no clock yet
+  void redrawWhole();
+
   Meter(const Meter &) = delete;
   Meter &operator=(const Meter &) = delete;
 };

@@ -111,6 +111,8 @@ XWin::~XWin() {
   for (Pixmap p : stipples_)
     if (p)
       XFreePixmap(display_, p);
+  if (hatch_)
+    XFreePixmap(display_, hatch_);
   if (gc_)
     XFreeGC(display_, gc_);
   font_.unload(); // while the connection is open
@@ -541,6 +543,28 @@ void XWin::setStipple(int n) {
   XGCValues values;
   values.fill_style = FillOpaqueStippled;
   XChangeGC(display_, gc_, GCFillStyle, &values);
+}
+
+void XWin::fillHatched(int x, int y, int width, int height, unsigned long pixel) {
+  if (width <= 0 || height <= 0)
+    return;
+  if (!hatch_) {
+    static const char checker[] = {0x01, 0x02};
+    hatch_ = XCreateBitmapFromData(display_, window_, checker, 2, 2);
+  }
+  unsigned long before = foreground_;
+  XGCValues values;
+  XGetGCValues(display_, gc_, GCFillStyle | GCStipple | GCTileStipXOrigin | GCTileStipYOrigin,
+               &values);
+  setForeground(pixel);
+  XSetStipple(display_, gc_, hatch_);
+  XSetTSOrigin(display_, gc_, 0, 0);
+  XSetFillStyle(display_, gc_, FillStippled);
+  XFillRectangle(display_, window_, gc_, x, y, width, height);
+  XChangeGC(display_, gc_, GCFillStyle | GCTileStipXOrigin | GCTileStipYOrigin, &values);
+  if (stippleEnabled_ && values.fill_style != FillSolid)
+    XSetStipple(display_, gc_, values.stipple);
+  setForeground(before);
 }
 
 void XWin::drawString(int x, int y, const char *text) {

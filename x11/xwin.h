@@ -89,6 +89,9 @@ public:
   void drawFilledRectangle(int x, int y, int width, int height) {
     XFillRectangle(display_, window_, gc_, x, y, width, height);
   }
+  // Every other pixel of the rectangle, in a checkerboard, in pixel; the
+  // others keep what they show.  Stippling need not be enabled.
+  void fillHatched(int x, int y, int width, int height, unsigned long pixel);
   void clear() { XClearWindow(display_, window_); }
   void clear(int x, int y, int width, int height) {
     XClearArea(display_, window_, x, y, width, height, False);
@@ -140,6 +143,7 @@ protected:
   Xrm *xrm_;
   int stippleEnabled_;
   Pixmap stipples_[4]; // made only when stippling is enabled
+  Pixmap hatch_ = 0;    // fillHatched's checkerboard, made at its first use
   // The last wait's poll found the connection not readable with nothing
   // queued, and nothing has read from it since.
   bool nothingToRead_ = false;

@@ -52,6 +52,8 @@ public:
   // The last good reading; counted up by each one.
   const HostReading &latest() const { return latest_; }
   unsigned long generation() const { return generation_; }
+  // Seconds between the starts of two fetches.
+  double periodSeconds() const { return period_ / 1e6; }
   const HostAddress &address() const { return fetcher_.address(); }
 
   // The reason a good HTTP answer is still no reading.
