@@ -24,7 +24,6 @@ public:
   // Takes the batteries of the power supply class as the current sample.
   void takeBatteries(const BatteryState &state);
 
-  unsigned long leftPixel() const { return leftPixel_; }
   unsigned long chargePixel() const { return chargePixel_; }
 
 protected:

@@ -51,8 +51,6 @@ private:
   // a float holds exactly, and the differences would be rounded away.
   double cpuTimes_[2][ALL_TIMES_FIELDS];
   int slot_;
-
-  void startReadings();
 };
 
 // The colour keys it reads; its descriptor gives their defaults.

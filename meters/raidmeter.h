@@ -28,7 +28,6 @@ public:
   bool disabled() const { return disabled_; }
   // The last reading came in the mainline format.
   bool mainline() const { return mainline_; }
-  const RaidArray &mdArray() const { return md_; }
 
 private:
   Source &source_;

@@ -6,8 +6,7 @@
 LList::LList() : LList(nullptr) {}
 
 LList::LList(CompareFn compare)
-    : count_(0), head_(nullptr), tail_(nullptr), cursors_{nullptr, nullptr, nullptr, nullptr},
-      compare_(compare) {}
+    : count_(0), head_(nullptr), tail_(nullptr), compare_(compare) {}
 
 LList::~LList() {
   while (tail_ != nullptr)
@@ -26,31 +25,20 @@ int LList::push(void *data) {
   return 1;
 }
 
-int LList::putontop(void *data) {
-  LNode *node = new LNode(data);
-  node->next_ = head_;
-  if (head_ != nullptr)
-    head_->prev_ = node;
-  else
-    tail_ = node;
-  head_ = node;
-  count_++;
-  return 1;
-}
-
 int LList::insert(void *data, void *key) {
   LNode *before = head_;
   while (before != nullptr && compare_(before->data_, key) < 0)
     before = before->next_;
   if (before == nullptr)
     return push(data);
-  if (before == head_)
-    return putontop(data);
 
   LNode *node = new LNode(data);
   node->prev_ = before->prev_;
   node->next_ = before;
-  before->prev_->next_ = node;
+  if (before->prev_ != nullptr)
+    before->prev_->next_ = node;
+  else
+    head_ = node;
   before->prev_ = node;
   count_++;
   return 1;
@@ -58,19 +46,12 @@ int LList::insert(void *data, void *key) {
 
 void *LList::pop() { return tail_ == nullptr ? nullptr : unlink(tail_); }
 
-void *LList::dequeue() { return head_ == nullptr ? nullptr : unlink(head_); }
-
 void LList::remove(void *data) {
   for (LNode *node = head_; node != nullptr; node = node->next_)
     if (node->data_ == data) {
       unlink(node);
       return;
     }
-}
-
-void *LList::removematch(void *key) {
-  LNode *node = findnode(key);
-  return node == nullptr ? nullptr : unlink(node);
 }
 
 void *LList::deletenode(LNode *node) {
@@ -121,26 +102,12 @@ int LList::index(void *data) {
   return 0;
 }
 
-void LList::setc(int n, int c) { cursors_[c] = findnnode(n); }
-
-void *LList::findc(int c) { return cursors_[c] == nullptr ? nullptr : cursors_[c]->data_; }
-
-void LList::incc(int c) {
-  if (cursors_[c] != nullptr)
-    cursors_[c] = cursors_[c]->next_;
-}
-
-void LList::decc(int c) {
-  if (cursors_[c] != nullptr)
-    cursors_[c] = cursors_[c]->prev_;
-}
-
 void LList::save(int size, FILE *file) {
   int32_t count = count_;
   fwrite(&count, sizeof(count), 1, file);
-  for (setc(1, 0); cursors_[0] != nullptr; incc(0))
+  for (LNode *node = head_; node != nullptr; node = node->next_)
     if (size > 0)
-      fwrite(cursors_[0]->data_, size, 1, file);
+      fwrite(node->data_, size, 1, file);
 }
 
 // A file that ends early leaves the records read so far on the list and

@@ -22,12 +22,9 @@ public:
   virtual ~LList();
 
   int push(void *data);
-  int putontop(void *data);
   int insert(void *data, void *key);
   void *pop();
-  void *dequeue();
   void remove(void *data);
-  void *removematch(void *key);
   void *deletenode(LNode *node);
 
   void *find(void *key);
@@ -35,11 +32,6 @@ public:
   void *findn(int n);
   LNode *findnnode(int n);
   int index(void *data);
-
-  void setc(int n, int c);
-  void *findc(int c);
-  void incc(int c);
-  void decc(int c);
 
   void kill() {}
   void save(int size, FILE *file);
@@ -53,7 +45,6 @@ protected:
   int count_;
   LNode *head_;
   LNode *tail_;
-  LNode *cursors_[4];
   CompareFn compare_;
 
 private:
@@ -70,17 +61,13 @@ public:
   ~PLList() override {}
 
   int push(T data) { return LList::push((void *)data); }
-  int putontop(T data) { return LList::putontop((void *)data); }
   int insert(T data, void *key) { return LList::insert((void *)data, key); }
   T pop() { return (T)LList::pop(); }
-  T dequeue() { return (T)LList::dequeue(); }
   void remove(T data) { LList::remove((void *)data); }
-  T removematch(void *key) { return (T)LList::removematch(key); }
   T deletenode(LNode *node) { return (T)LList::deletenode(node); }
   T find(void *key) { return (T)LList::find(key); }
   T findn(int n) { return (T)LList::findn(n); }
   int index(T data) { return LList::index((void *)data); }
-  T findc(int c) { return (T)LList::findc(c); }
 };
 
 #endif

@@ -60,11 +60,6 @@ public:
     void *p = findn(n);
     return p == nullptr ? "null" : *(std::string *)p;
   }
-  std::string cursorAt(int n) {
-    setc(n, 2);
-    void *p = findc(2);
-    return p == nullptr ? "null" : *(std::string *)p;
-  }
 
 private:
   std::vector<std::string> fromHead_, fromTail_;
@@ -80,7 +75,6 @@ TEST(LList, PositionalLookupWalksFromTheNearerEnd) {
     for (int n = 1; n <= count; n++) {
       std::string expected = (n > count / 2 ? "tail " : "head ") + std::to_string(n);
       EXPECT_EQ(list.at(n), expected) << "count " << count << ", position " << n;
-      EXPECT_EQ(list.cursorAt(n), expected) << "count " << count << ", position " << n;
     }
   }
 }
@@ -102,43 +96,27 @@ TEST(LList, PositionalLookupOnListsOfOneToSix) {
   }
 }
 
-TEST(LList, PushPopDequeueOrder) {
+TEST(LList, PushPopOrder) {
   int a = 1, b = 2, c = 3;
   LList list;
   EXPECT_EQ(list.pop(), nullptr);
-  EXPECT_EQ(list.dequeue(), nullptr);
   EXPECT_EQ(list.push(&a), 1);
   list.push(&b);
   list.push(&c);
   EXPECT_EQ(contents(list), ptrs(&a, &b, &c));
 
   EXPECT_EQ(list.pop(), &c);
-  EXPECT_EQ(list.dequeue(), &a);
-  EXPECT_EQ(list.findn(1), &b);
-  EXPECT_EQ(contents(list), ptrs(&b));
+  EXPECT_EQ(list.findn(1), &a);
+  EXPECT_EQ(contents(list), ptrs(&a, &b));
 
   EXPECT_EQ(list.pop(), &b);
+  EXPECT_EQ(list.pop(), &a);
   EXPECT_EQ(contents(list), ptrs());
   EXPECT_EQ(list.pop(), nullptr);
-  EXPECT_EQ(list.dequeue(), nullptr);
 
   // The emptied list takes new elements normally.
   list.push(&c);
   EXPECT_EQ(contents(list), ptrs(&c));
-}
-
-TEST(LList, PutOnTop) {
-  int a = 1, b = 2, c = 3;
-  LList list;
-  EXPECT_EQ(list.putontop(&a), 1);
-  list.push(&b);
-  EXPECT_EQ(contents(list), ptrs(&a, &b));
-  list.putontop(&c);
-  EXPECT_EQ(contents(list), ptrs(&c, &a, &b));
-  EXPECT_EQ(list.dequeue(), &c);
-  EXPECT_EQ(list.pop(), &b);
-  EXPECT_EQ(list.pop(), &a);
-  EXPECT_EQ(contents(list), ptrs());
 }
 
 TEST(LList, OrderedInsertionKeepsAscendingOrder) {
@@ -200,12 +178,11 @@ TEST(LList, RemoveAndIndexByPointer) {
   EXPECT_EQ(list.index(&c), 0);
 }
 
-TEST(LList, FindAndRemoveMatchUseTheComparison) {
+TEST(LList, FindUsesTheComparison) {
   int a = 1, b = 2, b2 = 2, c = 3;
   LList list(ascending);
   int key = 2;
   EXPECT_EQ(list.find(&key), nullptr);
-  EXPECT_EQ(list.removematch(&key), nullptr);
 
   list.push(&a);
   list.push(&b);
@@ -213,18 +190,6 @@ TEST(LList, FindAndRemoveMatchUseTheComparison) {
   list.push(&c);
   EXPECT_EQ(list.find(&key), &b);
   EXPECT_EQ(list.findnode(&key)->data_, &b);
-
-  EXPECT_EQ(list.removematch(&key), &b);
-  EXPECT_EQ(contents(list), ptrs(&a, &b2, &c));
-  EXPECT_EQ(list.removematch(&key), &b2);
-  EXPECT_EQ(list.removematch(&key), nullptr);
-  EXPECT_EQ(contents(list), ptrs(&a, &c));
-
-  key = 3;
-  EXPECT_EQ(list.removematch(&key), &c);
-  key = 1;
-  EXPECT_EQ(list.removematch(&key), &a);
-  EXPECT_EQ(contents(list), ptrs());
 }
 
 TEST(LList, DeleteNode) {
@@ -242,43 +207,6 @@ TEST(LList, DeleteNode) {
   EXPECT_EQ(contents(list), ptrs());
 }
 
-TEST(LList, CursorsMoveIndependentlyAndStayNullOffTheEnds) {
-  int v[] = {1, 2, 3};
-  LList list;
-  for (int &x : v)
-    list.push(&x);
-  for (int c = 0; c < 4; c++)
-    EXPECT_EQ(list.findc(c), nullptr) << "cursor " << c << " starts null";
-
-  list.setc(1, 0);
-  list.setc(3, 1);
-  list.setc(4, 2);
-  list.setc(0, 3);
-  EXPECT_EQ(list.findc(0), &v[0]);
-  EXPECT_EQ(list.findc(1), &v[2]);
-  EXPECT_EQ(list.findc(2), nullptr);
-  EXPECT_EQ(list.findc(3), nullptr);
-
-  list.incc(0);
-  list.decc(1);
-  EXPECT_EQ(list.findc(0), &v[1]);
-  EXPECT_EQ(list.findc(1), &v[1]);
-
-  list.incc(0);
-  list.incc(0);
-  EXPECT_EQ(list.findc(0), nullptr) << "past the tail";
-  list.decc(0);
-  EXPECT_EQ(list.findc(0), nullptr) << "a null cursor stays null";
-  list.incc(0);
-  EXPECT_EQ(list.findc(0), nullptr);
-
-  list.decc(1);
-  list.decc(1);
-  EXPECT_EQ(list.findc(1), nullptr) << "before the head";
-  list.incc(1);
-  EXPECT_EQ(list.findc(1), nullptr) << "a null cursor stays null";
-}
-
 struct Record {
   int32_t id;
   char name[12];
@@ -290,7 +218,6 @@ FILE *savedRecords(const std::vector<Record> &records) {
     list.push((void *)&r);
   FILE *file = tmpfile();
   list.save(sizeof(Record), file);
-  EXPECT_EQ(list.findc(0), nullptr) << "save leaves cursor 0 null";
   rewind(file);
   return file;
 }
@@ -394,16 +321,16 @@ TEST(PLList, TypedFormKeepsItsElementType) {
   int a = 1, b = 2, c = 3;
   PLList<int *> list(ascending);
   list.push(&b);
-  list.putontop(&a);
+  list.insert(&a, &a);
   list.insert(&c, &c);
   int *first = list.findn(1);
   EXPECT_EQ(first, &a);
   EXPECT_EQ(list.index(&c), 3);
   int key = 2;
   EXPECT_EQ(list.find(&key), &b);
-  EXPECT_EQ(list.removematch(&key), &b);
   EXPECT_EQ(list.pop(), &c);
-  EXPECT_EQ(list.dequeue(), &a);
+  EXPECT_EQ(list.pop(), &b);
+  EXPECT_EQ(list.pop(), &a);
   EXPECT_EQ(list.pop(), nullptr);
 }
 
