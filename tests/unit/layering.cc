@@ -1,11 +1,13 @@
-// Each directory of the program includes only the directories below it:
-// util at the bottom, then x11, source, draw, meters and app on top.  An
-// include that reaches up, and a circle between the files of meters/, fail
-// here by file and line.
+// Each room of the program includes only the rooms below it: util at the
+// bottom, then x11 and source, then source/kernel and source/host beside
+// each other, draw, meters and app on top.  An include that reaches up or
+// across, and a circle between modules anywhere (a module is a header and
+// its source file), fail here by file and line.
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -19,9 +21,12 @@ namespace {
 
 const std::string kSource = VORKELL_SOURCE_DIR;
 
-// What the files of each directory may include besides their own.
+// What the files of each room may include besides their own.  The meters
+// and the drawing families see a source only through source/: what the
+// kernel or another machine gives them arrives as the structs of
+// source/readings.h.
 const std::map<std::string, std::set<std::string>> ALLOWED = {
-    {"app", {"x11", "draw", "meters", "source", "util"}},
+    {"app", {"x11", "draw", "meters", "source", "source/kernel", "source/host", "util"}},
     {"meters", {"draw", "source", "x11", "util"}},
     {"draw", {"x11", "util", "source"}},
     {"source", {"util"}},
@@ -31,24 +36,75 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"util", {}},
 };
 
+// Includes that still cross a line above, each to be moved behind
+// source/: the file and the header it includes.
+const std::set<std::pair<std::string, std::string>> PENDING = {
+    {"meters/freqmeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/netmeter.h", "source/kernel/network.h"},
+    {"meters/pagemeter.cc", "source/kernel/snapshot.h"},
+    {"meters/serialmeter.h", "source/kernel/serialport.h"},
+    {"meters/fanmeter.cc", "source/kernel/sensorname.h"},
+    {"meters/lmstemp.cc", "source/kernel/cannotopen.h"},
+    {"meters/lmstemp.cc", "source/kernel/sensorname.h"},
+    {"meters/cpumeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/gpumeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/pressuremeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/powermeter.cc", "source/kernel/rapl.h"},
+    {"meters/powermeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/diskmeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/loadmeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/btrymeter.h", "source/kernel/powersupply.h"},
+    {"meters/raidmeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/memmeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/intmeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/btrymeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/netmeter.cc", "source/kernel/netdev.h"},
+    {"meters/netmeter.cc", "source/kernel/cannotopen.h"},
+    {"meters/wirelessmeter.cc", "source/kernel/cannotopen.h"},
+    {"source/host/hostsource.cc", "source/kernel/kernelfile.h"},
+};
+
 struct Include {
   std::string file; // "meters/lmstemp.cc"
   int line;
   std::string target; // "source/kernel/hwmon.h"
 };
 
-std::vector<std::string> filesOf(const std::string &dir) {
-  std::vector<std::string> out;
+bool isDirectory(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The files of a room, and the rooms below it, which must be rooms too.
+void scan(const std::string &dir, std::vector<std::string> &files,
+          std::vector<std::string> &dirs) {
   DIR *d = opendir((kSource + "/" + dir).c_str());
   if (!d)
-    return out;
+    return;
+  dirs.push_back(dir);
   while (struct dirent *e = readdir(d)) {
     std::string n = e->d_name;
-    if (std::regex_match(n, std::regex(R"(.*\.(h|cc))")))
-      out.push_back(dir + "/" + n);
+    if (n == "." || n == "..")
+      continue;
+    if (isDirectory(kSource + "/" + dir + "/" + n))
+      scan(dir + "/" + n, files, dirs);
+    else if (std::regex_match(n, std::regex(R"(.*\.(h|cc))")))
+      files.push_back(dir + "/" + n);
   }
   closedir(d);
-  return out;
+}
+
+struct Tree {
+  std::vector<std::string> files, dirs;
+  Tree() {
+    for (const char *top : {"app", "x11", "draw", "meters", "source", "util"})
+      scan(top, files, dirs);
+  }
+};
+
+const Tree &tree() {
+  static const Tree t;
+  return t;
 }
 
 std::vector<Include> includesOf(const std::string &file) {
@@ -64,61 +120,102 @@ std::vector<Include> includesOf(const std::string &file) {
   return out;
 }
 
-std::string dirOf(const std::string &path) {
-  std::string::size_type slash = path.find('/');
+// The room of a path: everything before its last slash.
+std::string roomOf(const std::string &path) {
+  std::string::size_type slash = path.rfind('/');
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-TEST(Layering, NoDirectoryIncludesOneAboveIt) {
+// "app/vorkell.cc" and "app/vorkell.h" are the module "app/vorkell".
+std::string moduleOf(const std::string &path) {
+  return path.substr(0, path.rfind('.'));
+}
+
+// A path of the graph that comes back to where it started, or nothing.
+std::vector<std::string> findCircle(const std::map<std::string, std::set<std::string>> &edges) {
+  std::map<std::string, int> state; // 1 on the path, 2 done
+  std::vector<std::string> path, circle;
+  std::function<bool(const std::string &)> visit = [&](const std::string &node) {
+    if (state[node] == 1) {
+      auto start = std::find(path.begin(), path.end(), node);
+      circle.assign(start, path.end());
+      circle.push_back(node);
+      return true;
+    }
+    if (state[node] == 2)
+      return false;
+    state[node] = 1;
+    path.push_back(node);
+    auto it = edges.find(node);
+    if (it != edges.end())
+      for (const std::string &next : it->second)
+        if (visit(next))
+          return true;
+    path.pop_back();
+    state[node] = 2;
+    return false;
+  };
+  for (const auto &entry : edges)
+    if (visit(entry.first))
+      return circle;
+  return {};
+}
+
+std::string trail(const std::vector<std::string> &circle) {
+  std::string out;
+  for (const std::string &p : circle)
+    out += (out.empty() ? "" : " -> ") + p;
+  return out;
+}
+
+TEST(Layering, EveryDirectoryIsARoomAndTheRoomsStandInOneOrder) {
+  for (const std::string &dir : tree().dirs)
+    EXPECT_EQ(ALLOWED.count(dir), 1u) << dir << " is no room of the layering";
+  std::map<std::string, std::set<std::string>> below;
+  for (const auto &[room, allowed] : ALLOWED)
+    below[room] = allowed;
+  EXPECT_EQ(trail(findCircle(below)), "") << "the rooms themselves go round";
+}
+
+TEST(Layering, NoRoomIncludesOneAboveOrBesideIt) {
   int files = 0;
-  for (const auto &[dir, allowed] : ALLOWED) {
-    for (const std::string &file : filesOf(dir)) {
-      files++;
-      for (const Include &inc : includesOf(file)) {
-        std::string target = dirOf(inc.target);
-        EXPECT_TRUE(target == dir || allowed.count(target))
-            << inc.file << ":" << inc.line << " includes " << inc.target;
-      }
+  for (const std::string &file : tree().files) {
+    files++;
+    std::string room = roomOf(file);
+    auto allowed = ALLOWED.find(room);
+    ASSERT_NE(allowed, ALLOWED.end()) << room;
+    for (const Include &inc : includesOf(file)) {
+      std::string target = roomOf(inc.target);
+      if (PENDING.count({inc.file, inc.target}))
+        continue;
+      EXPECT_TRUE(target == room || allowed->second.count(target))
+          << inc.file << ":" << inc.line << " includes " << inc.target;
     }
   }
   EXPECT_GT(files, 50) << "the sources were not found under " << kSource;
 }
 
-// The includes between headers of meters/ form no circle.
-TEST(Layering, TheFilesOfMetersIncludeEachOtherWithoutACircle) {
-  std::map<std::string, std::vector<std::string>> edges;
-  for (const std::string &file : filesOf("meters"))
+// An include left pending must still be there: one that has moved is
+// taken off the list, so that it cannot come back unseen.
+TEST(Layering, EveryPendingIncludeIsStillMade) {
+  std::set<std::pair<std::string, std::string>> made;
+  for (const std::string &file : tree().files)
     for (const Include &inc : includesOf(file))
-      if (dirOf(inc.target) == "meters" && inc.target != file)
-        edges[file].push_back(inc.target);
-  std::map<std::string, int> state; // 1 on the path, 2 done
-  std::vector<std::string> path;
-  std::function<bool(const std::string &)> circle = [&](const std::string &f) {
-    if (state[f] == 1)
-      return true;
-    if (state[f] == 2)
-      return false;
-    state[f] = 1;
-    path.push_back(f);
-    for (const std::string &next : edges[f])
-      if (circle(next))
-        return true;
-    path.pop_back();
-    state[f] = 2;
-    return false;
-  };
-  for (const auto &entry : edges) {
-    // A source file includes its own header: that is no circle.
-    std::string f = entry.first;
-    if (f.size() > 3 && f.compare(f.size() - 3, 3, ".cc") == 0)
-      continue;
-    std::string trail;
-    bool found = circle(f);
-    for (const std::string &p : path)
-      trail += p + " -> ";
-    EXPECT_FALSE(found) << trail;
-    path.clear();
-  }
+      made.insert({inc.file, inc.target});
+  for (const auto &p : PENDING)
+    EXPECT_EQ(made.count(p), 1u) << p.first << " no longer includes " << p.second;
+}
+
+// The modules include each other without a circle, within a room and
+// across rooms.  A source file includes its own header: that is no circle.
+TEST(Layering, NoCircleOfModules) {
+  std::map<std::string, std::set<std::string>> edges;
+  for (const std::string &file : tree().files)
+    for (const Include &inc : includesOf(file))
+      if (ALLOWED.count(roomOf(inc.target)) && moduleOf(inc.target) != moduleOf(file))
+        edges[moduleOf(file)].insert(moduleOf(inc.target));
+  EXPECT_GT(edges.size(), 50u);
+  EXPECT_EQ(trail(findCircle(edges)), "");
 }
 
 } // namespace
