@@ -76,6 +76,8 @@ static XrmOptionDescRec GLOBAL_OPTIONS[] = {
   {(char *)"+usedlabels", (char *)"*usedlabels", XrmoptionNoArg, (XPointer) "True"},
   {(char *)"-samplesPerSec", (char *)"*samplesPerSec", XrmoptionSepArg, nullptr},
   {(char *)"-host", (char *)"*host", XrmoptionSepArg, nullptr},
+  {(char *)"-prometheus", (char *)"*prometheus", XrmoptionSepArg, nullptr},
+  {(char *)"-fleet", (char *)"*fleet", XrmoptionSepArg, nullptr},
 };
 
 // The options after the meters'.
@@ -101,7 +103,9 @@ static const char USAGE_HEAD[] =
     "  -vmargin n             top and bottom margin in pixels\n"
     "  -vspacing n            extra gap between rows in pixels\n"
     "  -samplesPerSec n       loop ticks per second (10)\n"
-    "  -host name             another machine's meters, from its node exporter\n";
+    "  -host name             another machine's meters, from its node exporter\n"
+    "  -prometheus URL        read machines through this Prometheus server\n"
+    "  -fleet selector        one row per machine the server's selector matches\n";
 
 static const char USAGE_MIDDLE[] =
     "  -xrm 'key: value'      one resource line, as in a resource file\n"

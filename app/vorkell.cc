@@ -1,9 +1,12 @@
 #include "app/vorkell.h"
 
 #include "app/MeterMaker.h"
+#include "app/fleetwindow.h"
 #include "app/metertable.h"
 #include "app/version.h"
 #include "app/naturalsize.h"
+#include "source/fleet/machinethroughserver.h"
+#include "source/fleet/promserver.h"
 #include "source/host/hostsource.h"
 #include "source/kernel/procsource.h"
 #include "draw/meter.h"
@@ -69,6 +72,11 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
 
   configure();
   init(argc, argv);
+  if (fleet_) {
+    // A click on a machine's row opens its own window.
+    addEvent(new Event(this, ButtonPress, static_cast<EventCallBack>(&Vorkell::buttonEvent)));
+    selectEvents(ButtonPressMask);
+  }
   setTitle();
   dolegends();
   resize();
@@ -100,6 +108,8 @@ bool Vorkell::configure() {
   // The meters read this machine's kernel files, or another's.
   if (!chooseSource())
     return false;
+  if (fleetAsked())
+    return configureFleet();
   {
     // Building the meters reads each kernel file once.
     SourceTick files(*source_);
@@ -133,6 +143,12 @@ void Vorkell::deleteMeters() {
 }
 
 void Vorkell::setTitle() {
+  if (fleet_) {
+    title_ = fleet_->title(getResourceOrUseDefault("title", nullptr));
+    hostAnswering_ = fleet_->poller().answering();
+    showTitle();
+    return;
+  }
   title_ = winname();
   hostAnswering_ = !host() || host()->poller().answering();
   showTitle();
@@ -161,24 +177,40 @@ static double secondsOf(const char *value, double fallback) {
 
 // Without a host, this machine's kernel files.  A host must answer once:
 // the meters are made to its shape.
-bool Vorkell::chooseSource() {
-  const char *name = getResourceOrUseDefault("host", nullptr);
-  if (!name || !*name) {
-    source_.reset(new ProcSource);
-    return true;
-  }
-  vk::HostAddress address;
-  std::string shown;
-  if (!vk::parseHostAddress(name, address, shown)) {
-    configError(1, "%s\n", vk::notHttpMessage(shown).c_str());
-    return false;
-  }
+vk::FetchOptions Vorkell::fetchOptions() const {
   vk::FetchOptions options;
   options.timeoutMs =
       std::max(1L, (long)(secondsOf(getResourceOrUseDefault("hostTimeout", nullptr), 2) * 1000));
   const char *caFile = getResourceOrUseDefault("hostCAFile", nullptr);
   if (caFile && *caFile)
     options.caFile = caFile;
+  return options;
+}
+
+bool Vorkell::chooseSource() {
+  const char *name = getResourceOrUseDefault("host", nullptr);
+  const char *server = getResourceOrUseDefault("prometheus", nullptr);
+  if (!name || !*name) {
+    source_.reset(new ProcSource);
+    return true;
+  }
+  vk::HostAddress address;
+  std::string shown;
+  vk::FetchOptions options = fetchOptions();
+  if (server && *server) {
+    // The machine as the server names it, read through the server.
+    vk::HostAddress prometheus;
+    std::string message;
+    if (!promServer(server, options, prometheus) ||
+        !vk::machineThroughServer(prometheus, options, name, address, message)) {
+      if (!message.empty())
+        configError(1, "%s\n", message.c_str());
+      return false;
+    }
+  } else if (!vk::parseHostAddress(name, address, shown)) {
+    configError(1, "%s\n", vk::notHttpMessage(shown).c_str());
+    return false;
+  }
   // As the sampling rate: at most 1000 a second, and nothing readable
   // means the default.
   double rate = strtod(getResourceOrUseDefault("hostSamplesPerSec", "1"), nullptr);
@@ -191,6 +223,109 @@ bool Vorkell::chooseSource() {
   }
   source_ = std::move(source);
   return true;
+}
+
+// The prometheus resource as an address, and the bearer token its
+// requests carry; false after the message when either is unusable.
+bool Vorkell::promServer(const char *resource, vk::FetchOptions &options,
+                         vk::HostAddress &server) const {
+  std::string shown;
+  if (!vk::parsePromServer(resource, server, shown)) {
+    configError(1, "vorkell: the prometheus server must be an http or https address: %s\n",
+                shown.c_str());
+    return false;
+  }
+  const char *tokenFile = getResourceOrUseDefault("prometheusTokenFile", nullptr);
+  vk::TokenFile token(tokenFile ? tokenFile : "");
+  std::string why;
+  if (!token.headers(options.headers, why)) {
+    configError(1, "vorkell: cannot read the token file %s\n", why.c_str());
+    return false;
+  }
+  return true;
+}
+
+// ---- a fleet ---------------------------------------------------------------
+
+// A fleet is one row per machine of a server, asked for with the fleet
+// resource (empty: every machine) beside prometheus; a host named as well
+// is that one machine's column instead.
+bool Vorkell::fleetAsked() const {
+  const char *server = getResourceOrUseDefault("prometheus", nullptr);
+  const char *host = getResourceOrUseDefault("host", nullptr);
+  return server && *server && getResourceOrUseDefault("fleet", nullptr) && !(host && *host);
+}
+
+bool Vorkell::configureFleet() {
+  checkOverallResources();
+  if (!fontLoaded())
+    return false;
+  dropPrivilegesForGood();
+  const char *resource = getResourceOrUseDefault("prometheus", "");
+  vk::FetchOptions options = fetchOptions();
+  vk::HostAddress server;
+  if (!promServer(resource, options, server))
+    return false;
+  vk::FleetOptions fleet;
+  fleet.selection.selector = getResourceOrUseDefault("fleet", "");
+  fleet.selection.range = getResourceOrUseDefault("fleetRange", "1m");
+  if (fleet.selection.range.empty() ||
+      fleet.selection.range.find_first_not_of("0123456789smhdwy") != std::string::npos)
+    fleet.selection.range = "1m";
+  fleet.meters = fleetMetersOf(getResourceOrUseDefault("fleetMeters", "cpu mem net disk"));
+  fleet.label = getResourceOrUseDefault("fleetLabel", "instance");
+  if (fleet.label.empty() || fleet.label.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
+    fleet.label = "instance";
+  double rate = strtod(getResourceOrUseDefault("fleetSamplesPerSec", "0.2"), nullptr);
+  fleet.refreshesPerSec = std::isnan(rate) || rate <= 0 ? 0.2 : std::min(rate, 100.0);
+  const char *tokenFile = getResourceOrUseDefault("prometheusTokenFile", nullptr);
+  fleet.tokenFile = tokenFile ? tokenFile : "";
+
+  FleetSettings settings;
+  settings.meters = fleet.meters;
+  settings.sort = getResourceOrUseDefault("fleetSort", "name");
+  if (settings.sort != "name" &&
+      std::find(fleet.meters.begin(), fleet.meters.end(), settings.sort) == fleet.meters.end()) {
+    warn("Warning:  fleetSort %s is neither name nor one of fleetMeters.  Using name.\n",
+         settings.sort.c_str());
+    settings.sort = "name";
+  }
+  settings.hMargin = hMargin_;
+  settings.vMargin = vMargin_;
+  settings.server = resource;
+  for (char *a : startArgs_)
+    if (a)
+      settings.args.push_back(a);
+
+  auto poller = std::make_unique<vk::FleetPoller>(server, options, fleet);
+  std::string message;
+  if (!poller->first(message)) {
+    configError(1, "%s\n", message.c_str());
+    return false;
+  }
+  fleet_ = std::make_unique<FleetWindow>(*this, std::move(poller), settings);
+  figureSize();
+  return !configTrialFailed();
+}
+
+// A refresh that ended shows in the rows and the title.
+void Vorkell::pollFleet(std::vector<pollfd> &fds) {
+  if (!fleet_->poller().advance(fds.data(), fds.size(), vk::monotonicMicrosNow()))
+    return;
+  if (fleet_->poller().answering())
+    fleet_->refreshed(windowState_.visible && windowState_.exposedOnce);
+  std::string before = title_;
+  bool answering = hostAnswering_;
+  title_ = fleet_->title(getResourceOrUseDefault("title", nullptr));
+  hostAnswering_ = fleet_->poller().answering();
+  if (title_ != before || answering != hostAnswering_)
+    showTitle();
+}
+
+void Vorkell::buttonEvent(XEvent &event) {
+  if (fleet_ && event.xbutton.button == Button1)
+    fleet_->open(event.xbutton.x, event.xbutton.y);
 }
 
 // ---- reload ----------------------------------------------------------------
@@ -217,6 +352,9 @@ void Vorkell::restore(const Settings &s) {
 // The new configuration is made whole beside the running one, which stays
 // untouched until it has succeeded: nothing is drawn or sampled meanwhile.
 void Vorkell::reload() {
+  // A fleet's window keeps the configuration it started with.
+  if (fleet_)
+    return;
   ConfigTrial trial("vorkell: reload: ");
   // The options given at start still apply; the parse takes them out of
   // its own copy.
@@ -369,6 +507,16 @@ void Vorkell::run() {
     long long wait = resourcesChanged_ ? 0
                      : windowState_.visible ? std::max(0LL, deadline - monotonicMicros())
                                             : -1;
+    if (fleet_) {
+      hostFds.clear();
+      fleet_->poller().addPollFds(hostFds);
+      long long fleetWait = fleet_->poller().waitMicros(vk::monotonicMicrosNow());
+      if (fleetWait >= 0 && (wait < 0 || fleetWait < wait))
+        wait = fleetWait;
+      waitForEvents(wait, &hostFds);
+      pollFleet(hostFds);
+      continue;
+    }
     HostSource *remote = host();
     if (!remote) {
       waitForEvents(wait);
@@ -454,6 +602,8 @@ void Vorkell::sampleMeters() {
 
 void Vorkell::fullRedraw() {
   clear();
+  if (fleet_)
+    fleet_->draw();
   for (std::unique_ptr<Meter> &meter : meters_)
     meter->draw();
   XFlush(display_);
@@ -538,6 +688,15 @@ int Vorkell::findy() const {
 
 void Vorkell::figureSize() {
   static bool firsttime = true;
+  if (fleet_) {
+    if (firsttime) {
+      firsttime = false;
+      fleet_->naturalSize(DisplayWidth(display_, DefaultScreen(display_)),
+                          DisplayHeight(display_, DefaultScreen(display_)), winWidth_,
+                          winHeight_);
+    }
+    return;
+  }
   if (showLabels_) {
     xOffset_ = textWidth(showUsedLabels_ ? TITLE_USED_TEMPLATE : TITLE_TEMPLATE);
     yOffset_ = legendLine(rowMetrics());
@@ -550,6 +709,10 @@ void Vorkell::figureSize() {
 }
 
 void Vorkell::resize() {
+  if (fleet_) {
+    fleet_->layout(winWidth_, winHeight_);
+    return;
+  }
   int n = meters_.empty() ? 1 : meterCount();
   int r = (winHeight_ - (vSpacing_ + 1) * (n - 1) - n * yOffset_ - 2 * vMargin_) / n;
   if (r < 2)

@@ -3,6 +3,7 @@
 
 #include "draw/meter.h"
 #include "app/naturalsize.h"
+#include "source/host/fetcher.h"
 #include "x11/Xrm.h"
 #include "x11/xwin.h"
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class FleetWindow;
 class HostSource;
 class Meter;
 class Source;
@@ -82,6 +84,8 @@ private:
   std::vector<char *> startArgs_;
   bool resourcesChanged_ = false; // the server's resources, since the last reload
   std::unique_ptr<Source> source_;
+  // The rows of a fleet, shown instead of the meters when asked for.
+  std::unique_ptr<FleetWindow> fleet_;
   bool hostAnswering_ = true;
   std::string title_; // without the mark of a host not answering
   std::vector<std::unique_ptr<Meter>> meters_; // in on-screen order, top row first
@@ -124,7 +128,14 @@ private:
   HostSource *host() const;
   // Reads another machine's meters when the host resource names one.
   bool chooseSource();
+  vk::FetchOptions fetchOptions() const;
+  bool promServer(const char *resource, vk::FetchOptions &options,
+                  vk::HostAddress &server) const;
   void showTitle();
+  bool fleetAsked() const;
+  bool configureFleet();
+  void pollFleet(std::vector<struct pollfd> &fds);
+  void buttonEvent(XEvent &event);
   void pollHost(HostSource &remote, std::vector<struct pollfd> &fds);
   void scaleMargins();
   void fullRedraw();

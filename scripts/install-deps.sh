@@ -11,6 +11,7 @@ run_packages=(
   cmake g++ make gzip
   libx11-dev libxpm-dev
   libcurl4-openssl-dev      # reading another host's node exporter over HTTP
+  rapidjson-dev     # the Prometheus server's JSON answers (header-only)
   xfonts-base       # the default font, 6x10
   libxft-dev pkgconf fonts-dejavu-core  # scalable text: Xft, fontconfig, a face to find
   xvfb x11-apps x11-utils xdotool imagemagick
@@ -19,6 +20,7 @@ run_packages=(
 # Testing, measuring and checking the package.
 test_packages=(
   prometheus-node-exporter  # the real exporter the tests read from
+  prometheus        # the real server the fleet tests read from (promtool too)
   openssl           # the TLS tests make their own certificate
   x11-xserver-utils  # xrdb: the tests set the server's resources with it
   libgtest-dev

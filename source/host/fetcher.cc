@@ -27,7 +27,9 @@ Fetcher::Fetcher(const HostAddress &address, const FetchOptions &options)
   api_->multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
 
   CURL *e = easy_;
-  api_->easy_setopt(e, CURLOPT_URL, address_.url.c_str());
+  if (address_.target.empty())
+    address_.target = address_.url;
+  api_->easy_setopt(e, CURLOPT_URL, address_.target.c_str());
   api_->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // Redirects are not followed: a 3xx is an answer like any other failure.
   api_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
@@ -44,9 +46,7 @@ Fetcher::Fetcher(const HostAddress &address, const FetchOptions &options)
     api_->easy_setopt(e, CURLOPT_USERNAME, address_.user.c_str());
     api_->easy_setopt(e, CURLOPT_PASSWORD, address_.password.c_str());
   }
-  // The plain text format, whatever else a newer exporter could offer.
-  headers_ = api_->slist_append(nullptr, "Accept: text/plain;version=0.0.4");
-  api_->easy_setopt(e, CURLOPT_HTTPHEADER, headers_);
+  applyHeaders();
   api_->easy_setopt(e, CURLOPT_USERAGENT, "vorkell");
   api_->easy_setopt(e, CURLOPT_WRITEFUNCTION, write);
   api_->easy_setopt(e, CURLOPT_WRITEDATA, this);
@@ -61,6 +61,33 @@ Fetcher::~Fetcher() {
   api_->easy_cleanup(easy_);
   api_->multi_cleanup(multi_);
   api_->slist_free_all(headers_);
+}
+
+void Fetcher::applyHeaders() {
+  curl_slist *old = headers_;
+  // The plain text format, whatever else a newer exporter could offer.
+  headers_ = api_->slist_append(nullptr, "Accept: text/plain;version=0.0.4");
+  for (const std::string &h : options_.headers)
+    headers_ = api_->slist_append(headers_, h.c_str());
+  api_->easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+  if (old)
+    api_->slist_free_all(old);
+}
+
+void Fetcher::retarget(const std::string &url) {
+  if (pending_)
+    return;
+  address_.target = url;
+  if (api_)
+    api_->easy_setopt(easy_, CURLOPT_URL, address_.target.c_str());
+}
+
+void Fetcher::setHeaders(const std::vector<std::string> &headers) {
+  if (pending_ || headers == options_.headers)
+    return;
+  options_.headers = headers;
+  if (api_)
+    applyHeaders();
 }
 
 bool Fetcher::start() {
@@ -149,7 +176,9 @@ void Fetcher::finish(int code) {
   result_.receivedMicros = monotonicMicrosNow();
   result_.reason = reasonFor(code);
   result_.ok = result_.reason.empty();
-  if (!result_.ok)
+  if (code == CURLE_OK && !tooLong_)
+    api_->easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &result_.status);
+  if (!result_.ok && result_.status == 0)
     std::string().swap(result_.body);
   api_->multi_remove_handle(multi_, easy_);
   pending_ = false;

@@ -36,6 +36,8 @@ struct FetchOptions {
   long timeoutMs = 2000;
   std::string caFile;         // empty: the system's certificates
   size_t maxBody = 16u << 20; // a longer body is a failed fetch
+  // Whole header lines besides the fetcher's own ("Authorization: ...").
+  std::vector<std::string> headers;
 };
 
 struct FetchResult {
@@ -45,6 +47,9 @@ struct FetchResult {
   // system's or libcurl's words ("Connection refused", "Timeout was
   // reached"), "HTTP status 500" or "body too long".
   std::string reason;
+  // The HTTP status when there was an answer (0 when none); an answer
+  // outside 2xx keeps its body, which may say why.
+  long status = 0;
   long long receivedMicros = 0; // monotonic clock when the response ended
 };
 
@@ -69,6 +74,11 @@ public:
   // descriptors among them are passed over).  Never waits itself.
   void advance(const pollfd *fds, size_t count);
 
+  // What the requests from the next start on ask for, and the extra
+  // header lines they carry; ignored while one is in flight.
+  void retarget(const std::string &url);
+  void setHeaders(const std::vector<std::string> &headers);
+
   // A whole request, waiting for its end: the time limit bounds it.
   FetchResult fetchNow();
 
@@ -90,6 +100,7 @@ private:
   bool tooLong_ = false;
   FetchResult result_;
 
+  void applyHeaders();
   void act(int fd, int mask);
   void collect();
   void finish(int code);

@@ -19,6 +19,10 @@ struct HostAddress {
   std::string password;
   bool hasCredentials = false;
   std::string name;     // the host alone, for the window's title
+  // Where the request goes when it is not url: a server's federation
+  // endpoint for one of the machines it scrapes, url then naming the
+  // machine in messages.
+  std::string target;
 };
 
 // False for an address that is not http or https (another scheme, a bad

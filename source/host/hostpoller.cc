@@ -8,6 +8,19 @@ namespace vk {
 
 const char HostPoller::NO_METRICS[] = "no node exporter metrics";
 
+// A server that hands on a machine's samples (federation) stamps each with
+// the time of its scrape: rates are taken over those, so that they move
+// once a scrape and never fall to zero between two.
+static bool sampleClock(const Exposition &e, double &seconds) {
+  for (const char *name : {"node_cpu_seconds_total", "node_time_seconds"})
+    if (const ExpositionSample *s = e.first(name))
+      if (s->hasTime) {
+        seconds = (double)s->timeMs / 1000;
+        return true;
+      }
+  return false;
+}
+
 HostPoller::HostPoller(const HostAddress &address, const FetchOptions &options,
                        double fetchesPerSec)
     : fetcher_(address, options) {
@@ -71,7 +84,8 @@ void HostPoller::take(FetchResult r) {
   }
   latest_.metrics = std::move(metrics);
   latest_.receivedMicros = r.receivedMicros;
-  latest_.hostClock = hostClock(latest_.metrics, latest_.clock);
+  latest_.hostClock = sampleClock(latest_.metrics, latest_.clock) ||
+                      hostClock(latest_.metrics, latest_.clock);
   if (!latest_.hostClock)
     latest_.clock = r.receivedMicros / 1e6;
   answering_ = true;

@@ -250,6 +250,7 @@ bool isOptionalKey(const std::string &key) {
   return key == "title" || key == "pixmapName" || key == "lmstempHighest" ||
          key == "windowType" || key == "windowHints" || key == "host" ||
          key == "hostSamplesPerSec" || key == "hostTimeout" || key == "hostCAFile" ||
+         key == "prometheus" || key == "prometheusTokenFile" || key.rfind("fleet", 0) == 0 ||
          std::regex_match(key, std::regex("lmstemp(Label)?[0-9]+"));
 }
 

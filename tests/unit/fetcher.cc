@@ -167,11 +167,18 @@ TEST(Fetcher, EachFaultHasItsReason) {
     FetchResult r = fetchOnce(addressOf(server.url()));
     EXPECT_EQ(r.ok, c.ok);
     EXPECT_EQ(r.reason, c.reason);
-    if (c.ok)
+    if (c.ok) {
       EXPECT_TRUE(vk::parseExposition(r.body).anyWithPrefix("node_"));
-    else
+    } else if (r.status == 0) {
       EXPECT_TRUE(r.body.empty());
+    }
   }
+  // An answer outside 2xx keeps its body: a server may say there why.
+  FaultServer server(vk::httpResponse("400 Bad Request", "{\"status\":\"error\"}"));
+  FetchResult r = fetchOnce(addressOf(server.url()));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.body, "{\"status\":\"error\"}");
 }
 
 // A body of garbage is fetched whole: it is the reading of it that finds

@@ -32,6 +32,7 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"source", {"util"}},
     {"source/kernel", {"source", "util"}},
     {"source/host", {"source", "util"}},
+    {"source/fleet", {"source", "util"}},
     {"x11", {"util"}},
     {"util", {}},
 };
