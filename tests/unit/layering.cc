@@ -26,13 +26,14 @@ const std::string kSource = VORKELL_SOURCE_DIR;
 // kernel or another machine gives them arrives as the structs of
 // source/readings.h.
 const std::map<std::string, std::set<std::string>> ALLOWED = {
-    {"app", {"x11", "draw", "meters", "source", "source/kernel", "source/host", "util"}},
+    {"app", {"x11", "draw", "meters", "source", "source/kernel", "source/host", "source/fleet",
+             "util"}},
     {"meters", {"draw", "source", "x11", "util"}},
     {"draw", {"x11", "util", "source"}},
     {"source", {"util"}},
     {"source/kernel", {"source", "util"}},
     {"source/host", {"source", "util"}},
-    {"source/fleet", {"source", "util"}},
+    {"source/fleet", {"source", "source/host", "util"}},
     {"x11", {"util"}},
     {"util", {}},
 };
