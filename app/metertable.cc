@@ -2,6 +2,7 @@
 
 #include "app/naturalsize.h"
 #include "meters/btrymeter.h"
+#include "meters/cgroupmeter.h"
 #include "meters/cpumeter.h"
 #include "meters/descriptor.h"
 #include "meters/diskmeter.h"
@@ -182,6 +183,7 @@ static const MeterDescriptor *const METERS[] = {
     &GPU_METER,
     &POWER_METER,
     &FAN_METER,
+    &CGROUP_METER,
     &GFX_SWITCHES,
     &IRQRATE_SWITCHES,
 };

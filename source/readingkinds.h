@@ -52,7 +52,9 @@
   /* the block I/O counters, handed out with the paging ones */                             \
   KIND(Disk, STATFILE, "node_disk_read_bytes_total")                                        \
   /* the serial chips' status registers */                                                  \
-  KIND(SerialPorts, "/dev/ttyS0", "serial port lines")
+  KIND(SerialPorts, "/dev/ttyS0", "serial port lines")                                      \
+  /* a cgroup v2 tree: asked for with its root and the kinds of groups */                   \
+  KIND(Cgroups, "/sys/fs/cgroup", "cgroups (the node exporter exports none)")
 
 // For an expansion that has no use for one of the forms.
 #define VORKELL_READING_NONE(...)

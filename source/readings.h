@@ -313,4 +313,65 @@ struct NetDevReadings {
   std::vector<NetInterfaceCounters> interfaces; // in the file's order
 };
 
+// ---- control groups ------------------------------------------------------------
+
+// What kind of work a group of the cgroup v2 tree holds, by its name: a
+// desktop app's scope, a system or user service, a container, or anything
+// else.
+enum class CgroupKind { App, Service, Container, Other };
+
+// The kinds a request takes, as bits.  AllLeaves takes every group without
+// groups below it, whatever its kind.
+enum CgroupKindBits : unsigned {
+  CGROUP_APPS = 1,
+  CGROUP_SERVICES = 2,
+  CGROUP_CONTAINERS = 4,
+  CGROUP_ALL_LEAVES = 8,
+};
+
+// A group's cpu.stat: times in microseconds, periods counted.  The
+// throttling counters are there only where the cpu controller is enabled.
+struct CgroupCpu {
+  bool haveUsage = false, haveUser = false, haveSystem = false;
+  bool haveThrottled = false; // nr_throttled
+  uint64_t usageUsec = 0, userUsec = 0, systemUsec = 0;
+  uint64_t nrPeriods = 0, nrThrottled = 0, throttledUsec = 0;
+};
+
+// A group's memory.current in bytes and the OOM kills of memory.events;
+// either is missing where the memory controller is not enabled.
+struct CgroupMemory {
+  bool haveCurrent = false, haveOomKills = false;
+  double current = 0;
+  uint64_t oomKills = 0;
+};
+
+struct CgroupGroup {
+  std::string path;  // the directory below the tree's root: "/system.slice/cron.service"
+  std::string title; // the name a user knows it by: "cron"
+  CgroupKind kind = CgroupKind::Other;
+  CgroupCpu cpu;
+  CgroupMemory memory; // read only when the request asks for every group's
+};
+
+// What a meter asks of a tree of groups.
+struct CgroupRequest {
+  std::string root = "/sys/fs/cgroup";
+  unsigned kinds = CGROUP_APPS | CGROUP_SERVICES | CGROUP_CONTAINERS;
+  bool memory = false; // every group's memory too, not only on request
+  bool operator==(const CgroupRequest &o) const {
+    return root == o.root && kinds == o.kinds && memory == o.memory;
+  }
+};
+
+struct CgroupReadings {
+  // Why the tree cannot be read at all, as a message names it ("" when it
+  // can): no cgroup v2 there, or no permission.
+  std::string unusable;
+  // The groups of the kinds asked for whose cpu.stat could be read, in the
+  // order of the walk (names in natural order, depth first).
+  std::vector<CgroupGroup> groups;
+  bool cut = false; // the tree holds more groups than are read
+};
+
 #endif

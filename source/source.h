@@ -83,6 +83,15 @@ public:
     return origin(Reading::Temperature);
   }
 
+  // The groups of a cgroup v2 tree with their processor counters; null
+  // from a source that has no such tree to offer.
+  virtual const CgroupReadings *cgroups(const CgroupRequest &) { return nullptr; }
+  // The memory of one group of the tree (its path as the readings give
+  // it); false when it cannot be read.
+  virtual bool cgroupMemory(const CgroupRequest &, const std::string &, CgroupMemory &) {
+    return false;
+  }
+
 private:
   unsigned long ticks_ = 0;
 };

@@ -28,10 +28,11 @@
 #include <unistd.h>
 
 ProcSource::ProcSource(Snapshot &snapshot)
-    : snapshot_(snapshot), sys_(paths_.sys, &snapshot) {}
+    : snapshot_(snapshot), sys_(paths_.sys, &snapshot), cgroupTree_(snapshot) {}
 
 ProcSource::ProcSource(const Paths &paths, Snapshot &snapshot)
-    : paths_(paths), snapshot_(snapshot), sys_(paths_.sys, &snapshot) {}
+    : paths_(paths), snapshot_(snapshot), sys_(paths_.sys, &snapshot),
+      cgroupTree_(snapshot) {}
 
 ProcSource::~ProcSource() {
   if (netSocket_ >= 0)
@@ -404,4 +405,20 @@ const TemperatureReading *ProcSource::temperature(const std::string &name) {
                  readMillidegrees(std::string(text), r.crit);
     return true;
   });
+}
+
+// Several rows of groups ask in one tick: the tree is read once.
+const CgroupReadings *ProcSource::cgroups(const CgroupRequest &request) {
+  if (!(request == cgroupRequest_))
+    cgroups_.generation = 0;
+  cgroupRequest_ = request;
+  return cached(cgroups_, [&](CgroupReadings &value) {
+    cgroupTree_.read(request, value);
+    return true;
+  });
+}
+
+bool ProcSource::cgroupMemory(const CgroupRequest &request, const std::string &path,
+                              CgroupMemory &memory) {
+  return cgroupTree_.memory(request, path, memory);
 }

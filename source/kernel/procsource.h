@@ -1,6 +1,7 @@
 #ifndef VORKELL_SOURCE_PROCSOURCE_H
 #define VORKELL_SOURCE_PROCSOURCE_H
 
+#include "source/kernel/cgrouptree.h"
 #include "source/kernel/interrupts.h"
 #include "source/kernel/kernelpaths.h"
 #include "source/kernel/snapshot.h"
@@ -50,6 +51,9 @@ public:
   const TemperatureReading *temperature(const std::string &name) override;
   bool hasTemperature(const std::string &name) override;
   std::string temperatureOrigin(const std::string &name) override;
+  const CgroupReadings *cgroups(const CgroupRequest &request) override;
+  bool cgroupMemory(const CgroupRequest &request, const std::string &path,
+                    CgroupMemory &memory) override;
 
   // One reading with the generation of the snapshot it was taken at.
   template <class T> struct Memo {
@@ -110,6 +114,9 @@ private:
   Memo<PowerReadings> power_;
   Memo<std::vector<FanReading>> fans_;
   Memo<NetDevReadings> interfaces_;
+  CgroupTree cgroupTree_;
+  Memo<CgroupReadings> cgroups_;
+  CgroupRequest cgroupRequest_; // what cgroups_ was read for
 
   // Whether memo still holds for this tick; when not, it is marked as
   // taken now and the caller takes it afresh.
