@@ -1,7 +1,7 @@
 #include "meters/fanmeter.h"
 
 #include "meters/descriptor.h"
-#include "source/kernel/sensorname.h"
+#include "source/label.h"
 #include "source/source.h"
 #include "util/die.h"
 

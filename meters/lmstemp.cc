@@ -2,7 +2,7 @@
 
 #include "meters/descriptor.h"
 #include "source/kernel/cannotopen.h"
-#include "source/kernel/sensorname.h"
+#include "source/label.h"
 #include "util/die.h"
 #include "util/number.h"
 #include "x11/xwin.h"

@@ -76,8 +76,4 @@ struct HwmonTemperature {
 bool findHwmonTemperature(SysfsTree &tree, std::string_view name,
                           HwmonTemperature &sensor);
 
-// A label cut to fit columns characters: whole words as long as they fit,
-// the first word cut only when it alone is too long.
-std::string fitLabel(std::string_view label, size_t columns);
-
 #endif

@@ -14,6 +14,7 @@
 #include "meters/raidmeter.h"
 #include "meters/wirelessmeter.h"
 #include "source/kernel/hwmon.h"
+#include "source/label.h"
 #include "source/kernel/mdstat.h"
 #include "source/counterrates.h"
 #include "source/kernel/cpufreq.h"

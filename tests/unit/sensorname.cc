@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "source/kernel/sensorname.h"
+#include "source/label.h"
 #include "support/harness.h"
 #include "support/recordingtree.h"
 

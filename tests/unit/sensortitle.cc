@@ -8,6 +8,7 @@
 #include "app/vorkell.h"
 #include "meters/lmstemp.h"
 #include "source/kernel/sensorname.h"
+#include "source/label.h"
 #include "support/pathsource.h"
 
 #include <memory>
