@@ -3,7 +3,7 @@
 #include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "source/kernel/netdev.h"
+#include "source/interfaces.h"
 #include "util/die.h"
 #include "source/kernel/cannotopen.h"
 
@@ -16,7 +16,7 @@
 // The start of its keys: "net" gives netPriority.
 static constexpr char PREFIX[] = "net";
 
-NetRates netRates(const NetTotals &last, const NetTotals &now, float microsecs,
+NetRates netRates(const NetworkReadings &last, const NetworkReadings &now, float microsecs,
                   bool oldStyle) {
   NetRates rates;
   // A clock that went back (or stood still) must not give a negative or
@@ -65,7 +65,7 @@ void NetMeter::checkevent() {
     drawfields(0);
     return;
   }
-  const NetTotals *totals = source_.network();
+  const NetworkReadings *totals = source_.network();
   if (!totals) {
     reportCannotOpen(source_.origin(Reading::Network).c_str());
     parent_->done(1);
@@ -80,8 +80,8 @@ void NetMeter::checkevent() {
   drawfields(0);
 }
 
-void NetMeter::update(const NetTotals &totals, float microsecs) {
-  NetTotals last;
+void NetMeter::update(const NetworkReadings &totals, float microsecs) {
+  NetworkReadings last;
   last.in = lastBytesIn_;
   last.out = lastBytesOut_;
   NetRates rates = haveLast_ ? netRates(last, totals, microsecs, totals.resets) : NetRates();

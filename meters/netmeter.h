@@ -4,7 +4,7 @@
 #include "draw/fieldmetergraph.h"
 
 #include "source/counterrates.h"
-#include "source/kernel/network.h"
+#include "source/readings.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@ struct NetRates {
   float in = 0;
   float out = 0;
 };
-NetRates netRates(const NetTotals &last, const NetTotals &now, float microsecs,
+NetRates netRates(const NetworkReadings &last, const NetworkReadings &now, float microsecs,
                   bool oldStyle);
 
 // The host's network throughput in and out against a configured bandwidth.
@@ -38,7 +38,7 @@ public:
   // The fields from the byte totals of a sample taken microsecs after the
   // previous one, by the rule of their table; the first sample sets where
   // the counting starts and shows no traffic.
-  void update(const NetTotals &totals, float microsecs);
+  void update(const NetworkReadings &totals, float microsecs);
   // The fields from the counters of each interface, a sample taken at time
   // (seconds, on the source's clock).
   void update(const NetDevReadings &interfaces, double time);

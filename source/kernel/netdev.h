@@ -1,9 +1,10 @@
 #ifndef VORKELL_SOURCE_NETDEV_H
 #define VORKELL_SOURCE_NETDEV_H
 
-// /proc/net/dev interface by interface, and the choice of the interfaces a
-// network meter counts.
+// /proc/net/dev interface by interface.  The choice of the interfaces a
+// network meter counts is source/interfaces.h.
 
+#include "source/interfaces.h"
 #include "source/readings.h"
 
 #include <cstddef>
@@ -11,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-
 
 // The interface lines after the two header lines.  The name is what stands
 // before the line's last colon (older kernels allowed alias names such as
@@ -30,32 +29,5 @@ const size_t MAX_NETDEV_LINES = 4 * MAX_INTERFACES;
 const size_t MAX_INTERFACE_NAME = 255;
 void parseNetDevInterfaces(std::string_view text, NetDevReadings &out);
 NetDevReadings parseNetDevInterfaces(std::string_view text);
-
-// The interfaces a netIface resource names: its blank-separated words, up
-// to a word that begins with '!' (the remark of the default line).
-std::vector<std::string> parseInterfaceList(std::string_view netIface);
-
-// Whether the meter counts the interface: with no names given every
-// interface but the loopback "lo"; else exactly the interfaces named ("lo"
-// among them when it is named).
-bool countsInterface(std::string_view name, const std::vector<std::string> &names);
-
-// The counted interfaces of readings, in their order.
-std::vector<const NetInterfaceCounters *>
-selectInterfaces(const NetDevReadings &readings, const std::vector<std::string> &names);
-
-class CounterRates;
-
-// Bytes per second in and out over the counted interfaces, for a sample
-// taken at time (seconds).  Each interface's counters go into rates under
-// its name; one seen the first time adds nothing yet, and when none of
-// them has a rate yet (the first sample after start) known is false: the
-// meter shows no traffic rather than the counts since boot.
-struct NetRate {
-  bool known = false;
-  double in = 0, out = 0;
-};
-NetRate netRate(CounterRates &rates, double time, const NetDevReadings &readings,
-                const std::vector<std::string> &names);
 
 #endif

@@ -26,6 +26,7 @@
 #include "meters/gpumeter.h"
 #include "meters/powermeter.h"
 #include "source/kernel/netdev.h"
+#include "source/kernel/network.h"
 #include "source/kernel/powersupply.h"
 #include "meters/pressuremeter.h"
 #include "source/kernel/interrupts.h"

@@ -42,7 +42,6 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
 // source/: the file and the header it includes.
 const std::set<std::pair<std::string, std::string>> PENDING = {
     {"meters/freqmeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/netmeter.h", "source/kernel/network.h"},
     {"meters/pagemeter.cc", "source/kernel/snapshot.h"},
     {"meters/serialmeter.h", "source/kernel/serialport.h"},
     {"meters/lmstemp.cc", "source/kernel/cannotopen.h"},
@@ -58,7 +57,6 @@ const std::set<std::pair<std::string, std::string>> PENDING = {
     {"meters/memmeter.cc", "source/kernel/cannotopen.h"},
     {"meters/intmeter.cc", "source/kernel/cannotopen.h"},
     {"meters/btrymeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/netmeter.cc", "source/kernel/netdev.h"},
     {"meters/netmeter.cc", "source/kernel/cannotopen.h"},
     {"meters/wirelessmeter.cc", "source/kernel/cannotopen.h"},
     {"source/host/hostsource.cc", "source/kernel/kernelfile.h"},

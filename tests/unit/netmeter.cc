@@ -6,6 +6,7 @@
 
 #include "app/vorkell.h"
 #include "meters/netmeter.h"
+#include "source/kernel/network.h"
 #include "source/kernel/procsource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
