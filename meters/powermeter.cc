@@ -1,8 +1,8 @@
 #include "meters/powermeter.h"
 
 #include "meters/descriptor.h"
-#include "source/kernel/rapl.h"
 #include "source/kernel/cannotopen.h"
+#include "source/packagepower.h"
 #include "source/source.h"
 #include "util/die.h"
 

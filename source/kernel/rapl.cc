@@ -1,6 +1,5 @@
 #include "source/kernel/rapl.h"
 
-#include "source/counterrates.h"
 #include "source/kernel/sysfstree.h"
 
 std::vector<std::string> listRaplPackages(SysfsTree &tree) {
@@ -25,20 +24,4 @@ RaplZone readRaplZone(SysfsTree &tree, const std::string &zone) {
                tree.readCount(dir + "max_energy_range_uj", z.maxEnergyRangeUj) &&
                z.maxEnergyRangeUj > 0;
   return z;
-}
-
-PackagePower packagePower(CounterRates &rates, double time, const std::vector<RaplZone> &zones) {
-  PackagePower p;
-  rates.begin(time);
-  for (const RaplZone &z : zones) {
-    if (!z.readable)
-      continue;
-    CounterRate r = rates.take(z.zone, z.energyUj, z.maxEnergyRangeUj);
-    if (r.known) {
-      p.known = true;
-      p.watts += r.perSecond / 1e6;
-    }
-  }
-  rates.end();
-  return p;
 }

@@ -8,6 +8,7 @@
 // Since kernel 5.10 energy_uj is readable by root only: such a zone is
 // left out, and the meter says so once.
 
+#include "source/packagepower.h"
 #include "source/readings.h"
 
 #include <cstdint>
@@ -16,7 +17,6 @@
 
 class SysfsTree;
 
-
 // The package zones: "intel-rapl:N" (not their subzones intel-rapl:N:M, the
 // cores, uncore and memory inside the package) whose name begins
 // "package"; a platform zone ("psys") holds the packages and is left out.
@@ -24,16 +24,5 @@ std::vector<std::string> listRaplPackages(SysfsTree &tree);
 
 // The zone's counter now.
 RaplZone readRaplZone(SysfsTree &tree, const std::string &zone);
-
-class CounterRates;
-
-// The packages' power in watts for a sample taken at time (seconds), from
-// the readable zones' counters kept in rates under the zones' names; known
-// is false until some zone has a rate (the first sample after start).
-struct PackagePower {
-  bool known = false;
-  double watts = 0;
-};
-PackagePower packagePower(CounterRates &rates, double time, const std::vector<RaplZone> &zones);
 
 #endif

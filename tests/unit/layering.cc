@@ -48,7 +48,6 @@ const std::set<std::pair<std::string, std::string>> PENDING = {
     {"meters/cpumeter.cc", "source/kernel/cannotopen.h"},
     {"meters/gpumeter.cc", "source/kernel/cannotopen.h"},
     {"meters/pressuremeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/powermeter.cc", "source/kernel/rapl.h"},
     {"meters/powermeter.cc", "source/kernel/cannotopen.h"},
     {"meters/diskmeter.cc", "source/kernel/cannotopen.h"},
     {"meters/loadmeter.cc", "source/kernel/cannotopen.h"},
