@@ -26,7 +26,9 @@ Kind kindOf(const char *arg) {
   if (strcasecmp(arg, "-name") == 0)
     return NameOption;
   switch (arg[0] ? arg[1] : '\0') {
-  case 'n': return Other;
+  // A word after "-n" is passed over; no "+" word is -name's, so "+nett"
+  // is a mistyped switch like any other.
+  case 'n': return arg[0] == '+' ? Unknown : Other;
   case 'v': return VersionRequest;
   case '-': return strcasecmp(arg, "--version") == 0 ? VersionRequest : Unknown;
   default: return Unknown;

@@ -52,6 +52,8 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
     : XWin(), resources_("vorkell", instanceName), startArgs_(argv, argv + argc),
       showCaptions_(0), showLabels_(0), xOffset_(0), yOffset_(0), showUsedLabels_(0), hMargin_(0), vMargin_(0),
       vSpacing_(0), sleepSec_(0), sleepUsec_(0), windowState_() {
+  Xrm::dropDisplayWithoutName(argc, argv);
+  startArgs_.assign(argv, argv + argc);
   startArgs_.push_back(nullptr);
   const char *displayName = resources_.getDisplayName(argc, argv);
   strncpy(displayName_, displayName, sizeof displayName_ - 1);
@@ -750,11 +752,11 @@ void Vorkell::checkOverallResources() {
   showCaptions_ = showLabels_ = showUsedLabels_ = 0;
   setFont();
   scaleMargins();
-  if (isTrueValue(getResource("captions")))
+  if (isTrue("captions"))
     showCaptions_ = 1;
-  if (isTrueValue(getResource("labels")))
+  if (isTrue("labels"))
     showLabels_ = 1;
-  if (isTrueValue(getResource("usedlabels")))
+  if (isTrue("usedlabels"))
     showUsedLabels_ = 1;
 }
 

@@ -48,7 +48,7 @@ void BitFieldMeter::takeCommonResource(CommonKey key, const char *value) {
 }
 
 void BitFieldMeter::SetUsedFormat(const char *keyword) {
-  usedformat_ = parseUsedFormat(keyword);
+  usedformat_ = parseUsedFormat(keyword, parent_->resourceOf(keyword));
 }
 
 void BitFieldMeter::setUsed(float value, float total) {

@@ -13,7 +13,7 @@
 
 // ---- shared by the field meters and the bit-field meter ----------------
 
-UsedType parseUsedFormat(const char *keyword) {
+UsedType parseUsedFormat(const char *keyword, const char *resource) {
   const char *word = keyword ? keyword : "";
   if (strcasecmp(word, "percent") == 0)
     return USED_PERCENT;
@@ -21,11 +21,19 @@ UsedType parseUsedFormat(const char *keyword) {
     return USED_AUTOSCALE;
   if (strcasecmp(word, "float") == 0)
     return USED_FLOAT;
-  configError(1,
-              "Error:  could not parse format of '%s'\n"
-              "  I understand percent, autoscale and float\n"
-              "  (Case-insensitive)\n",
-              word);
+  if (resource)
+    configError(1,
+                "Error:  could not parse format of '%s'\n"
+                "  I understand percent, autoscale and float\n"
+                "  (Case-insensitive)\n"
+                "vorkell: %s: '%s' is no used format\n",
+                word, resource, word);
+  else
+    configError(1,
+                "Error:  could not parse format of '%s'\n"
+                "  I understand percent, autoscale and float\n"
+                "  (Case-insensitive)\n",
+                word);
   return USED_FLOAT; // in a reload that keeps the old configuration
 }
 
@@ -69,6 +77,11 @@ int truncToInt(double v) {
 
 void formatUsed(char *buf, int len, UsedType format, double value,
                 bool bitField) {
+  // No number stands for infinity or for what is not a number.
+  if (!std::isfinite(value)) {
+    snprintf(buf, len, "--");
+    return;
+  }
   switch (format) {
   case USED_PERCENT:
     snprintf(buf, len, "%d%%", truncToInt(value));
@@ -190,10 +203,13 @@ void drawUsedLabel(XWin *parent, const Meter &meter, int onechar,
   int n = (int)strlen(text);
   int th = parent->textHeight();
   int baseline = meter.y() + meter.height();
-  parent->clear(meter.x() - xoffset, baseline - th, xoffset - onechar / 2,
-                th + 1);
+  const int left = meter.x() - xoffset, width = xoffset - onechar / 2;
+  parent->clear(left, baseline - th, width, th + 1);
   parent->setForeground(color);
-  parent->drawString(meter.x() - (n + 1) * onechar + 2, baseline, text);
+  // A figure wider than its column is cut at the column's edge: beyond it
+  // stands the title, and nothing would clear it again.
+  parent->drawString(meter.x() - (n + 1) * onechar + 2, baseline, text, left, baseline - th,
+                     width, th + 1);
 }
 
 // ---- FieldMeter<T> --------------------------------------------------------
@@ -246,7 +262,7 @@ void FieldMeter<T>::takeCommonResource(CommonKey key, const char *value) {
 }
 
 template <class T> void FieldMeter<T>::SetUsedFormat(const char *keyword) {
-  usedformat_ = parseUsedFormat(keyword);
+  usedformat_ = parseUsedFormat(keyword, parent_->resourceOf(keyword));
 }
 
 template <class T> void FieldMeter<T>::setUsed(T value, T total) {

@@ -76,9 +76,9 @@ protected:
 
 // Shared by the field meters and the bit-field meter.
 
-// The keyword of a UsedFormat resource, or the three error lines and exit
-// status 1.
-UsedType parseUsedFormat(const char *keyword);
+// The keyword of a UsedFormat resource, or the three error lines (and one
+// naming the resource, when known) and exit status 1.
+UsedType parseUsedFormat(const char *keyword, const char *resource = nullptr);
 
 // The used label's text for value in format (any value but percent and
 // autoscale writes "%.1f").  At most len - 1 characters are written.

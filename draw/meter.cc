@@ -65,10 +65,15 @@ void Meter::checkCommonResources(const char *prefix, unsigned keys) {
                 {DECAY, "Decay"},
                 {GRAPH, "Graph"},
                 {USEDFORMAT, "UsedFormat"}};
-  for (const auto &c : common)
-    if (keys & c.key)
-      takeCommonResource(
-          c.key, parent_->getResource((std::string(prefix) + c.suffix).c_str()));
+  for (const auto &c : common) {
+    if (!(keys & c.key))
+      continue;
+    const std::string name = std::string(prefix) + c.suffix;
+    const char *value = parent_->getResource(name.c_str());
+    if (c.key == DECAY || c.key == GRAPH)
+      parent_->checkBoolean(name.c_str(), value);
+    takeCommonResource(c.key, value);
+  }
 }
 
 void Meter::takeCommonResource(CommonKey key, const char *value) {

@@ -134,7 +134,7 @@ static void makeCpu(const MakeContext &c) {
     return;
   // The processors are named after their lines (an offline processor has
   // none); the summed line is "cpu".
-  bool allTimes = isTrueValue(c.window->getResource("cpuAllTimes"));
+  bool allTimes = c.window->isTrue("cpuAllTimes");
   std::vector<std::string> names = CPUMeter::processorNames(c.source);
   ProcessorRows rows = processorRows(c, CPU_FORMAT, (int)names.size());
   if (rows.summed)

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-bool MakeContext::on() const { return isTrueValue(window->getResource(name)); }
+bool MakeContext::on() const { return window->isTrue(name); }
 
 float MakeContext::number(const char *key) const {
   return (float)strtod(window->getResource(key), nullptr);

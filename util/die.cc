@@ -3,20 +3,48 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
 const char *trialPrefix = nullptr; // an open trial's
 bool trialFailed = false;
+bool atLineStart = true; // the last message written ended its line
 
-// The message, unless a trial has already failed.
+// What a message says after the trial's prefix: the program's name and the
+// word that marks a warning or an error would only repeat what the prefix
+// says already.
+const char *withoutTag(const char *text) {
+  for (const char *tag : {"vorkell: ", "Warning:  ", "Error:  "})
+    if (strncmp(text, tag, strlen(tag)) == 0)
+      text += strlen(tag);
+  return text;
+}
+
+// The message, unless a trial has already failed.  In a trial the prefix
+// begins the message once, wherever the message was begun (a report may
+// be written in pieces).
 void write(const char *format, va_list args) {
-  if (trialPrefix) {
-    if (trialFailed)
-      return;
-    std::fputs(trialPrefix, stderr);
+  if (!trialPrefix) {
+    std::vfprintf(stderr, format, args);
+    return;
   }
-  std::vfprintf(stderr, format, args);
+  if (trialFailed)
+    return;
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0)
+    return;
+  std::string text((size_t)n + 1, '\0');
+  std::vsnprintf(&text[0], text.size(), format, args);
+  text.resize((size_t)n);
+  if (atLineStart)
+    std::fputs(trialPrefix, stderr);
+  std::fputs(atLineStart ? withoutTag(text.c_str()) : text.c_str(), stderr);
+  atLineStart = text.back() == '\n';
 }
 
 } // namespace
@@ -49,6 +77,7 @@ void configError(int status, const char *format, ...) {
 ConfigTrial::ConfigTrial(const char *prefix) {
   trialPrefix = prefix;
   trialFailed = false;
+  atLineStart = true;
 }
 
 ConfigTrial::~ConfigTrial() {

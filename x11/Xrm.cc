@@ -42,16 +42,34 @@ void Xrm::initClassName(const char *name) {
   classQuark_ = XrmStringToQuark(makeClassName(name).c_str());
 }
 
+// A display name never begins as an option does.
+static bool isOptionWord(const char *word) {
+  return word && (word[0] == '-' || word[0] == '+');
+}
+
 const char *Xrm::getDisplayName(int, char **argv) {
   displayArg_ = "";
   for (int i = 0; argv && argv[i]; i++) {
-    if (strcasecmp(argv[i], "-display") == 0) {
+    if (strcasecmp(argv[i], "-display") == 0 && !isOptionWord(argv[i + 1])) {
       if (argv[i + 1])
         displayArg_ = argv[i + 1];
       break;
     }
   }
   return displayArg_;
+}
+
+void Xrm::dropDisplayWithoutName(int &argc, char **argv) {
+  for (int i = 0; i < argc && argv[i]; i++) {
+    if (strcasecmp(argv[i], "-display") != 0 || !isOptionWord(argv[i + 1]))
+      continue;
+    warn("vorkell: %s needs a display name: '%s' is read as an option\n", argv[i],
+         argv[i + 1]);
+    for (int j = i; j < argc; j++)
+      argv[j] = argv[j + 1];
+    argc--;
+    i--;
+  }
 }
 
 // Read here rather than by Xlib, whose open would wait forever on a FIFO.

@@ -22,7 +22,11 @@ public:
   ~Xrm();
 
   void initClassName(const char *name);
+  // The word after the first -display (in any case) that is no option.
   const char *getDisplayName(int argc, char **argv);
+  // Takes out, with a warning, each -display that an option follows: the
+  // option parse would take that option for the display's name.
+  static void dropDisplayWithoutName(int &argc, char **argv);
   void loadAndMergeResources(int &argc, char **argv, Display *display,
                              const Vocabulary &vocabulary);
   // The same merge into a new database of a reload, which may follow the

@@ -151,6 +151,23 @@ void TextFont::drawString(GC gc, unsigned long pixel, int x, int y,
   api->XftDrawStringUtf8(draw_, &colour, face_, x, y, (const FcChar8 *)text, count);
 }
 
+void TextFont::drawStringClipped(GC gc, unsigned long pixel, int x, int y,
+                                 const char *text, int count, const XRectangle &clip) {
+  XRectangle rect = clip;
+  if (core_) {
+    XSetClipRectangles(display_, gc, 0, 0, &rect, 1, Unsorted);
+    XDrawString(display_, drawable_, gc, x, y, text, count);
+    XSetClipMask(display_, gc, 0);
+    return;
+  }
+  if (!draw_)
+    return;
+  const XftApi *api = xftApiIfLoaded();
+  api->XftDrawSetClipRectangles(draw_, 0, 0, &rect, 1);
+  drawString(gc, pixel, x, y, text, count);
+  api->XftDrawSetClip(draw_, nullptr);
+}
+
 int TextFont::width(const char *text, int count) const {
   if (core_)
     return XTextWidth(core_, text, count);

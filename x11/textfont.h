@@ -50,6 +50,9 @@ public:
   // Draws in the pixel the graphics context has as its foreground.
   void drawString(GC gc, unsigned long pixel, int x, int y, const char *text,
                   int count);
+  // The same, but only what falls inside clip is drawn.
+  void drawStringClipped(GC gc, unsigned long pixel, int x, int y, const char *text,
+                         int count, const XRectangle &clip);
 
   int width(const char *text, int count) const;
   int height() const { return ascent_ + descent_; }

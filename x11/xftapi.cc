@@ -45,7 +45,9 @@ bool load(XftApi &api, std::string &why) {
          resolve(xft, XFT, "XftDrawCreate", api.XftDrawCreate, why) &&
          resolve(xft, XFT, "XftDrawDestroy", api.XftDrawDestroy, why) &&
          resolve(xft, XFT, "XftDrawStringUtf8", api.XftDrawStringUtf8, why) &&
-         resolve(xft, XFT, "XftTextExtentsUtf8", api.XftTextExtentsUtf8, why);
+         resolve(xft, XFT, "XftTextExtentsUtf8", api.XftTextExtentsUtf8, why) &&
+         resolve(xft, XFT, "XftDrawSetClipRectangles", api.XftDrawSetClipRectangles, why) &&
+         resolve(xft, XFT, "XftDrawSetClip", api.XftDrawSetClip, why);
 }
 
 XftApi table;

@@ -25,6 +25,8 @@ struct XftApi {
   void (*XftDrawStringUtf8)(XftDraw *, const XftColor *, XftFont *, int, int,
                             const FcChar8 *, int);
   void (*XftTextExtentsUtf8)(Display *, XftFont *, const FcChar8 *, int, XGlyphInfo *);
+  Bool (*XftDrawSetClipRectangles)(XftDraw *, int, int, const XRectangle *, int);
+  Bool (*XftDrawSetClip)(XftDraw *, Region);
 };
 
 // The table, loaded on the first call; null when either library cannot be

@@ -76,6 +76,11 @@ XWin::Event::Event(XWin *owner, int type, EventCallBack handler)
     : owner_(owner), handler_(handler), type_(type), mask_(maskForType(type)),
       next_(nullptr) {}
 
+// The one window errors are looked at for, and the handler they went to
+// before.
+static XWin *errorsWindow = nullptr;
+static XErrorHandler previousErrorHandler = nullptr;
+
 XWin::XWin()
     : winX_(0), winY_(0), winWidth_(0), winHeight_(0), display_(nullptr),
       window_(0), gc_(nullptr), name_(""), fgPixel_(0),
@@ -116,9 +121,11 @@ XWin::~XWin() {
   if (gc_)
     XFreeGC(display_, gc_);
   font_.unload(); // while the connection is open
-  if (window_)
+  if (window_ && !windowGone_)
     XDestroyWindow(display_, window_);
   XCloseDisplay(display_);
+  if (errorsWindow == this)
+    errorsWindow = nullptr;
   TextFont::finishFaces();
 }
 
@@ -132,12 +139,49 @@ void XWin::XWinInit(int, char **, const char *geometry, Xrm *xrm) {
   addEvent(new Event(this, ConfigureNotify, &XWin::configureEvent));
   addEvent(new Event(this, ClientMessage, &XWin::deleteEvent));
   addEvent(new Event(this, MappingNotify, &XWin::mappingNotify));
+  addEvent(new Event(this, DestroyNotify, &XWin::destroyEvent));
+}
+
+// Requests for the window that reached the server after another client
+// destroyed it fail there; their errors may come in before the event that
+// says so.  Any other error is handled as before (Xlib's handler ends the
+// program).
+int XWin::quietAboutGoneWindow(Display *display, XErrorEvent *error) {
+  XWin *win = errorsWindow;
+  if (win && display == win->display_) {
+    if (win->windowGone_)
+      return 0;
+    if (error->resourceid == win->window_ &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+      win->windowGone();
+      return 0;
+    }
+  }
+  return previousErrorHandler ? previousErrorHandler(display, error) : 0;
+}
+
+void XWin::windowGone() {
+  windowGone_ = true;
+  done_ = 1;
+}
+
+void XWin::destroyEvent(XEvent &event) {
+  if (event.xdestroywindow.window == window_)
+    windowGone();
 }
 
 void XWin::openDisplay() {
   display_ = XOpenDisplay(displayName_);
   if (!display_) {
-    die(1, "Can't open display named %s\n", displayName_);
+    // Xlib's name for it is empty when neither the option nor DISPLAY
+    // gave one: say which display was tried, or that none was named.
+    const char *env = getenv("DISPLAY");
+    const char *tried = *displayName_ ? displayName_ : env;
+    if (tried && *tried)
+      die(1, "Can't open display named %s\nvorkell: cannot connect to the display %s\n",
+          displayName_, shownValue(tried).c_str());
+    die(1, "Can't open display named %s\nvorkell: no display: DISPLAY is %s and -display "
+        "was not given\n", displayName_, env ? "empty" : "not set");
   }
   colormap_ = DefaultColormap(display_, DefaultScreen(display_));
 }
@@ -164,11 +208,27 @@ void XWin::setFont() {
     dpiScale_ = dpi / 96;
     return;
   }
+  if (xrm_->getUserResource("faceSize"))
+    warn("vorkell: faceSize: no effect without a face: name one with -fa or faceName\n");
   const char *fontName = getResource("font");
-  if (!font_.loadCore(display_, fontName)) {
-    configError(1, "%s: display %s cannot load font %s\n", name_,
-                DisplayString(display_), fontName);
-  }
+  if (font_.loadCore(display_, fontName))
+    return;
+  // Only a font the user named is worth ending for.
+  if (!xrm_->getUserResource("font") && loadFallbackFont(fontName))
+    return;
+  configError(1, "%s: display %s cannot load font %s\nvorkell: font: no font named '%s' on "
+              "this display (xlsfonts lists them)\n", name_, DisplayString(display_),
+              fontName, shownValue(fontName).c_str());
+}
+
+bool XWin::loadFallbackFont(const char *fontName) {
+  static const char FALLBACK[] = "fixed";
+  if (!font_.loadCore(display_, FALLBACK))
+    return false;
+  warn("%s: display %s cannot load font %s\nvorkell: font: using %s instead; the "
+       "default font comes with the misc fonts (Debian: xfonts-base)\n", name_,
+       DisplayString(display_), fontName, FALLBACK);
+  return true;
 }
 
 double XWin::facePoints() const {
@@ -186,7 +246,8 @@ void XWin::loadFace(const char *name) {
       TextFont::finishFaces();
     const std::string &why = font_.faceLibraryError();
     if (why.empty())
-      configError(1, "%s: cannot load font face %s\n", name_, name);
+      configError(1, "%s: cannot load font face %s\nvorkell: faceName: fontconfig has no "
+                  "face '%s' (fc-list lists them)\n", name_, name, shownValue(name).c_str());
     else
       configError(1, "%s: cannot load font face %s\n%s: %s\n", name_, name, name_, why.c_str());
   }
@@ -206,10 +267,6 @@ void XWin::setColors() {
   fgPixel_ = colorOrDefault("foreground", BlackPixel(display_, screen));
 }
 
-bool XWin::isTrue(const char *resource) const {
-  return isTrueValue(getResource(resource));
-}
-
 void XWin::init(int argc, char **argv) {
   setFont();
   setColors();
@@ -219,6 +276,10 @@ void XWin::init(int argc, char **argv) {
   bool haveBackground = getPixmap(&background);
 
   int screen = DefaultScreen(display_);
+  errorsWindow = this;
+  XErrorHandler previous = XSetErrorHandler(&XWin::quietAboutGoneWindow);
+  if (previous != &XWin::quietAboutGoneWindow)
+    previousErrorHandler = previous;
   window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen),
                                 sizeHints_->x, sizeHints_->y, sizeHints_->width,
                                 sizeHints_->height, borderWidth, fgPixel_, bgPixel_);
@@ -426,12 +487,41 @@ const char *XWin::getResource(const char *name) const {
   if (!value)
     die(-1, "Error:  Couldn't find '%s' resource in the resource database!\n",
         name);
+  lastResource_ = name;
+  lastValue_ = value;
   return value;
 }
 
 const char *XWin::getResourceOrUseDefault(const char *name, const char *def) const {
   const char *value = xrm_->getResource(name);
+  lastResource_ = name;
+  lastValue_ = value;
   return value ? value : def;
+}
+
+const char *XWin::resourceOf(const char *value) const {
+  return value && value == lastValue_ ? lastResource_.c_str() : nullptr;
+}
+
+bool XWin::isTrue(const char *resource) {
+  const char *value = getResource(resource);
+  checkBoolean(resource, value);
+  return isTrueValue(value);
+}
+
+void XWin::checkBoolean(const char *resource, const char *value) {
+  if (!value || isTrueValue(value) || strcasecmp(value, "False") == 0)
+    return;
+  // The built-in text's own values may carry a remark; only what the user
+  // wrote is the user's mistake.
+  const char *user = xrm_->getUserResource(resource);
+  if (!user || strcmp(user, value) != 0)
+    return;
+  if (std::find(booleansWarned_.begin(), booleansWarned_.end(), resource) != booleansWarned_.end())
+    return;
+  booleansWarned_.push_back(resource);
+  warn("vorkell: %s: '%s' is neither True nor False, and is read as False\n", resource,
+       shownValue(value).c_str());
 }
 
 // Names that failed are remembered too (with the black given for them), so
@@ -445,7 +535,15 @@ unsigned long XWin::allocColor(const char *name) {
     namedColours_.emplace_back(name, screenColour.pixel);
     return screenColour.pixel;
   }
-  warn("XWin::allocColor() : failed to alloc : %s\n", shownValue(name).c_str());
+  const char *resource = resourceOf(name);
+  XColor exact;
+  const char *why = XLookupColor(display_, colormap_, name, &exact, &screenColour)
+                        ? "cannot allocate the colour" : "no colour named";
+  if (resource)
+    warn("XWin::allocColor() : failed to alloc : %s\nvorkell: %s: %s '%s'\n",
+         shownValue(name).c_str(), resource, why, shownValue(name).c_str());
+  else
+    warn("XWin::allocColor() : failed to alloc : %s\n", shownValue(name).c_str());
   // Callers draw with whatever comes back: make it the screen's black.
   unsigned long black = BlackPixel(display_, DefaultScreen(display_));
   namedColours_.emplace_back(name, black);
@@ -569,6 +667,15 @@ void XWin::fillHatched(int x, int y, int width, int height, unsigned long pixel)
 
 void XWin::drawString(int x, int y, const char *text) {
   font_.drawString(gc_, foreground_, x, y, text, (int)strlen(text));
+}
+
+void XWin::drawString(int x, int y, const char *text, int clipX, int clipY, int clipWidth,
+                      int clipHeight) {
+  if (clipWidth <= 0 || clipHeight <= 0)
+    return;
+  XRectangle clip = {(short)clipX, (short)clipY, (unsigned short)clipWidth,
+                     (unsigned short)clipHeight};
+  font_.drawStringClipped(gc_, foreground_, x, y, text, (int)strlen(text), clip);
 }
 
 int XWin::textWidth(const char *text) const {

@@ -63,6 +63,15 @@ public:
   const char *getResource(const char *name) const;
   const char *getResourceOrUseDefault(const char *name, const char *def) const;
   unsigned long allocColor(const char *name);
+  // The resource whose value the last lookup gave, when value is that
+  // value; else null.  Lets a message name where a bad value came from.
+  const char *resourceOf(const char *value) const;
+  // Whether the resource reads True.  A value the user gave that is
+  // neither True nor False (in any case) is warned about once, and reads
+  // as False all the same.
+  bool isTrue(const char *resource);
+  // The same warning for a value already looked up.
+  void checkBoolean(const char *resource, const char *value);
 
   void addEvent(Event *event);
   void selectEvents(long mask);
@@ -83,6 +92,9 @@ public:
   void setLineWidth(int width);
   void setStipple(int n);
   void drawString(int x, int y, const char *text);
+  // Draws only what falls inside the rectangle.
+  void drawString(int x, int y, const char *text, int clipX, int clipY, int clipWidth,
+                  int clipHeight);
   void drawRectangle(int x, int y, int width, int height) {
     XDrawRectangle(display_, window_, gc_, x, y, width, height);
   }
@@ -151,6 +163,9 @@ protected:
   // The colours allocated by name: each meter asks for the same few, and
   // every allocation is a round trip to the server.
   std::vector<std::pair<std::string, unsigned long>> namedColours_;
+  mutable std::string lastResource_;
+  mutable const char *lastValue_ = nullptr;
+  std::vector<std::string> booleansWarned_;
 
   void getGeometry();
   void setGravity(int bits);
@@ -160,11 +175,21 @@ protected:
   bool getPixmap(Pixmap *pixmap);
   void setHints(int argc, char **argv);
   unsigned long colorOrDefault(const char *resource, unsigned long fallback);
-  bool isTrue(const char *resource) const;
+  // The built-in default core font could not be had: fixed, which every
+  // server has, with a warning.
+  bool loadFallbackFont(const char *fontName);
 
   void configureEvent(XEvent &event);
   void deleteEvent(XEvent &event);
   void mappingNotify(XEvent &event);
+  // Another client destroyed the window: the program ends, as when the
+  // window manager closes it.
+  void destroyEvent(XEvent &event);
+  // The window is gone: nothing more is drawn, and the errors of what was
+  // sent for it before its end was known are no failure.
+  void windowGone();
+  bool windowGone_ = false;
+  static int quietAboutGoneWindow(Display *display, XErrorEvent *error);
 };
 
 // A boolean resource is true only when its whole value is "True" in any case.

@@ -290,7 +290,9 @@ TEST(VersionWithoutDisplay, EachRequestPrintsTheVersion) {
     std::vector<std::string> argv = {VORKELL_BINARY, notARequest, "-v"};
     r = vk::runToEnd(argv, noDisplay());
     EXPECT_EQ(r.status, 1) << notARequest;
-    EXPECT_EQ(r.err, "Can't open display named \n") << notARequest;
+    EXPECT_EQ(r.err, "Can't open display named \nvorkell: no display: DISPLAY is not set and "
+                     "-display was not given\n")
+        << notARequest;
   }
 }
 

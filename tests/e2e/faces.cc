@@ -20,7 +20,7 @@ struct Shot {
 // reads the window's size and its title area, and quits it.
 class Faces : public vk::DisplayTest {
 protected:
-  Shot run(const std::vector<std::string> &more) {
+  Shot run(const std::vector<std::string> &more, const std::string &err = "") {
     Shot shot;
     std::string title = "vk-face-" + std::to_string(++runs_);
     std::vector<std::string> args = {"-title", title, "-cpu", "-mem", "-swap",
@@ -51,7 +51,8 @@ protected:
       }
     if (img)
       XDestroyImage(img);
-    quit(p, w);
+    vk::sendKey(dpy_, w, "q");
+    vk::expectCleanEnd(p, err);
     return shot;
   }
   int runs_ = 0;
@@ -67,8 +68,11 @@ TEST_F(Faces, AFaceIsDrawnAntiAliasedAndSizesTheWindow) {
   Shot large = run({"-fa", "DejaVu Sans Mono", "-fs", "16"});
   EXPECT_GT(large.width, small.width);
   EXPECT_GT(large.height, small.height);
-  // faceSize alone changes nothing: the core font stays.
-  Shot sizeAlone = run({"-fs", "16"});
+  // faceSize alone changes nothing: the core font stays, and a warning
+  // says so.
+  Shot sizeAlone = run({"-fs", "16"},
+                       "vorkell: faceSize: no effect without a face: name one with -fa or "
+                       "faceName\n");
   EXPECT_EQ(sizeAlone.width, core.width);
   EXPECT_EQ(sizeAlone.height, core.height);
   EXPECT_EQ(sizeAlone.between, 0);
@@ -95,14 +99,16 @@ TEST_F(Faces, FacesFontconfigCannotMatchEndTheProgram) {
     }
     vk::RunResult r = vk::runToEnd(vk::vorkellArgv({"-fa", c.face}), vk::cleanEnv());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vorkell: cannot load font face " + c.face + "\n");
+    EXPECT_EQ(r.err, "vorkell: cannot load font face " + c.face + "\nvorkell: faceName: "
+                     "fontconfig has no face '" + c.face + "' (fc-list lists them)\n");
   }
   // The same from a resource file.
   std::string home = vk::makeTempDir("face");
   vk::writeFile(home + "/.Xdefaults", "vorkell*faceName: Nonesuch\n");
   vk::RunResult r = vk::runToEnd(vk::vorkellArgv(), vk::cleanEnv({"HOME=" + home}));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "vorkell: cannot load font face Nonesuch\n");
+  EXPECT_EQ(r.err, "vorkell: cannot load font face Nonesuch\nvorkell: faceName: fontconfig "
+                   "has no face 'Nonesuch' (fc-list lists them)\n");
 }
 
 } // namespace

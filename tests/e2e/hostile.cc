@@ -360,8 +360,9 @@ TEST_F(HostileResources, AHugeColourNameGivesOneShortMessage) {
                 vk::cleanEnv({"XENVIRONMENT=" + dir + "/env"}));
   vk::Conduct c = vk::watchConduct(dpy_, p, "vk-colour", 2);
   vk::expectSound(c, "a 1 MB colour name", kModestKiB, 4096);
-  EXPECT_EQ(c.result.err,
-            "XWin::allocColor() : failed to alloc : " + name.substr(0, 200) + "...\n");
+  const std::string shown = name.substr(0, 200) + "...";
+  EXPECT_EQ(c.result.err, "XWin::allocColor() : failed to alloc : " + shown +
+                              "\nvorkell: usedLabelColor: no colour named '" + shown + "'\n");
 }
 
 // As root on a kernel without port I/O (ioperm gives ENOSYS) the serial

@@ -186,9 +186,10 @@ TEST_F(Reloading, AConfigurationThatWouldStopTheStartKeepsTheOldOne) {
     std::vector<std::string> args;
   } cases[] = {
     {"vorkell*loadUsedFormat: bogus\n",
-     "vorkell: reload: Error:  could not parse format of 'bogus'\n"
+     "vorkell: reload: could not parse format of 'bogus'\n"
      "  I understand percent, autoscale and float\n"
-     "  (Case-insensitive)\n", {}},
+     "  (Case-insensitive)\n"
+     "vorkell: loadUsedFormat: 'bogus' is no used format\n", {}},
     // A meter per processor: each would report it.
     {"vorkell*cpuUsedFormat: bogus\n", "could not parse format of 'bogus'\n", {"+cpu"}},
     // A meter that asks for the end when it is made.

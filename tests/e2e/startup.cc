@@ -93,7 +93,11 @@ TEST(Startup, MetersSwitchedOffInTheUsersFile) {
                 "*page: off\n*interrupts: False\n*wireless: False\n");
   vk::RunResult r = vk::runToEnd(vk::vorkellArgv(), vk::cleanEnv({"HOME=" + home}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, noMetersMessage);
+  // Words other than True and False read as False, with a warning each.
+  EXPECT_EQ(r.err, "vorkell: mem: 'no' is neither True nor False, and is read as False\n"
+                   "vorkell: swap: '0' is neither True nor False, and is read as False\n"
+                   "vorkell: page: 'off' is neither True nor False, and is read as False\n" +
+                       std::string(noMetersMessage));
 }
 
 TEST(Startup, DisplayThatCannotBeOpened) {
@@ -104,23 +108,36 @@ TEST(Startup, DisplayThatCannotBeOpened) {
     std::vector<std::string> args;
     std::vector<std::string> env;
     std::string name;
+    std::string why; // the line after it
   };
   const std::string test = vk::testDisplay();
+  const std::string unreachable = "vorkell: cannot connect to the display :999\n";
   const Case cases[] = {
-      {{"-display", ":999"}, {}, ":999"},
-      {{"-DISPLAY", ":999"}, {}, ":999"},
-      {{"-Display", ":999", "-display", test}, {}, ":999"},
-      // without the option the connection follows DISPLAY, and the message
-      // names what the command line named: nothing
-      {{}, {"DISPLAY=:999"}, ""},
-      {{}, {"DISPLAY="}, ""},
+      {{"-display", ":999"}, {}, ":999", unreachable},
+      {{"-DISPLAY", ":999"}, {}, ":999", unreachable},
+      {{"-Display", ":999", "-display", test}, {}, ":999", unreachable},
+      // without the option the connection follows DISPLAY, and the first
+      // line names what the command line named: nothing; the second names
+      // the display tried, or says that none was named
+      {{}, {"DISPLAY=:999"}, "", unreachable},
+      // (the harness takes DISPLAY out of the environment)
+      {{}, {"DISPLAY="}, "",
+       "vorkell: no display: DISPLAY is not set and -display was not given\n"},
   };
   for (const Case &c : cases) {
     std::vector<std::string> argv = with({VORKELL_BINARY}, c.args);
     vk::RunResult r = vk::runToEnd(argv, vk::cleanEnv(c.env));
     EXPECT_EQ(r.status, 1) << shown(c.args);
-    EXPECT_EQ(r.err, "Can't open display named " + c.name + "\n") << shown(c.args);
+    EXPECT_EQ(r.err, "Can't open display named " + c.name + "\n" + c.why) << shown(c.args);
   }
+  // An option after -display is no display's name: it is read as the
+  // option it is, and the display is DISPLAY's.
+  vk::RunResult r =
+      vk::runToEnd({VORKELL_BINARY, "-display", "-cpu"}, vk::cleanEnv({"DISPLAY="}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vorkell: -display needs a display name: '-cpu' is read as an option\n"
+                   "Can't open display named \n"
+                   "vorkell: no display: DISPLAY is not set and -display was not given\n");
 }
 
 TEST(Startup, DisplayOptionOnlyWhenWholeAndFollowedByAName) {
@@ -134,6 +151,9 @@ TEST(Startup, DisplayOptionOnlyWhenWholeAndFollowedByAName) {
       {{"-display"}, "Ignoring unknown option '-display'.\n"},
       {{"-displayfoo", ":999"},
        "Ignoring unknown option '-displayfoo'.\nIgnoring unknown option ':999'.\n"},
+      // an option is no display name, and is still read as the option
+      {{"-display", "-load"},
+       "vorkell: -display needs a display name: '-load' is read as an option\n"},
   };
   for (const Case &c : cases) {
     std::vector<std::string> argv = with(with({VORKELL_BINARY}, noMeters), c.args);

@@ -70,7 +70,8 @@ TEST(UsedLabel, TextIsCutAtNineCharacters) {
   EXPECT_EQ(used(USED_AUTOSCALE, 1e30), "867361737");
   // A percentage beyond the int range saturates instead of overflowing.
   EXPECT_EQ(used(USED_PERCENT, 1e20), "214748364");
-  EXPECT_EQ(used(USED_PERCENT, std::nan("")), "0%");
+  // No number stands for what is none.
+  EXPECT_EQ(used(USED_PERCENT, std::nan("")), "--");
 }
 
 TEST(UsedFormat, KeywordsAreWholeWordsInAnyCase) {

@@ -86,7 +86,10 @@ TEST(XrmDisplayName, FirstDisplayOptionInAnyCaseSelectsTheNextWord) {
       {{"vorkell", "display", ":5"}, ""},
       {{"vorkell"}, ""},
       {{"-display", ":8"}, ":8"}, // the scan starts at the program word
-      {{"vorkell", "-display", "-display", ":5"}, "-display"},
+      // an option is no display name: the next -display gives one
+      {{"vorkell", "-display", "-display", ":5"}, ":5"},
+      {{"vorkell", "-display", "-cpu"}, ""},
+      {{"vorkell", "-display", "+net", "-display", ":5"}, ":5"},
   };
   for (const DisplayCase &c : cases) {
     Args a(c.args);

@@ -346,7 +346,9 @@ TEST_F(XWinTest, NamedColours) {
 TEST_F(XWinTest, FontThatCannotBeLoadedIsFatal) {
   const std::string display = vk::testDisplay();
   EXPECT_EXIT(TestWin({"-font", "no-such-font"}), testing::ExitedWithCode(1),
-              "^vorkell: display " + display + " cannot load font no-such-font\n$");
+              "^vorkell: display " + display + " cannot load font no-such-font\n"
+              "vorkell: font: no font named 'no-such-font' on this display \\(xlsfonts "
+              "lists them\\)\n$");
 }
 
 TEST_F(XWinTest, ResourceLookups) {
