@@ -234,3 +234,39 @@ TEST_F(Reloading, AConfigurationThatWouldStopTheStartKeepsTheOldOne) {
 }
 
 } // namespace
+
+namespace {
+
+// A reload's message begins with the reload's prefix once: neither the
+// program's name nor the word Warning or Error follows it again.
+TEST_F(Reloading, AReloadsMessageCarriesItsPrefixOnce) {
+  const std::string title = uniqueTitle("prefix");
+  ASSERT_TRUE(start(title, "red")) << proc_->errSoFar();
+  ASSERT_TRUE(waitForBackground("red"));
+
+  // A warning: the reload goes through.
+  const std::string warned = uniqueTitle("warned");
+  vk::writeFile(file_, resources(warned, "blue", "vorkell*samplesPerSec: 5000\n"));
+  hangup();
+  EXPECT_TRUE(waitForName(warned)) << name();
+  const std::string warning =
+      "vorkell: reload: samplesPerSec 5000 is outside 0.0001 to 1000.  Using 1000.\n";
+  EXPECT_EQ(proc_->errSoFar(), warning);
+
+  // An error: the reload is refused.
+  vk::writeFile(file_, resources(uniqueTitle("refused"), "green",
+                                 "vorkell*font: no-such-font-here\n"));
+  hangup();
+  const std::string refused = "vorkell: reload: display " + vk::testDisplay() +
+                              " cannot load font no-such-font-here\n"
+                              "vorkell: font: no font named 'no-such-font-here' on this "
+                              "display (xlsfonts lists them)\n";
+  EXPECT_TRUE(vk::waitUntil([&] { return proc_->errSoFar() == warning + refused; }))
+      << proc_->errSoFar();
+  EXPECT_EQ(name(), warned);
+  vk::sendKey(dpy_, win_, "q");
+  vk::expectCleanEnd(*proc_, warning + refused);
+  proc_.reset();
+}
+
+} // namespace

@@ -70,8 +70,11 @@ TEST(UsedLabel, TextIsCutAtNineCharacters) {
   EXPECT_EQ(used(USED_AUTOSCALE, 1e30), "867361737");
   // A percentage beyond the int range saturates instead of overflowing.
   EXPECT_EQ(used(USED_PERCENT, 1e20), "214748364");
-  // No number stands for what is none.
+  // No number stands for what is none, nor for infinity.
   EXPECT_EQ(used(USED_PERCENT, std::nan("")), "--");
+  EXPECT_EQ(used(USED_AUTOSCALE, HUGE_VAL), "--");
+  EXPECT_EQ(used(USED_FLOAT, -HUGE_VAL), "--");
+  EXPECT_EQ(used(USED_AUTOSCALE, std::nan(""), true), "--");
 }
 
 TEST(UsedFormat, KeywordsAreWholeWordsInAnyCase) {
