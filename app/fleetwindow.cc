@@ -1,7 +1,7 @@
 #include "app/fleetwindow.h"
 
 #include "source/fleet/fleetqueries.h"
-#include "source/kernel/kernelfile.h"
+#include "util/naturalorder.h"
 #include "util/die.h"
 #include "x11/xwin.h"
 

@@ -1,7 +1,7 @@
 #include "source/host/hostsource.h"
 
 #include "source/host/exportermetrics.h"
-#include "source/kernel/kernelfile.h"
+#include "util/naturalorder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,17 +1,17 @@
 #ifndef VORKELL_KERNELFILE_H
 #define VORKELL_KERNELFILE_H
 
+#include "util/naturalorder.h"
+
 #include <string>
 #include <vector>
 
 // Helpers for the one-value files under /sys and the small files under
 // /proc that the newer kernel sources offer.
 
-// The names in a directory, without "." and "..", in natural order (hwmon2
-// before hwmon10); none when it cannot be read.
+// The names in a directory, without "." and "..", in natural order
+// (naturalLess: hwmon2 before hwmon10); none when it cannot be read.
 std::vector<std::string> listDirectory(const std::string &dir);
-// The order listDirectory gives.
-bool naturalLess(const std::string &a, const std::string &b);
 
 // The first line of a file's text without its newline and without blanks
 // at either end.

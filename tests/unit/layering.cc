@@ -58,7 +58,6 @@ const std::set<std::pair<std::string, std::string>> PENDING = {
     {"meters/btrymeter.cc", "source/kernel/cannotopen.h"},
     {"meters/netmeter.cc", "source/kernel/cannotopen.h"},
     {"meters/wirelessmeter.cc", "source/kernel/cannotopen.h"},
-    {"source/host/hostsource.cc", "source/kernel/kernelfile.h"},
 };
 
 struct Include {
