@@ -17,27 +17,51 @@
 //   5. Flush: the next wait sends every request of the tick to the server.
 // An exposure or a resize instead redraws the whole window (Vorkell::draw).
 //
-// Where things live:
+// Start-up, as the Vorkell constructor makes it: the resources are merged
+// from the option table and the default text (app/metertable.cc builds
+// both from the meters' descriptors); the source is chosen (this machine's
+// kernel files, or another machine's exporter with -host); then MeterMaker
+// walks the descriptors in on-screen order and each one's make function
+// appends its meters.  A make function is handed a narrow context
+// (meters/descriptor.h): the XWin to draw on, the source and where its
+// meters go; whether there is room for a row per processor is decided
+// from the row metrics alone (app/naturalsize.h).  The application then
+// owns the meters, one std::vector<std::unique_ptr<Meter>> in on-screen
+// order.
+//
+// Where things live, each room including only the rooms below it
+// (tests/unit/layering.cc):
 //   app/     the application (Vorkell: window, loop, layout of the rows),
-//            the table of meters that names every switch, resource and
-//            meter, the help text and this entry point
+//            the ordered list of meter descriptors with the global settings
+//            (metertable), the meter selection (MeterMaker), the fleet's
+//            window, the help and version texts and this entry point
 //   x11/     the window, its drawing operations, colours and fonts (XWin),
 //            and the resource database (Xrm)
+//   meters/  the meter classes, one file per kind of meter, each with its
+//            descriptor: switch, options, help, keys with their defaults,
+//            prefix and make function.  They draw the structs a source
+//            hands them and never read a file
 //   draw/    the meter base and the drawing families every meter is one
 //            of: bar, decaying bar, graph, bits, bits and bar, and the
 //            field painter.  A meter gets the XWin it draws on, its
 //            rectangle (resize) and the window's state (watch); it knows
 //            nothing of the application
-//   meters/  the meter classes, one per kind of meter; they draw the
-//            structs a source hands them and never read a file
-//   source/  the interface every source offers, the readings it hands out
-//            and the counter rates they share
+//   source/  the interface every source offers, the kinds of reading and
+//            the readings it hands out, and what meters compute from any
+//            source's readings: counter rates, interface choice, package
+//            power, labels fitted to a title
 //   source/kernel/  the snapshot of /proc and /sys, the parsers that turn a
 //            file's text into a struct, the serial ports, and the source
 //            over them
 //   source/host/    another machine's node exporter: the fetcher, the
 //            exposition parser, the metric translation and its source
-//   util/    messages and exits, number and line reading, privileges
+//   source/fleet/   many machines through a Prometheus server
+//   util/    messages and exits, number and line reading, the natural
+//            order of names, privileges
+//
+// A new meter is its own files under meters/ with its descriptor, one line
+// in the list of app/metertable.cc, its section of the manual page, and its
+// tests and fixtures.
 //
 // Start reading at Vorkell::run and Vorkell::sampleMeters, then
 // draw/meter.h and draw/fieldpainter.h.
