@@ -29,6 +29,20 @@ static const char unreadHeader[] =
     "! resource files, and setting them has no effect.\n"
     "!\n";
 
+// The built-in text keeps its lines as they always were; the file a user
+// edits says what is true.
+const char *templateRemark(const std::string &key) {
+  static const struct {
+    const char *key, *remark;
+  } corrected[] = {
+      {"samplesPerSec", "how many times a second the meters are sampled (up to 1000)"},
+  };
+  for (const auto &c : corrected)
+    if (key == c.key)
+      return c.remark;
+  return nullptr;
+}
+
 static bool isUnread(const std::string &key) {
   for (const char *const *k = unreadDefaultKeys; *k; k++)
     if (key == *k)
@@ -76,6 +90,8 @@ std::vector<Entry> entries() {
                 ? ""
                 : entry.substr(star + 1, colon - star - 1);
     e.line = entry;
+    if (const char *corrected = templateRemark(e.key))
+      remark = corrected;
     if (!remark.empty())
       e.remarks.push_back(remark);
     out.push_back(e);

@@ -11,6 +11,10 @@
 // reads come last, in a section that says so.
 std::string appDefaultsTemplate();
 
+// The remark the template shows above key instead of the built-in text's,
+// where that one is wrong; null where the built-in remark stands.
+const char *templateRemark(const std::string &key);
+
 // The keys of the built-in defaults that no code reads: they stand there
 // for old resource files and have no effect.
 extern const char *const unreadDefaultKeys[];

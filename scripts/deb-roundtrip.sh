@@ -2,7 +2,9 @@
 # Builds the Debian package in a configured build directory, checks it with
 # lintian, installs it with dpkg, checks what a user would find, removes and
 # purges it, and checks that nothing is left.  Needs root; the machine's package database
-# is changed only for the length of the run.
+# is changed only for the length of the run.  Where a vorkell package is
+# installed already, it is left alone: what a user would find is checked in
+# the unpacked package instead, and installing and removing are skipped.
 set -euo pipefail
 
 dir=${1:?usage: deb-roundtrip.sh BUILD_DIR}
@@ -23,9 +25,9 @@ for tool in dpkg dpkg-deb dpkg-shlibdeps cpack man desktop-file-validate readelf
     exit 1
   fi
 done
+preinstalled=0
 if dpkg-query -W -f='${Status}' vorkell 2>/dev/null | grep -c 'installed' >/dev/null; then
-  echo "deb-roundtrip: a vorkell package is installed already; remove it first" >&2
-  exit 1
+  preinstalled=1
 fi
 
 # dpkg waits for nobody: another package run holding the lock is waited for.
@@ -68,6 +70,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "version: $(field Version)"
 [ "$(field Section)" = x11 ] || fail "section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
+# The built-in default font is one of the misc fonts.
+field Recommends | grep -c xfonts-base >/dev/null || fail "Recommends lacks xfonts-base: $(field Recommends)"
 # The C++ runtime is a dependency only where it is not linked in.
 libs="libc6 libx11-6 libxpm4 libxft2 libfontconfig1"
 if readelf -d "$dir/vorkell" | grep -c 'NEEDED.*libstdc++' >/dev/null; then
@@ -141,22 +145,40 @@ dpkg-deb -e "$deb" "$work/control"
 grep -qx /etc/X11/app-defaults/Vorkell "$work/control/conffiles" ||
   fail "the app-defaults file is not a conffile"
 
+# What a user finds under root ("" for the machine itself, once installed).
+check_files() {
+  local root=$1 out page
+  out=$(env -u DISPLAY "$root/usr/bin/vorkell" -v 2>&1) || fail "$root/usr/bin/vorkell -v failed"
+  [ "$out" = "vorkell version: $version" ] || fail "$root/usr/bin/vorkell -v said: $out"
+  "$root/usr/bin/vorkell" --help | grep -c '^Usage: vorkell' >/dev/null ||
+    fail "$root/usr/bin/vorkell --help"
+  if [ -z "$root" ]; then
+    page=$(man -w vorkell) || fail "man -w vorkell finds nothing"
+    [ "$page" = /usr/share/man/man1/vorkell.1.gz ] || fail "man -w vorkell: $page"
+    man vorkell 2>/dev/null | grep -c 'RESOURCES' >/dev/null || fail "man vorkell shows no page"
+  else
+    man -l "$root/usr/share/man/man1/vorkell.1.gz" 2>/dev/null | grep -c 'RESOURCES' >/dev/null ||
+      fail "man -l shows no page"
+  fi
+  zcat "$root/usr/share/doc/vorkell/changelog.gz" | head -n 1 | grep -c "^vorkell ($version)" >/dev/null ||
+    fail "the changelog does not begin with version $version"
+  cmp -s "$root/etc/X11/app-defaults/Vorkell" "$dir/Vorkell" ||
+    fail "$root/etc/X11/app-defaults/Vorkell is not the template"
+  out=$(desktop-file-validate "$root/usr/share/applications/vorkell.desktop" 2>&1) ||
+    fail "desktop-file-validate: $out"
+  [ -z "$out" ] || fail "desktop-file-validate: $out"
+}
+
+if [ "$preinstalled" -eq 1 ]; then
+  check_files "$work/root"
+  echo "deb-roundtrip: $(basename "$deb") built and checked unpacked; installing and removing" \
+    "it skipped: a vorkell package is installed on this machine already" >&2
+  exit 0
+fi
+
 installed=1
 dpkg_locked -i "$deb" >/dev/null || fail "dpkg -i failed"
-
-out=$(env -u DISPLAY /usr/bin/vorkell -v 2>&1) || fail "/usr/bin/vorkell -v failed"
-[ "$out" = "vorkell version: $version" ] || fail "/usr/bin/vorkell -v said: $out"
-/usr/bin/vorkell --help | grep -c '^Usage: vorkell' >/dev/null || fail "/usr/bin/vorkell --help"
-page=$(man -w vorkell) || fail "man -w vorkell finds nothing"
-[ "$page" = /usr/share/man/man1/vorkell.1.gz ] || fail "man -w vorkell: $page"
-man vorkell 2>/dev/null | grep -c 'RESOURCES' >/dev/null || fail "man vorkell shows no page"
-zcat /usr/share/doc/vorkell/changelog.gz | head -n 1 | grep -c "^vorkell ($version)" >/dev/null ||
-  fail "the changelog does not begin with version $version"
-cmp -s /etc/X11/app-defaults/Vorkell "$dir/Vorkell" ||
-  fail "/etc/X11/app-defaults/Vorkell is not the template"
-out=$(desktop-file-validate /usr/share/applications/vorkell.desktop 2>&1) ||
-  fail "desktop-file-validate: $out"
-[ -z "$out" ] || fail "desktop-file-validate: $out"
+check_files ""
 
 dpkg_locked -r vorkell >/dev/null || fail "dpkg -r failed"
 for f in $expected; do

@@ -5,24 +5,40 @@
 # build/vorkell-screenshot.png and stops both.  VORKELL_DPI=192 makes that
 # Xvfb a screen of 192 dots per inch, twice as large, whose resources say
 # Xft.dpi: 192.
+#
+# VORKELL_RUN_BINARY names a vorkell already built, which is run as it is
+# (nothing is installed or built); VORKELL_SHOT where the picture goes;
+# VORKELL_RUN_SECONDS how long vorkell runs before it (5).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --run
-cmake -S . -B build
-cmake --build build -j2 --target vorkell
-
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec build/vorkell "$@"
+binary=${VORKELL_RUN_BINARY:-}
+if [ -z "$binary" ]; then
+  bash scripts/install-deps.sh --run
+  cmake -S . -B build
+  cmake --build build -j2 --target vorkell
+  binary=build/vorkell
 fi
 
-shot="$PWD/build/vorkell-screenshot.png"
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$binary" "$@"
+fi
+
+shot=${VORKELL_SHOT:-$PWD/build/vorkell-screenshot.png}
+seconds=${VORKELL_RUN_SECONDS:-5}
 xvfb_pid=""
 vorkell_pid=""
+# vorkell first, and waited for: a server that went first would leave it
+# to die of the broken connection, which reads as a crash.
 cleanup() {
-  [ -n "$vorkell_pid" ] && kill "$vorkell_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
+  if [ -n "$vorkell_pid" ]; then
+    kill "$vorkell_pid" 2>/dev/null || true
+    wait "$vorkell_pid" 2>/dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
 }
 trap cleanup EXIT
 
@@ -57,7 +73,7 @@ if [ -n "$dpi" ]; then
   echo "Xft.dpi: $dpi" | xrdb -nocpp -load -
 fi
 
-build/vorkell "$@" &
+"$binary" "$@" &
 vorkell_pid=$!
 
 window=""
@@ -78,6 +94,6 @@ if [ -z "$window" ]; then
 fi
 
 # Let the meters take a few samples before the picture.
-sleep 5
+sleep "$seconds"
 xwd -display "$DISPLAY" -id "$window" -silent | convert xwd:- "png:$shot"
 echo "$shot"

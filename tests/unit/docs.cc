@@ -386,7 +386,8 @@ TEST(AppDefaultsTemplate, IsTheBuiltInDefaultsCommentedOut) {
       EXPECT_TRUE(found) << out[i];
       size_t bang = d.line.find('!', d.line.find(':'));
       if (bang != std::string::npos) {
-        std::string remark = trim(d.line.substr(bang + 1));
+        const char *corrected = templateRemark(d.key);
+        std::string remark = corrected ? corrected : trim(d.line.substr(bang + 1));
         bool above = false;
         for (size_t j = i; j > 0 && out[j - 1].rfind("!*", 0) != 0 &&
                            out[j - 1].rfind("!vorkell*", 0) != 0 && !above;
@@ -397,6 +398,21 @@ TEST(AppDefaultsTemplate, IsTheBuiltInDefaultsCommentedOut) {
     }
     EXPECT_EQ(seen, 1) << d.key;
   }
+}
+
+// The built-in line of samplesPerSec keeps its old remark; the template,
+// which people read, says what the key does.
+TEST(AppDefaultsTemplate, TheSamplingRateIsNotCalledUnsupported) {
+  EXPECT_NE(std::string(defaultResourceText()).find("10    ! not yet supported\n"),
+            std::string::npos);
+  std::string text = appDefaultsTemplate();
+  EXPECT_EQ(text.find("not yet supported"), std::string::npos);
+  size_t at = text.find("\n!*samplesPerSec:");
+  ASSERT_NE(at, std::string::npos);
+  size_t above = text.rfind('\n', at - 1);
+  ASSERT_NE(above, std::string::npos);
+  EXPECT_EQ(text.substr(above + 1, at - above - 1),
+            "! how many times a second the meters are sampled (up to 1000)");
 }
 
 TEST(AppDefaultsTemplate, AnUncommentedLineDoesWhatItsRemarkSays) {
@@ -484,3 +500,50 @@ TEST(ManualPage, LintsCleanWithMandoc) {
 }
 
 } // namespace
+
+namespace {
+
+// What the package's description and the desktop entry's comment call
+// each meter; a meter added without a word here fails by name.
+const std::map<std::string, std::string> kMeterWords = {
+    {"load", "load"},         {"cpu", "processor"},       {"mem", "memory"},
+    {"swap", "swap"},         {"page", "paging"},         {"net", "network"},
+    {"disk", "disk"},         {"serial", "serial-port"},  {"interrupts", "interrupt"},
+    {"battery", "battery"},   {"wireless", "wireless"},   {"RAID", "RAID"},
+    {"lmstemp", "temperature"}, {"pressure", "pressure"}, {"freq", "clock"},
+    {"gpu", "graphics card"}, {"power", "power"},         {"fan", "fan"},
+    {"cgroup", "cgroup"}};
+
+std::string lowered(std::string s) {
+  for (char &c : s)
+    c = (char)tolower((unsigned char)c);
+  return s;
+}
+
+} // namespace
+
+TEST(PackageTexts, TheDescriptionAndTheDesktopEntryNameEveryMeterAndTheHost) {
+  const std::string cmake = vk::readFile(kSource + "/CMakeLists.txt");
+  const std::string start = "set(CPACK_DEBIAN_PACKAGE_DESCRIPTION \"";
+  size_t a = cmake.find(start);
+  ASSERT_NE(a, std::string::npos);
+  a += start.size();
+  const std::string description = cmake.substr(a, cmake.find("\")", a) - a);
+  std::string comment;
+  for (const std::string &line : lines(vk::readFile(kSource + "/data/vorkell.desktop")))
+    if (line.rfind("Comment=", 0) == 0)
+      comment = line.substr(8);
+  ASSERT_FALSE(comment.empty());
+  for (const MeterDescriptor *d : meterDescriptors()) {
+    if (!d->make)
+      continue; // accepted, and makes nothing
+    auto word = kMeterWords.find(d->name);
+    ASSERT_NE(word, kMeterWords.end()) << "no word for the meter " << d->name;
+    EXPECT_NE(lowered(description).find(lowered(word->second)), std::string::npos)
+        << "the package's description lacks " << word->second;
+    EXPECT_NE(lowered(comment).find(lowered(word->second)), std::string::npos)
+        << "the desktop entry's comment lacks " << word->second;
+  }
+  EXPECT_NE(description.find("-host"), std::string::npos);
+  EXPECT_NE(comment.find("-host"), std::string::npos);
+}
