@@ -23,6 +23,9 @@ public:
 #undef VORKELL_FAKE_GIVEN
   } given;
   std::map<std::string, TemperatureReading> temperatures;
+  // The groups of any tree asked for, and each group's memory by its path.
+  std::optional<CgroupReadings> cgroupReadings;
+  std::map<std::string, CgroupMemory> cgroupMemories;
   double clock = 1000;
 
   void begin() override {}
@@ -45,6 +48,15 @@ public:
   bool hasTemperature(const std::string &name) override { return temperatures.count(name) > 0; }
   std::string temperatureOrigin(const std::string &name) override {
     return std::string(SENSORSDIR) + "/*/" + name;
+  }
+
+  const CgroupReadings *cgroups(const CgroupRequest &) override { return get(cgroupReadings); }
+  bool cgroupMemory(const CgroupRequest &, const std::string &path, CgroupMemory &m) override {
+    auto i = cgroupMemories.find(path);
+    if (i == cgroupMemories.end())
+      return false;
+    m = i->second;
+    return true;
   }
 
 private:
