@@ -84,8 +84,9 @@ void CgroupMeter::fitTitle(const std::string &name) {
 void CgroupMeter::drawTitle() {
   int t = parent_->textWidth(dousedlegends_ ? "XXXXXXXXXXX" : "XXXXXM");
   int room = dousedlegends_ ? t - parent_->textWidth("XXXXXM") : t - 2;
-  int th = parent_->textHeight();
-  parent_->clear(x_ - t + 1, y_ + height_ - th, room, th + 1);
+  // Descenders (the p of "spotify") reach below the baseline.
+  int ascent = parent_->textAscent(), descent = parent_->textHeight() - ascent;
+  parent_->clear(x_ - t + 1, y_ + height_ - ascent, room, ascent + descent + 1);
   parent_->setForeground(labelcolor_);
   parent_->drawString(x_ - t + 1, y_ + height_, title_);
 }

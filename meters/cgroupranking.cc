@@ -65,7 +65,8 @@ void CgroupRanking::takeGroup(const CgroupGroup &g, size_t order, double machine
   bool haveCpu = g.cpu.haveUser && g.cpu.haveSystem;
   s.userShare = s.systemShare = 0;
   s.throttledNow = false;
-  if (s.haveCpu && haveCpu && machine > 0) {
+  bool measured = s.haveCpu && haveCpu && machine > 0;
+  if (measured) {
     s.userShare = since(g.cpu.userUsec, s.user) / machine;
     s.systemShare = since(g.cpu.systemUsec, s.system) / machine;
     double busy = s.userShare + s.systemShare;
@@ -90,8 +91,10 @@ void CgroupRanking::takeGroup(const CgroupGroup &g, size_t order, double machine
     s.score = s.memory.haveCurrent ? s.memory.current : 0;
   } else {
     double share = s.userShare + s.systemShare;
-    s.score = s.haveScore ? s.score + alpha * (share - s.score) : share;
-    s.haveScore = s.haveScore || machine > 0;
+    // A group's first share is all it has done so far.
+    if (measured)
+      s.score = s.haveScore ? s.score + alpha * (share - s.score) : share;
+    s.haveScore = s.haveScore || measured;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/vorkell.h"
 #include "meters/btrymeter.h"
+#include "meters/cgroupmeter.h"
 #include "meters/cpumeter.h"
 #include "meters/diskmeter.h"
 #include "meters/intmeter.h"
@@ -13,6 +14,7 @@
 #include "meters/pagemeter.h"
 #include "meters/raidmeter.h"
 #include "meters/wirelessmeter.h"
+#include "source/kernel/cgroupstat.h"
 #include "source/kernel/hwmon.h"
 #include "source/label.h"
 #include "source/kernel/mdstat.h"
@@ -691,6 +693,56 @@ Feed cpuAllTimesReader() {
   };
 }
 
+
+// One group's files, the text standing for each in turn, after a sample of
+// the fixture's: the rows' shares stay shares of the machine and the bar is
+// drawn whole.
+Feed cgroupReader() {
+  auto source = std::make_shared<FakeSource>();
+  auto ranking = std::make_shared<CgroupRanking>(*source, CgroupRequest(), 2, CgroupSort::Cpu);
+  auto first = placed(new CgroupMeter(readerApplication(), ranking, 0));
+  auto second = placed(new CgroupMeter(readerApplication(), ranking, 1));
+  const std::string before = fixture("cgroup/cpu.stat-throttled");
+  double clock = 0;
+  return [source, ranking, first, second, before, clock](const std::string &text,
+                                                         Verdict &v) mutable {
+    CgroupCpu cpu = parseCgroupCpuStat(text);
+    for (double c : {(double)cpu.usageUsec, (double)cpu.userUsec, (double)cpu.systemUsec,
+                     (double)cpu.nrThrottled})
+      v.within("counter", c, 0, kMaxCounter);
+    CgroupMemory memory;
+    memory.haveCurrent = parseCgroupMemoryCurrent(text, memory.current);
+    memory.haveOomKills = parseCgroupOomKills(text, memory.oomKills);
+    v.within("memory", memory.current, 0, kMaxCounter);
+    source->cgroupMemories["/a.service"] = memory;
+    for (const std::string *t : {&before, &text}) {
+      CgroupReadings r;
+      for (const char *path : {"/a.service", "/b.service"}) {
+        CgroupGroup g;
+        g.path = path;
+        g.title = path + 1;
+        g.cpu = parseCgroupCpuStat(*t);
+        r.groups.push_back(g);
+      }
+      ranking->takeSample(r, 1e6, clock += 1);
+    }
+    for (int i = 0; i < ranking->rows(); i++) {
+      const CgroupRow &row = ranking->row(i);
+      v.within("user share", row.user, 0, 1);
+      v.within("system share", row.system, 0, 1);
+      v.within("busy share", row.user + row.system, 0, 1 + 1e-9);
+    }
+    for (const auto &m : {first, second}) {
+      m->show(ranking->row(m == first ? 0 : 1));
+      v.drawable(*m);
+      v.fieldsAtLeastZero(*m, 0, 2);
+      v.fieldsFillTotal(*m);
+      v.holds(m->usedText().size() <= 5, "used figure '" + m->usedText() + "' too long");
+      m->drawfields(0);
+    }
+  };
+}
+
 } // namespace
 
 const std::vector<Reader> &kernelReaders() {
@@ -751,6 +803,10 @@ const std::vector<Reader> &kernelReaders() {
        mainlineRaidReader},
       {"Pressure", {fixture("pressure/full/cpu"), fixture("pressure/someonly/cpu")},
        pressureReader},
+      {"Cgroup", {fixture("cgroup/cpu.stat"), fixture("cgroup/cpu.stat-throttled"),
+                  fixture("cgroup/cpu.stat-nocontroller"), fixture("cgroup/memory.events"),
+                  fixture("cgroup/memory.current")},
+       cgroupReader},
       {"Exposition", {fixture("exporter/tree.metrics"),
                       "# TYPE m counter\nm{a=\"x\\\"y\",b=\"\\n\",} 1e+09 1700000000000\nn NaN\n"},
        [] { return Feed(checkExposition); }},
