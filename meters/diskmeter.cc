@@ -53,6 +53,10 @@ static float bytesPerSecond(uint32_t units, float microsecs) {
 
 void DiskMeter::record(const PagingReadings &counters, double microsecs) {
   total_ = maxBandwidth_;
+  if (counters.haveBytes) {
+    recordBytes(counters, microsecs);
+    return;
+  }
   uint32_t r = counters.havePageIn ? (uint32_t)counters.pageIn * 2u : lastRead_;
   uint32_t w = counters.havePageOut ? (uint32_t)counters.pageOut * 2u : lastWrite_;
   float t = (float)microsecs;
@@ -68,6 +72,27 @@ void DiskMeter::record(const PagingReadings &counters, double microsecs) {
   fields_[2] = total_ - traffic;
   lastWrite_ = w;
   lastRead_ = r;
+  setUsed(traffic, total_);
+}
+
+void DiskMeter::recordBytes(const PagingReadings &counters, double microsecs) {
+  double r = counters.havePageIn ? counters.readBytes : lastReadBytes_;
+  double w = counters.havePageOut ? counters.writtenBytes : lastWrittenBytes_;
+  if (lastReadBytes_ < 0)
+    lastReadBytes_ = r;
+  if (lastWrittenBytes_ < 0)
+    lastWrittenBytes_ = w;
+  auto rate = [&](double bytes) {
+    return microsecs > 0 && bytes > 0 ? (float)(bytes * 1e6 / microsecs) : 0.0f;
+  };
+  fields_[0] = rate(r - lastReadBytes_);
+  fields_[1] = rate(w - lastWrittenBytes_);
+  float traffic = fields_[0] + fields_[1];
+  if (traffic > total_)
+    total_ = traffic;
+  fields_[2] = total_ - traffic;
+  lastReadBytes_ = r;
+  lastWrittenBytes_ = w;
   setUsed(traffic, total_);
 }
 

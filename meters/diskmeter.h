@@ -24,12 +24,17 @@ public:
   // KiB) taken microsecs after the previous one.  A counter the reading
   // lacks keeps its previous value.
   void record(const PagingReadings &counters, double microsecs);
+  // The rates from a reading in bytes, which keeps the fraction of a
+  // kilobyte a steady rate would otherwise lose to rounding.
+  void recordBytes(const PagingReadings &counters, double microsecs);
 
 
 private:
   Source &source_;
   double lastTime_; // the source's time of the previous sample, in seconds
   uint32_t lastRead_, lastWrite_; // doubled counters of the previous sample
+  // The byte counters of the previous sample, from a source that has them.
+  double lastReadBytes_ = -1, lastWrittenBytes_ = -1;
   float maxBandwidth_;
 };
 

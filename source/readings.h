@@ -70,6 +70,10 @@ struct PagingReadings {
   bool haveSwapIn = false, haveSwapOut = false;
   uint64_t pageIn = 0, pageOut = 0;
   uint64_t swapIn = 0, swapOut = 0;
+  // The block I/O in bytes, where the source counts it so (a remote host):
+  // a rate over them keeps the fraction of a kilobyte.
+  bool haveBytes = false;
+  double readBytes = 0, writtenBytes = 0;
 };
 
 // ---- load, kernel ----------------------------------------------------------

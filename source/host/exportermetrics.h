@@ -1,16 +1,21 @@
 #ifndef VORKELL_EXPORTERMETRICS_H
 #define VORKELL_EXPORTERMETRICS_H
 
-// The node exporter's metrics gathered into the figures the meters draw:
-// sums over devices, processor times by processor, interrupt counts by
-// line.  A value that is not a finite number at least 0 (a host may send
+// The node exporter's metrics turned into the readings the meters draw:
+// every translation from a metric to a struct is here.  First the figures
+// gathered from the metrics (sums over devices, processor times by
+// processor, interrupt counts by line), then the readings made of them.
+// A value that is not a finite number at least 0 (a host may send
 // anything) counts as absent, so a figure is never NaN, infinite or
 // negative.
 
 #include "source/host/exposition.h"
+#include "source/readings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vk {
@@ -76,6 +81,68 @@ struct PressureTotals {
   Resource cpu, memory, io;
 };
 PressureTotals pressureTotals(const Exposition &e);
+
+// ---- the readings ------------------------------------------------------------
+// Each take function fills its reading from one fetch and says whether the
+// fetch held it; one that did not leaves the reading as it was, so that a
+// metric missing from one answer costs only that answer's figures.
+
+// The counters a rate is taken of, as the host sent them: the source
+// carries them on past a restart of the host before they become readings.
+struct HostCounters {
+  ProcessorReadings processors; // in clock ticks, the summed line first
+  bool haveProcessors = false;
+  double swapIn = 0, swapOut = 0, diskRead = 0, diskWrite = 0, netIn = 0, netOut = 0;
+  bool haveSwapIn = false, haveSwapOut = false, haveRead = false, haveWrite = false;
+  bool haveNet = false;
+  // Each network device's bytes in and out, lo among them.
+  struct Device {
+    std::string name;
+    double in = 0, out = 0;
+  };
+  std::vector<Device> devices;
+  // Each package's energy in joules, by its zone ("intel-rapl:0").
+  std::vector<std::pair<std::string, double>> packages;
+
+  // Every counter, by a name that stays from fetch to fetch.
+  void eachCounter(const std::function<void(const std::string &, double &)> &visit);
+};
+HostCounters hostCounters(const Exposition &e);
+
+bool takeProcessors(HostCounters &counters, ProcessorReadings &out); // moves them
+bool takeMemory(const Exposition &e, MemoryReadings &out);
+bool takeSwap(const Exposition &e, SwapReadings &out);
+// Swapping in pages, as /proc/vmstat counts it.
+bool takeSwapping(const HostCounters &counters, PagingReadings &out);
+// Block I/O in kilobytes as /proc/vmstat counts it, and in bytes.
+bool takeDiskBytes(const HostCounters &counters, PagingReadings &out);
+bool takeLoad(const Exposition &e, LoadReadings &out);
+// Always there: without node_uname_info the kernel is taken for a new one.
+bool takeVersion(const Exposition &e, KernelVersion &out);
+bool takeInterrupts(const Exposition &e, InterruptReadings &out);
+bool takeNetwork(const HostCounters &counters, NetworkReadings &sum, NetDevReadings &each);
+bool takeBattery(const Exposition &e, BatteryReadings &out);
+// Temperatures by the names the sensor resources use: a sensor missing
+// from this fetch, or not a number in it, keeps its last reading.
+bool takeTemperatures(const Exposition &e,
+                      std::unordered_map<std::string, TemperatureReading> &out);
+bool takeRaid(const Exposition &e, RaidReadings &out);
+bool takeWireless(const Exposition &e, WirelessReadings &out);
+// The share of the time since each total was last taken that tasks
+// waited; a line missing from this fetch keeps its last figures.
+struct PressureHistory {
+  double total[3][2] = {}; // seconds, by resource and line
+  double clock[3][2] = {}; // when it was taken; 0: never
+};
+bool takePressure(const Exposition &e, double clock, PressureHistory &history,
+                  PressureReadings &out);
+bool takeFrequencies(const Exposition &e, FrequencyReadings &out);
+bool takeGpus(const Exposition &e, std::vector<GpuReading> &out);
+bool takePower(const Exposition &e, const HostCounters &counters, PowerReadings &out);
+bool takeFans(const Exposition &e, std::vector<FanReading> &out);
+
+// The batteries' draw in watts; a mains adapter draws nothing from them.
+std::vector<BatteryDraw> batteryDraw(const Exposition &e);
 
 } // namespace vk
 

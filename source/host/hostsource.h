@@ -4,12 +4,15 @@
 // Another machine's readings, from its node exporter: the same structs the
 // /proc source hands out, built once per fetch from the last good one.
 // Between fetches the readings stay as they are, and readingsSerial() says
-// so, so that no meter takes a rate over no time.  Counters are turned into
-// the kernel's units (processor seconds into clock ticks, bytes into
-// kilobytes), and a fetch in which any counter went back (the host or its
-// exporter restarted) is skipped: the counters are carried on from where
-// they stood, so that no rate is ever taken across the restart.
+// so, so that no meter takes a rate over no time.  A reading missing from
+// one fetch keeps its last values (and is stale) until a fetch brings it.
+// Counters are turned into the kernel's units (processor seconds into
+// clock ticks, bytes into kilobytes), and a fetch in which any counter
+// went back (the host or its exporter restarted) is skipped: the counters
+// are carried on from where they stood, so that no rate is ever taken
+// across the restart.
 
+#include "source/host/exportermetrics.h"
 #include "source/host/hostpoller.h"
 #include "source/source.h"
 
@@ -63,20 +66,39 @@ public:
 
   // The metric each kind of reading stands or falls with.
   static const char *metricOf(Reading kind);
+  // Whether the last fetch lacked a reading the meters were made for: its
+  // last values are handed out again.
+  bool stale(Reading kind) const;
 
 private:
+  struct Fetch;
+  // One kind of reading: whether the host offers it (null), else the
+  // metric it lacks, given the kind's own metric from the list of
+  // readings; and the translation of a fetch into the reading, true when
+  // the fetch held it.
+  struct Row {
+    Reading kind;
+    const char *(*lacking)(const vk::Exposition &e, const vk::HostCounters &c,
+                           const char *metric);
+    bool (*take)(HostSource &self, Fetch &f);
+  };
+  static const Row ROWS[];
+
   vk::HostPoller poller_;
   unsigned long taken_ = 0;  // the poller's generation last looked at
   unsigned long serial_ = 0; // counts the readings handed out
   bool haveReadings_ = false;
-  bool offered_[READING_KINDS] = {};
+  // Decided at the first fetch: the metric the host lacks for each kind,
+  // null when it offers it.
+  const char *lacking_[READING_KINDS] = {};
+  bool decided_[READING_KINDS] = {};
+  bool stale_[READING_KINDS] = {};
 
-  // What the last fetch handed on.
+  // What the last fetches handed on.
   double clock_ = 0;
   ProcessorReadings processors_;
   MemoryReadings memory_;
   PagingReadings paging_;
-  bool havePaging_ = false;
   LoadReadings load_;
   KernelVersion version_;
   InterruptReadings interrupts_;
@@ -86,6 +108,7 @@ private:
   RaidReadings raid_;
   WirelessReadings wireless_;
   PressureReadings pressure_;
+  vk::PressureHistory pressureHistory_;
   SwapReadings swap_;
   NetDevReadings interfaces_;
   FrequencyReadings frequencies_;
@@ -101,10 +124,13 @@ private:
   std::unordered_map<std::string, Carried> carried_;
   double lastRawClock_ = 0, clockOffset_ = 0;
   bool haveClock_ = false;
-  // The pressure totals of the last fetch, for the share stalled since.
-  double lastStall_[3][2] = {};
 
   void take();
+  // True when the fetch is a new start of the host's counters.
+  bool carry(vk::HostCounters &counters, double clock);
+  void decide(const vk::Exposition &e, const vk::HostCounters &counters);
+  const Row *row(Reading kind) const;
+  bool has(Reading kind) const; // offered, and taken at least once
 };
 
 #endif
