@@ -177,8 +177,6 @@ static double secondsOf(const char *value, double fallback) {
   return std::min(s, 3600.0);
 }
 
-// Without a host, this machine's kernel files.  A host must answer once:
-// the meters are made to its shape.
 vk::FetchOptions Vorkell::fetchOptions() const {
   vk::FetchOptions options;
   options.timeoutMs =
@@ -189,18 +187,51 @@ vk::FetchOptions Vorkell::fetchOptions() const {
   return options;
 }
 
+// Without a host, this machine's kernel files.  A host must answer once:
+// the meters are made to its shape.
 bool Vorkell::chooseSource() {
   const char *name = getResourceOrUseDefault("host", nullptr);
-  const char *server = getResourceOrUseDefault("prometheus", nullptr);
   if (!name || !*name) {
     source_.reset(new ProcSource);
     return true;
   }
+  std::string message;
+  if (std::unique_ptr<HostSource> fetched = std::move(fetched_)) {
+    // A reload's host, whose first fetch the loop's wait has run.
+    if (!fetched->finishStart(message)) {
+      configError(1, "%s\n", message.c_str());
+      return false;
+    }
+    source_ = std::move(fetched);
+    return true;
+  }
   vk::HostAddress address;
-  std::string shown;
   vk::FetchOptions options = fetchOptions();
+  if (!hostAddress(name, address, options))
+    return false;
+  std::unique_ptr<HostSource> source = makeHost(address, options);
+  // A stop signal ends the program at once, even in the middle of it.
+  bool started = source->start(message, stopSignalDescriptor(), [] {
+    takeReloadRequest(); // empties the pipe; the flags stay
+    return stopRequested();
+  });
+  if (!started && message.empty())
+    std::exit(0);
+  if (!started) {
+    configError(1, "%s\n", message.c_str());
+    return false;
+  }
+  source_ = std::move(source);
+  return true;
+}
+
+// The host resource as the address to fetch: as it stands, or the machine
+// as a prometheus server names it, read through the server.  False after
+// the message when it cannot be.
+bool Vorkell::hostAddress(const char *name, vk::HostAddress &address,
+                          vk::FetchOptions &options) const {
+  const char *server = getResourceOrUseDefault("prometheus", nullptr);
   if (server && *server) {
-    // The machine as the server names it, read through the server.
     vk::HostAddress prometheus;
     std::string message;
     if (!promServer(server, options, prometheus) ||
@@ -209,22 +240,46 @@ bool Vorkell::chooseSource() {
         configError(1, "%s\n", message.c_str());
       return false;
     }
-  } else if (!vk::parseHostAddress(name, address, shown)) {
-    configError(1, "%s\n", vk::notHttpMessage(shown).c_str());
+    return true;
+  }
+  std::string shown, why;
+  if (!vk::parseHostAddress(name, address, shown, &why)) {
+    configError(1, "%s\n", vk::notHttpMessage(shown, why).c_str());
     return false;
   }
+  return true;
+}
+
+std::unique_ptr<HostSource> Vorkell::makeHost(const vk::HostAddress &address,
+                                              const vk::FetchOptions &options) const {
   // As the sampling rate: at most 1000 a second, and nothing readable
   // means the default.
   double rate = strtod(getResourceOrUseDefault("hostSamplesPerSec", "1"), nullptr);
   rate = std::isnan(rate) || rate <= 0 ? 1 : std::min(rate, 1000.0);
-  std::unique_ptr<HostSource> source(new HostSource(address, options, rate));
-  std::string message;
-  if (!source->start(message)) {
-    configError(1, "%s\n", message.c_str());
-    return false;
+  return std::unique_ptr<HostSource>(new HostSource(address, options, rate));
+}
+
+// A reload that names a host begins its first fetch and leaves it to the
+// loop's wait, which goes on answering the window and the stop signals;
+// the reload is made when the fetch has ended.  False when the resources
+// name no host that can be fetched so (none, a wrong address, one read
+// through a prometheus server): the reload is then made at once.
+bool Vorkell::beginHostReload(std::unique_ptr<Xrm> &fresh) {
+  Xrm *running = xrm_;
+  xrm_ = fresh.get();
+  const char *name = getResourceOrUseDefault("host", nullptr);
+  const char *server = getResourceOrUseDefault("prometheus", nullptr);
+  vk::HostAddress address;
+  std::string shown;
+  bool remote = name && *name && !(server && *server) &&
+                vk::parseHostAddress(name, address, shown);
+  if (remote) {
+    reloadHost_ = makeHost(address, fetchOptions());
+    reloadHost_->beginStart();
+    reloadXrm_ = std::move(fresh);
   }
-  source_ = std::move(source);
-  return true;
+  xrm_ = running;
+  return remote;
 }
 
 // The prometheus resource as an address, and the bearer token its
@@ -364,7 +419,24 @@ void Vorkell::reload() {
   int argc = (int)args.size() - 1;
   auto fresh = std::make_unique<Xrm>("vorkell", xrm_->instanceName());
   fresh->reloadResources(argc, args.data(), display_, resourceVocabulary());
+  // A reload asked for meanwhile replaces one still fetching.
+  reloadHost_.reset();
+  reloadXrm_.reset();
+  if (configTrialFailed() || beginHostReload(fresh))
+    return;
+  reconfigure(std::move(fresh));
+}
 
+// The reload whose host has answered, or failed to.
+void Vorkell::finishHostReload() {
+  ConfigTrial trial("vorkell: reload: ");
+  fetched_ = std::move(reloadHost_);
+  std::unique_ptr<Xrm> fresh = std::move(reloadXrm_);
+  reconfigure(std::move(fresh));
+  fetched_.reset();
+}
+
+void Vorkell::reconfigure(std::unique_ptr<Xrm> fresh) {
   const char *geometry = xrm_->getUserResource("geometry");
   const std::string geometryBefore = geometry ? geometry : "";
   Xrm *oldXrm = xrm_;
@@ -519,21 +591,36 @@ void Vorkell::run() {
       pollFleet(hostFds);
       continue;
     }
-    HostSource *remote = host();
-    if (!remote) {
+    if (!host() && !reloadHost_) {
       waitForEvents(wait);
       continue;
     }
-    // Another machine's request waits beside the X connection, and wakes
-    // the loop even while the window is hidden.
-    hostFds.clear();
-    remote->poller().addPollFds(hostFds);
-    long long hostWait = remote->poller().waitMicros(vk::monotonicMicrosNow());
+    waitForHosts(wait, hostFds);
+  }
+}
+
+// Another machine's request waits beside the X connection, and wakes the
+// loop even while the window is hidden; so does a reload's first fetch,
+// whose end makes the reload.
+void Vorkell::waitForHosts(long long wait, std::vector<pollfd> &fds) {
+  HostSource *remote = host();
+  fds.clear();
+  for (HostSource *h : {remote, reloadHost_.get()}) {
+    if (!h)
+      continue;
+    h->poller().addPollFds(fds);
+    long long hostWait = h->poller().waitMicros(vk::monotonicMicrosNow());
     if (hostWait >= 0 && (wait < 0 || hostWait < wait))
       wait = hostWait;
-    waitForEvents(wait, &hostFds);
-    pollHost(*remote, hostFds);
   }
+  waitForEvents(wait, &fds);
+  if (remote)
+    pollHost(*remote, fds);
+  if (!reloadHost_)
+    return;
+  reloadHost_->poller().advance(fds.data(), fds.size(), vk::monotonicMicrosNow());
+  if (reloadHost_->poller().ended())
+    finishHostReload();
 }
 
 // A host that stops answering keeps the meters' last picture and says so

@@ -14,6 +14,9 @@
 class FleetWindow;
 class HostSource;
 class Meter;
+namespace vk {
+struct HostAddress;
+}
 class Source;
 
 // The sampling rate in effect after construction.
@@ -86,6 +89,10 @@ private:
   std::unique_ptr<Source> source_;
   // The rows of a fleet, shown instead of the meters when asked for.
   std::unique_ptr<FleetWindow> fleet_;
+  // A reload's host while its first fetch runs, with the reload's
+  // resources; then handed to chooseSource.
+  std::unique_ptr<HostSource> reloadHost_, fetched_;
+  std::unique_ptr<Xrm> reloadXrm_;
   bool hostAnswering_ = true;
   std::string title_; // without the mark of a host not answering
   std::vector<std::unique_ptr<Meter>> meters_; // in on-screen order, top row first
@@ -131,12 +138,19 @@ private:
   vk::FetchOptions fetchOptions() const;
   bool promServer(const char *resource, vk::FetchOptions &options,
                   vk::HostAddress &server) const;
+  bool hostAddress(const char *name, vk::HostAddress &address, vk::FetchOptions &options) const;
+  std::unique_ptr<HostSource> makeHost(const vk::HostAddress &address,
+                                       const vk::FetchOptions &options) const;
+  bool beginHostReload(std::unique_ptr<Xrm> &fresh);
+  void finishHostReload();
+  void reconfigure(std::unique_ptr<Xrm> fresh);
   void showTitle();
   bool fleetAsked() const;
   bool configureFleet();
   void pollFleet(std::vector<struct pollfd> &fds);
   void buttonEvent(XEvent &event);
   void pollHost(HostSource &remote, std::vector<struct pollfd> &fds);
+  void waitForHosts(long long wait, std::vector<struct pollfd> &fds);
   void scaleMargins();
   void fullRedraw();
   void sampleMeters();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace vk {
@@ -264,6 +265,75 @@ void sortByName(std::vector<ExpositionSample> &samples) {
   samples.swap(sorted);
 }
 
+// A hash of a sample's labels that their order does not change.
+uint64_t labelHash(const ExpositionLabel *labels, size_t count) {
+  uint64_t h = count;
+  for (size_t i = 0; i < count; i++) {
+    uint64_t n = std::hash<std::string_view>()(labels[i].name);
+    uint64_t v = std::hash<std::string_view>()(labels[i].value);
+    h += (n * 0x9E3779B97F4A7C15ull) ^ (v + 0x632BE59BD9B4E019ull + (n << 6));
+  }
+  return h;
+}
+
+bool sameLabels(const ExpositionLabel *a, size_t na, const ExpositionLabel *b, size_t nb) {
+  if (na != nb)
+    return false;
+  for (size_t i = 0; i < na; i++) {
+    bool found = false;
+    for (size_t j = 0; j < nb && !found; j++)
+      found = a[i].name == b[j].name && a[i].value == b[j].value;
+    if (!found)
+      return false;
+  }
+  return true;
+}
+
+// A second sample of the same name and labels is dropped: a host that
+// repeats a series would otherwise be counted twice in every sum.
+void dropRepeats(std::vector<ExpositionSample> &samples, const std::vector<ExpositionLabel> &labels,
+                 const std::function<size_t(const ExpositionSample &)> &first,
+                 const std::function<size_t(const ExpositionSample &)> &count) {
+  std::vector<bool> drop(samples.size());
+  bool any = false;
+  std::vector<std::pair<uint64_t, size_t>> run;
+  for (size_t b = 0, e; b < samples.size(); b = e) {
+    for (e = b + 1; e < samples.size() && samples[e].name == samples[b].name;)
+      e++;
+    if (e - b < 2)
+      continue;
+    run.clear();
+    for (size_t i = b; i < e; i++)
+      run.push_back({labelHash(labels.data() + first(samples[i]), count(samples[i])), i});
+    std::sort(run.begin(), run.end());
+    // Within one hash the samples kept so far, each met first in the text:
+    // the pairs are sorted by position too.
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < run.size(); i++) {
+      if (i == 0 || run[i].first != run[i - 1].first)
+        kept.clear();
+      const ExpositionSample &x = samples[run[i].second];
+      bool repeat = false;
+      for (size_t k : kept) {
+        const ExpositionSample &y = samples[k];
+        repeat = repeat || sameLabels(labels.data() + first(x), count(x),
+                                      labels.data() + first(y), count(y));
+      }
+      if (repeat)
+        drop[run[i].second] = any = true;
+      else
+        kept.push_back(run[i].second);
+    }
+  }
+  if (!any)
+    return;
+  size_t kept = 0;
+  for (size_t i = 0; i < samples.size(); i++)
+    if (!drop[i])
+      samples[kept++] = samples[i];
+  samples.resize(kept);
+}
+
 } // namespace
 
 const std::string_view *ExpositionSample::label(std::string_view labelName) const {
@@ -341,6 +411,9 @@ Exposition parseExposition(std::string text) {
     }
   }
   sortByName(out.samples_);
+  dropRepeats(
+      out.samples_, out.labels_, [](const ExpositionSample &x) { return x.firstLabel_; },
+      [](const ExpositionSample &x) { return x.labelCount_; });
   for (ExpositionSample &s : out.samples_)
     s.labels_ = out.labels_.data() + s.firstLabel_;
   // The first TYPE line of a name counts.

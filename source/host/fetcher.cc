@@ -1,12 +1,32 @@
 #include "source/host/fetcher.h"
 
 #include "source/host/curlapi.h"
+#include "util/userfile.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace vk {
+
+void releaseBody(std::string &body) {
+  bool large = body.capacity() > (1u << 20);
+  std::string().swap(body);
+#if defined(__GLIBC__)
+  // A long body freed goes back to the system rather than staying in the
+  // heap, at its largest, for the rest of the run.
+  if (large)
+    malloc_trim(0);
+#else
+  (void)large;
+#endif
+}
 
 long long monotonicMicrosNow() {
   timespec t;
@@ -39,8 +59,8 @@ Fetcher::Fetcher(const HostAddress &address, const FetchOptions &options)
   api_->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)options_.maxBody);
   api_->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   api_->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options_.caFile.empty())
-    api_->easy_setopt(e, CURLOPT_CAINFO, options_.caFile.c_str());
+  if (!options_.caFile.empty() && !useCAFile(options_.caFile))
+    return;
   if (address_.hasCredentials) {
     api_->easy_setopt(e, CURLOPT_HTTPAUTH, (long)CURLAUTH_BASIC);
     api_->easy_setopt(e, CURLOPT_USERNAME, address_.user.c_str());
@@ -51,6 +71,23 @@ Fetcher::Fetcher(const HostAddress &address, const FetchOptions &options)
   api_->easy_setopt(e, CURLOPT_WRITEFUNCTION, write);
   api_->easy_setopt(e, CURLOPT_WRITEDATA, this);
   api_->easy_setopt(e, CURLOPT_ERRORBUFFER, error_);
+}
+
+// The certificates are handed to libcurl as text, so that libcurl never
+// opens the file itself: a FIFO named by mistake would block it for good.
+bool Fetcher::useCAFile(const std::string &path) {
+  UserFile file;
+  if (!file.read(path.c_str())) {
+    struct stat st;
+    int error = errno;
+    bool special = stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    unavailable_ = "hostCAFile " + path + ": " +
+                   (special ? std::string("not a regular file") : std::strerror(error));
+    return false;
+  }
+  curl_blob blob = {file.text(), file.length(), CURL_BLOB_COPY};
+  api_->easy_setopt(easy_, CURLOPT_CAINFO_BLOB, &blob);
+  return true;
 }
 
 Fetcher::~Fetcher() {
@@ -97,7 +134,7 @@ bool Fetcher::start() {
   finished_ = false;
   tooLong_ = false;
   error_[0] = '\0';
-  if (!api_) {
+  if (!unavailable_.empty()) {
     result_.reason = unavailable_;
     result_.receivedMicros = monotonicMicrosNow();
     finished_ = true;
@@ -178,8 +215,11 @@ void Fetcher::finish(int code) {
   result_.ok = result_.reason.empty();
   if (code == CURLE_OK && !tooLong_)
     api_->easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &result_.status);
-  if (!result_.ok && result_.status == 0)
-    std::string().swap(result_.body);
+  if (!result_.ok) {
+    result_.advice = adviceFor(code);
+    if (result_.status == 0)
+      releaseBody(result_.body);
+  }
   api_->multi_remove_handle(multi_, easy_);
   pending_ = false;
   finished_ = true;
@@ -220,31 +260,57 @@ std::string Fetcher::reasonFor(int code) const {
   return api_->easy_strerror((CURLcode)code);
 }
 
-FetchResult Fetcher::fetchNow() {
+// The words of OpenSSL for the two mistakes made most: https to a plain
+// port, and an exporter's own certificate that the system does not know.
+std::string Fetcher::adviceFor(int code) const {
+  std::string detail = error_;
+  if (code == CURLE_SSL_CONNECT_ERROR && detail.find("wrong version number") != std::string::npos)
+    return "the server does not speak TLS: try http://";
+  if (code == CURLE_PEER_FAILED_VERIFICATION &&
+      (detail.find("self-signed") != std::string::npos ||
+       detail.find("self signed") != std::string::npos ||
+       detail.find("local issuer") != std::string::npos))
+    return "name the CA's certificate with hostCAFile";
+  return "";
+}
+
+void Fetcher::giveUp(const std::string &reason) {
+  api_->multi_remove_handle(multi_, easy_);
+  pending_ = false;
+  timerDue_ = -1;
+  sockets_.clear();
+  result_ = FetchResult();
+  result_.reason = reason;
+  result_.receivedMicros = monotonicMicrosNow();
+  finished_ = true;
+}
+
+FetchResult Fetcher::fetchNow(int wakeFd, const std::function<bool()> &abandon) {
   if (!pending_ && !finished_)
     start();
   // libcurl's own limit ends the request; this one only guards against a
   // request that would somehow outlive it.
-  long long giveUp = monotonicMicrosNow() + (options_.timeoutMs + 1000) * 1000LL;
+  long long deadline = monotonicMicrosNow() + (options_.timeoutMs + 1000) * 1000LL;
   while (pending_) {
     long long now = monotonicMicrosNow();
-    if (now >= giveUp) {
-      api_->multi_remove_handle(multi_, easy_);
-      pending_ = false;
-      timerDue_ = -1;
-      sockets_.clear();
-      result_ = FetchResult();
-      result_.reason = api_->easy_strerror(CURLE_OPERATION_TIMEDOUT);
-      result_.receivedMicros = now;
-      finished_ = true;
+    if (now >= deadline) {
+      giveUp(api_->easy_strerror(CURLE_OPERATION_TIMEDOUT));
       break;
     }
     std::vector<pollfd> fds;
     addPollFds(fds);
+    fds.push_back({wakeFd, POLLIN, 0}); // -1 is passed over
     long long wait = waitMicros();
-    if (wait < 0 || wait > giveUp - now)
-      wait = giveUp - now;
+    if (wait < 0 || wait > deadline - now)
+      wait = deadline - now;
     poll(fds.data(), fds.size(), (int)((wait + 999) / 1000));
+    if (fds.back().revents && abandon && abandon()) {
+      giveUp("abandoned");
+      FetchResult r = take();
+      r.abandoned = true;
+      return r;
+    }
+    fds.pop_back();
     advance(fds.data(), fds.size());
   }
   return take();

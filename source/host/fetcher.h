@@ -14,13 +14,15 @@
 //
 // Each request has a time limit, a cap on the body, follows no redirect,
 // speaks only http and https, and verifies TLS peers against the system's
-// certificates or the file named.
+// certificates or the file named (read as the resource files are: without
+// blocking, a regular file only).
 
 #include "source/host/hostaddress.h"
 
 #include <poll.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,10 @@ struct FetchResult {
   // outside 2xx keeps its body, which may say why.
   long status = 0;
   long long receivedMicros = 0; // monotonic clock when the response ended
+  // What the user may do about it, for a second line of the message ("the
+  // server does not speak TLS: try http://"); "" when nothing.
+  std::string advice;
+  bool abandoned = false; // fetchNow gave up at the caller's word
 };
 
 class Fetcher {
@@ -79,8 +85,10 @@ public:
   void retarget(const std::string &url);
   void setHeaders(const std::vector<std::string> &headers);
 
-  // A whole request, waiting for its end: the time limit bounds it.
-  FetchResult fetchNow();
+  // A whole request, waiting for its end: the time limit bounds it.  When
+  // wakeFd becomes readable and abandon() says so, the request is given up
+  // at once (abandoned).
+  FetchResult fetchNow(int wakeFd = -1, const std::function<bool()> &abandon = nullptr);
 
   const HostAddress &address() const { return address_; }
 
@@ -88,7 +96,7 @@ private:
   HostAddress address_;
   FetchOptions options_;
   const CurlApi *api_ = nullptr;
-  std::string unavailable_; // why libcurl could not be loaded
+  std::string unavailable_; // why no request can be made: libcurl, the CA file
   CURLM *multi_ = nullptr;
   CURL *easy_ = nullptr;
   curl_slist *headers_ = nullptr;
@@ -105,6 +113,9 @@ private:
   void collect();
   void finish(int code);
   std::string reasonFor(int code) const;
+  std::string adviceFor(int code) const;
+  void giveUp(const std::string &reason);
+  bool useCAFile(const std::string &path);
 
   static size_t write(char *data, size_t size, size_t n, void *self);
   static int socketChanged(CURL *, int fd, int what, void *self, void *);
@@ -115,6 +126,10 @@ private:
 };
 
 long long monotonicMicrosNow();
+
+// Frees a body no one will read, giving a large one's memory back to the
+// system.
+void releaseBody(std::string &body);
 
 } // namespace vk
 

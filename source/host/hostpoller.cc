@@ -7,6 +7,8 @@
 namespace vk {
 
 const char HostPoller::NO_METRICS[] = "no node exporter metrics";
+const char HostPoller::TOO_MANY_SAMPLES[] = "more than 200000 samples";
+const char HostPoller::CLOCK_STANDS[] = "the host's clock (node_time_seconds) stands still";
 
 // A server that hands on a machine's samples (federation) stamps each with
 // the time of its scrape: rates are taken over those, so that they move
@@ -30,13 +32,40 @@ HostPoller::HostPoller(const HostAddress &address, const FetchOptions &options,
   period_ = std::max(1LL, (long long)(1e6 / fetchesPerSec));
 }
 
-bool HostPoller::first(std::string &message) {
+bool HostPoller::first(std::string &message, int wakeFd, const std::function<bool()> &abandon) {
   lastStart_ = monotonicMicrosNow();
-  take(fetcher_.fetchNow());
+  FetchResult r = fetcher_.fetchNow(wakeFd, abandon);
+  if (r.abandoned) {
+    message.clear();
+    return false;
+  }
+  take(std::move(r));
+  return this->message(message);
+}
+
+void HostPoller::startFirst() {
+  lastStart_ = monotonicMicrosNow();
+  fetcher_.start();
+  if (fetcher_.finished()) // it could not even begin
+    take(fetcher_.take());
+}
+
+bool HostPoller::message(std::string &out) const {
   if (answering_)
     return true;
-  message = "vorkell: cannot read " + address().url + ": " + reason_;
+  out = "vorkell: cannot read " + address().url + ": " + reason_;
+  if (!advice_.empty())
+    out += "\nvorkell: " + advice_;
   return false;
+}
+
+long long HostPoller::interval() const {
+  if (failures_ == 0 || period_ >= MAX_BACKOFF_MICROS)
+    return period_;
+  long long wait = period_;
+  for (int i = 0; i < failures_ && wait < MAX_BACKOFF_MICROS; i++)
+    wait *= 2;
+  return std::min(wait, MAX_BACKOFF_MICROS);
 }
 
 void HostPoller::addPollFds(std::vector<pollfd> &fds) const { fetcher_.addPollFds(fds); }
@@ -46,7 +75,7 @@ long long HostPoller::waitMicros(long long now) const {
     return fetcher_.waitMicros();
   if (lastStart_ < 0)
     return 0;
-  return std::max(0LL, lastStart_ + period_ - now);
+  return std::max(0LL, lastStart_ + interval() - now);
 }
 
 bool HostPoller::advance(const pollfd *fds, size_t count, long long now) {
@@ -56,11 +85,12 @@ bool HostPoller::advance(const pollfd *fds, size_t count, long long now) {
     take(fetcher_.take());
     ended = true;
   }
-  // Due once a period from the start of the last one; a request still in
-  // flight then delays the next until it ends.
-  if (!fetcher_.pending() && (lastStart_ < 0 || now >= lastStart_ + period_)) {
+  // Due once an interval from the start of the last one; a request still
+  // in flight then delays the next until it ends.
+  long long wait = interval();
+  if (!fetcher_.pending() && (lastStart_ < 0 || now >= lastStart_ + wait)) {
     // After a stall the count starts afresh instead of catching up.
-    lastStart_ = lastStart_ >= 0 && now < lastStart_ + 2 * period_ ? lastStart_ + period_ : now;
+    lastStart_ = lastStart_ >= 0 && now < lastStart_ + 2 * wait ? lastStart_ + wait : now;
     fetcher_.start();
     if (fetcher_.finished()) { // it could not even begin
       take(fetcher_.take());
@@ -70,25 +100,40 @@ bool HostPoller::advance(const pollfd *fds, size_t count, long long now) {
   return ended;
 }
 
+void HostPoller::fail(const std::string &reason) {
+  answering_ = false;
+  reason_ = reason;
+  failures_++;
+}
+
 void HostPoller::take(FetchResult r) {
+  ended_ = true;
+  advice_ = r.advice;
   if (!r.ok) {
-    answering_ = false;
-    reason_ = r.reason;
-    return;
+    releaseBody(r.body);
+    return fail(r.reason);
   }
   Exposition metrics = parseExposition(std::move(r.body));
-  if (!metrics.anyWithPrefix("node_")) {
-    answering_ = false;
-    reason_ = NO_METRICS;
-    return;
-  }
+  if (metrics.truncated())
+    return fail(TOO_MANY_SAMPLES);
+  if (!metrics.anyWithPrefix("node_"))
+    return fail(NO_METRICS);
+  // The exporter's own clock moves at every answer; a federated sample's
+  // only once a scrape, which may take many fetches.
+  double clock = 0;
+  bool stamped = sampleClock(metrics, clock);
+  bool own = stamped || hostClock(metrics, clock);
+  sameClock_ = own && !stamped && latest_.hostClock && generation_ > 0 && clock == latest_.clock
+                   ? sameClock_ + 1
+                   : 0;
+  if (sameClock_ >= STALLED_FETCHES)
+    return fail(CLOCK_STANDS);
   latest_.metrics = std::move(metrics);
   latest_.receivedMicros = r.receivedMicros;
-  latest_.hostClock = sampleClock(latest_.metrics, latest_.clock) ||
-                      hostClock(latest_.metrics, latest_.clock);
-  if (!latest_.hostClock)
-    latest_.clock = r.receivedMicros / 1e6;
+  latest_.hostClock = own;
+  latest_.clock = own ? clock : r.receivedMicros / 1e6;
   answering_ = true;
+  failures_ = 0;
   reason_.clear();
   generation_++;
 }

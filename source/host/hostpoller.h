@@ -14,6 +14,7 @@
 #include "source/host/exposition.h"
 #include "source/host/fetcher.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +35,19 @@ public:
   HostPoller(const HostAddress &address, const FetchOptions &options, double fetchesPerSec);
 
   // The fetch before the window appears, waiting at most the time limit.
-  // False with message "vorkell: cannot read URL: reason" when it fails.
-  bool first(std::string &message);
+  // False with message "vorkell: cannot read URL: reason" when it fails,
+  // and a second line of advice where there is one.
+  // When wakeFd becomes readable and abandon() says so, the fetch is given
+  // up at once (a stop signal): false with an empty message.
+  bool first(std::string &message, int wakeFd = -1,
+             const std::function<bool()> &abandon = nullptr);
+  // The same first fetch begun without waiting for it: the loop's wait
+  // runs it (advance) until ended(), and message tells how it went.
+  void startFirst();
+  bool ended() const { return ended_; }
+  // True when the last fetch brought metrics; else false with the message
+  // first gives.
+  bool message(std::string &out) const;
 
   void addPollFds(std::vector<pollfd> &fds) const;
   // How long the loop may wait for the poller's sake: until the next
@@ -58,17 +70,32 @@ public:
 
   // The reason a good HTTP answer is still no reading.
   static const char NO_METRICS[];
+  // An answer with more samples than a reading keeps is no reading either.
+  static const char TOO_MANY_SAMPLES[];
+  // A host whose clock has not moved for STALLED_FETCHES fetches is taken
+  // for one that does not answer: its exporter is stuck.
+  static const char CLOCK_STANDS[];
+  static const int STALLED_FETCHES = 3;
+  // While fetches keep failing the wait between them doubles, up to this.
+  static const long long MAX_BACKOFF_MICROS = 60000000;
+  // The wait from the start of one fetch to the next.
+  long long interval() const;
 
 private:
   Fetcher fetcher_;
   long long period_;
   long long lastStart_ = -1;
   bool answering_ = false;
+  bool ended_ = false;  // a fetch has ended, well or not
+  int failures_ = 0;    // fetches failed in a row
+  int sameClock_ = 0;   // answers in a row with the host's clock unmoved
   std::string reason_;
+  std::string advice_; // a second line for the message, "" when none
   HostReading latest_;
   unsigned long generation_ = 0;
 
   void take(FetchResult r);
+  void fail(const std::string &reason);
 };
 
 } // namespace vk

@@ -9,8 +9,15 @@ HostSource::HostSource(const vk::HostAddress &address, const vk::FetchOptions &o
                        double fetchesPerSec)
     : poller_(address, options, fetchesPerSec) {}
 
-bool HostSource::start(std::string &message) {
-  if (!poller_.first(message))
+bool HostSource::start(std::string &message, int wakeFd, const std::function<bool()> &abandon) {
+  if (!poller_.first(message, wakeFd, abandon))
+    return false;
+  take();
+  return true;
+}
+
+bool HostSource::finishStart(std::string &message) {
+  if (!poller_.message(message))
     return false;
   take();
   return true;

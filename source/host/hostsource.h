@@ -25,8 +25,13 @@ public:
              double fetchesPerSec);
 
   // The first fetch, before any meter is made; false with the message
-  // when it fails.
-  bool start(std::string &message);
+  // when it fails, or with none when abandoned (HostPoller::first).
+  bool start(std::string &message, int wakeFd = -1,
+             const std::function<bool()> &abandon = nullptr);
+  // The same fetch run by the loop's wait: begun, then, once the poller
+  // has ended it, taken (false with the message when it failed).
+  void beginStart() { poller_.startFirst(); }
+  bool finishStart(std::string &message);
   vk::HostPoller &poller() { return poller_; }
   const std::string &hostName() const { return poller_.address().name; }
 

@@ -99,6 +99,7 @@ TEST(ExporterMetrics, HostileValues) {
       "node_cpu_guest_seconds_total{cpu=\"7\",mode=\"user\"} 5\n"
       "node_memory_MemTotal_bytes 1e308\n"
       "node_memory_MemTotal_bytes 7\n"
+      "node_memory_MemFree_bytes 7\n"
       "node_memory_Odd 3\n"
       "node_memory__bytes 3\n"
       "node_network_receive_bytes_total{device=\"eth0\"} 1e300\n"
@@ -116,8 +117,10 @@ TEST(ExporterMetrics, HostileValues) {
   EXPECT_FALSE(cpus[0].haveIdle);
   EXPECT_EQ(cpus[0].seconds[0], 5);
   auto mem = vk::memoryValues(e);
+  // 1e308 is beyond any memory, and its repeat is dropped with the rest.
   ASSERT_EQ(mem.size(), 1u);
-  EXPECT_EQ(mem[0].bytes, 7); // 1e308 is beyond any memory
+  EXPECT_EQ(mem[0].key, "MemFree");
+  EXPECT_EQ(mem[0].bytes, 7);
   ASSERT_TRUE(vk::sumOverNetworkDevices(e, "node_network_receive_bytes_total", v));
   EXPECT_TRUE(std::isfinite(v));
   auto irqs = vk::interruptCounts(e);

@@ -177,10 +177,17 @@ TEST(Exposition, LimitsHold) {
 
   std::string many;
   for (size_t i = 0; i < Exposition::MAX_SAMPLES + 10; i++)
-    many += "s 1\n";
+    many += "s{i=\"" + std::to_string(i) + "\"} 1\n";
   e = parseExposition(many);
   EXPECT_EQ(e.samples().size(), Exposition::MAX_SAMPLES);
   EXPECT_TRUE(e.truncated());
+
+  // As many repeats of one series cost no more than reading them.
+  many.clear();
+  for (size_t i = 0; i < Exposition::MAX_SAMPLES; i++)
+    many += "s 1\n";
+  e = parseExposition(many);
+  EXPECT_EQ(e.samples().size(), 1u);
 }
 
 TEST(Exposition, EmptyAndGarbageBodies) {
@@ -224,6 +231,29 @@ TEST(Exposition, RealExporterBody) {
   const vk::ExpositionSample *build = e.first("node_exporter_build_info");
   ASSERT_NE(build, nullptr);
   EXPECT_EQ(*build->label("version"), "1.5.0");
+}
+
+} // namespace
+
+namespace {
+
+// A series repeated in one answer counts once, the first time: labels in
+// another order are the same series, another value of one label is not.
+TEST(Exposition, ARepeatedSeriesCountsOnce) {
+  vk::Exposition e = vk::parseExposition(
+      "node_network_receive_bytes_total{device=\"eth0\",x=\"1\"} 10\n"
+      "node_network_receive_bytes_total{device=\"eth1\",x=\"1\"} 20\n"
+      "node_load1 1\n"
+      "node_network_receive_bytes_total{x=\"1\",device=\"eth0\"} 30\n"
+      "node_load1 2\n"
+      "node_network_receive_bytes_total{device=\"eth0\",x=\"2\"} 40\n"
+      "node_network_receive_bytes_total{device=\"eth0\",x=\"1\"} 50\n");
+  std::vector<double> values;
+  for (const vk::ExpositionSample &s : e.find("node_network_receive_bytes_total"))
+    values.push_back(s.value);
+  EXPECT_EQ(values, (std::vector<double>{10, 20, 40}));
+  ASSERT_EQ(e.find("node_load1").size(), 1u);
+  EXPECT_EQ(e.first("node_load1")->value, 1);
 }
 
 } // namespace

@@ -28,7 +28,16 @@ TEST(HostAddress, EachForm) {
       {"http://box:9100/metrics", true, "http://box:9100/metrics", "box"},
       {"https://box.example/node/metrics?x=1", true, "https://box.example/node/metrics?x=1",
        "box.example"},
-      {"HTTP://Box", true, "HTTP://Box", "Box"},
+      {"HTTP://Box", true, "HTTP://Box/metrics", "Box"},
+      // Without a path, the exporter's.
+      {"http://box:9100", true, "http://box:9100/metrics", "box"},
+      {"http://box:9100?x=1", true, "http://box:9100/metrics?x=1", "box"},
+      {"http://box:9100/", true, "http://box:9100/", "box"},
+      // A user part before a bare host is taken out too.
+      {"alice:secret@127.0.0.1:9100", true, "http://127.0.0.1:9100/metrics", "127.0.0.1",
+       "alice", "secret"},
+      {"alice:secret@box", true, "http://box:9100/metrics", "box", "alice", "secret"},
+      {"http://box:9100/a@b", true, "http://box:9100/a@b", "box"},
       {"http://[::1]:9100/metrics", true, "http://[::1]:9100/metrics", "::1"},
       {"https://alice:s%40cret@box:8443/metrics", true, "https://box:8443/metrics", "box",
        "alice", "s@cret"},
@@ -52,6 +61,13 @@ TEST(HostAddress, EachForm) {
       {"[::1", false, "[::1"},
       {"[::1]x", false, "[::1]x"},
       {"[box]", false, "[box]"},
+      // A '/' in a password, which the address would take for its path.
+      {"http://alice:sec/ret@127.0.0.1:1/metrics", false, "http://127.0.0.1:1/metrics"},
+      {"https://alice:sec/ret@box", false, "https://box/metrics"},
+      {"alice:sec/ret@127.0.0.1:9100", false, "127.0.0.1:9100"},
+      {"alice:secret@box:99999", false, "box:99999"},
+      {"alice:secret@box/metrics", false, "box/metrics"},
+      {"ftp://alice:secret@box/", false, "ftp://box/"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.resource);
@@ -75,6 +91,26 @@ TEST(HostAddress, EachForm) {
 TEST(HostAddress, Message) {
   EXPECT_EQ(vk::notHttpMessage("file:///etc/passwd"),
             "vorkell: the host must be an http or https address: file:///etc/passwd");
+}
+
+// What is wrong, where more can be said than that it is no address.
+TEST(HostAddress, SaysWhatIsWrong) {
+  const struct {
+    const char *resource, *why;
+  } cases[] = {
+      {"box:99999", "the port must be a number from 1 to 65535"},
+      {"box:0", "the port must be a number from 1 to 65535"},
+      {"box:9100/foo", "a path needs the whole address, as http://box:9100/foo"},
+      {"http://alice:sec/ret@box/metrics", "a / in the password must be written %2F"},
+      {"box:http", ""},
+      {"gopher://box", ""},
+  };
+  for (const auto &c : cases) {
+    vk::HostAddress a;
+    std::string shown, why;
+    EXPECT_FALSE(vk::parseHostAddress(c.resource, a, shown, &why)) << c.resource;
+    EXPECT_EQ(why, c.why) << c.resource;
+  }
 }
 
 } // namespace

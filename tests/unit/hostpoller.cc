@@ -155,8 +155,13 @@ namespace {
 // A host whose answers turn bad while it runs: each bad answer leaves the
 // last good reading, and a good one after them is taken again.
 TEST(HostPoller, BadAnswersWhileRunning) {
-  std::string good = "node_time_seconds 100\nnode_load1 1.5\n";
-  FaultServer server(vk::httpResponse("200 OK", good));
+  // Each good answer with a clock of its own: one that stands still is
+  // no answer either.
+  int clock = 100;
+  auto good = [&] {
+    return "node_time_seconds " + std::to_string(clock++) + "\nnode_load1 1.5\n";
+  };
+  FaultServer server(vk::httpResponse("200 OK", good()));
   HostPoller p(addressOf(server.url()), within(2000), 50);
   std::string message;
   ASSERT_TRUE(p.first(message)) << message;
@@ -179,7 +184,7 @@ TEST(HostPoller, BadAnswersWhileRunning) {
     }));
     EXPECT_EQ(p.reason(), b.reason);
     EXPECT_EQ(p.latest().metrics.first("node_load1")->value, 1.5);
-    server.setReply(vk::httpResponse("200 OK", good));
+    server.setReply(vk::httpResponse("200 OK", good()));
     ASSERT_TRUE(vk::waitUntil([&] {
       pass(p, 100);
       return p.answering();
