@@ -6,6 +6,7 @@
 #include "x11/xwin.h"
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 bool MakeContext::on() const { return window->isTrue(name); }
@@ -17,11 +18,18 @@ float MakeContext::number(const char *key) const {
 void MakeContext::add(Meter *meter) const { meters.emplace_back(meter); }
 
 // A source that cannot feed the meters leaves them out, and says so once
-// for the descriptor.
+// a run for the descriptor, reloads and all.  A meter that is on only by
+// the built-in default leaves quietly, as a local one whose file is
+// missing: only one the user switched on is worth a word.
 bool MakeContext::fed(Reading kind) const {
   std::string why = source.lacks(kind);
   if (why.empty())
     return true;
-  warn("Warning:  %s: the %s meter is left out.\n", why.c_str(), name);
+  bool byDefault = !window->getUserResource(name) &&
+                   isTrueValue(window->getResourceOrUseDefault(name, nullptr));
+  static std::set<std::string> said;
+  std::string line = "Warning:  " + why + ": the " + name + " meter is left out.\n";
+  if (!byDefault && said.insert(line).second)
+    warn("%s", line.c_str());
   return false;
 }

@@ -492,6 +492,10 @@ const char *XWin::getResource(const char *name) const {
   return value;
 }
 
+const char *XWin::getUserResource(const char *name) const {
+  return xrm_ ? xrm_->getUserResource(name) : nullptr;
+}
+
 const char *XWin::getResourceOrUseDefault(const char *name, const char *def) const {
   const char *value = xrm_->getResource(name);
   lastResource_ = name;

@@ -62,6 +62,9 @@ public:
 
   const char *getResource(const char *name) const;
   const char *getResourceOrUseDefault(const char *name, const char *def) const;
+  // The value the user's sources give (every one but the built-in
+  // defaults), or null.
+  const char *getUserResource(const char *name) const;
   unsigned long allocColor(const char *name);
   // The resource whose value the last lookup gave, when value is that
   // value; else null.  Lets a message name where a bad value came from.

@@ -314,10 +314,9 @@ TEST_F(HostMeters, TheDefaultTitleNamesTheHost) {
   EXPECT_TRUE(p.wait(30));
   vk::RunResult r = p.result();
   EXPECT_EQ(r.status, 0);
-  // The exporter's wifi collector is off.
-  EXPECT_EQ(r.err,
-            "Warning:  127.0.0.1 has no node_wifi_station_signal_dbm: the wireless meter is left "
-            "out.\n");
+  // The exporter's wifi collector is off: the wireless meter, on only by
+  // default, leaves without a word.
+  EXPECT_EQ(r.err, "");
 }
 
 } // namespace

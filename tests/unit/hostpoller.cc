@@ -193,3 +193,46 @@ TEST(HostPoller, BadAnswersWhileRunning) {
 }
 
 } // namespace
+
+namespace {
+
+// While fetches keep failing the wait between them doubles, up to a
+// minute, and the first good answer brings the rate back.  The clock is
+// handed in, so the waits are read without waiting them.
+TEST(HostPoller, FailingFetchesBackOff) {
+  FaultServer server(vk::httpResponse("500 Internal Server Error", "x"));
+  HostPoller p(addressOf(server.url()), within(2000), 10); // 100 ms a fetch
+  std::string message;
+  ASSERT_FALSE(p.first(message));
+  // Each fetch is run as if its time had come, and waited for.
+  // The start of the first one.
+  long long due = vk::monotonicMicrosNow();
+  due += p.waitMicros(due) - p.interval();
+  auto fetchAt = [&](long long at) {
+    std::vector<pollfd> none;
+    p.advance(none.data(), 0, at);
+    return vk::waitUntil([&] {
+      std::vector<pollfd> fds;
+      p.addPollFds(fds);
+      poll(fds.data(), fds.size(), 20);
+      return p.advance(fds.data(), fds.size(), at);
+    });
+  };
+  long long expected = 100000;
+  for (int failures = 1; failures <= 12; failures++) {
+    expected = std::min(2 * expected, HostPoller::MAX_BACKOFF_MICROS);
+    EXPECT_EQ(p.interval(), expected) << failures << " failures";
+    // The next fetch is due one interval after the start of the last.
+    EXPECT_EQ(p.waitMicros(due), expected) << failures << " failures";
+    due += expected;
+    ASSERT_TRUE(fetchAt(due));
+  }
+  EXPECT_EQ(p.interval(), HostPoller::MAX_BACKOFF_MICROS);
+  server.setReply(vk::httpResponse("200 OK", "node_time_seconds 5\nnode_load1 1\n"));
+  due += p.interval();
+  ASSERT_TRUE(fetchAt(due));
+  EXPECT_TRUE(p.answering());
+  EXPECT_EQ(p.interval(), 100000);
+}
+
+} // namespace
