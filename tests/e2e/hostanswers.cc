@@ -235,34 +235,47 @@ TEST_F(HostAnswers, AClockThatStandsIsNoAnswer) {
 
 // ---- figures drawn right ----------------------------------------------------------
 
-// The network's bytes with eth0's series twice in every answer: counted
-// once, half the bandwidth is drawn, not all of it.
+// The network's and the disks' bytes with a series twice in every answer,
+// the second time with twice the count: the first counts, and half the
+// bandwidth is drawn, not all of it or more.
 TEST_F(HostAnswers, ASeriesRepeatedInAnAnswerCountsOnce) {
-  auto body = [](int n) {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "node_time_seconds %d\n"
-                  "node_network_receive_bytes_total{device=\"eth0\"} %d\n"
-                  "node_network_transmit_bytes_total{device=\"eth0\"} 0\n"
-                  "node_network_receive_bytes_total{device=\"eth0\"} %d\n",
-                  1000 + n, 500000 * n, 500000 * n);
-    return vk::httpResponse("200 OK", text);
+  const struct {
+    const char *meter, *series;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"net", "node_network_receive_bytes_total{device=\"eth0\"} %d\n"
+              "node_network_transmit_bytes_total{device=\"eth0\"} 0\n",
+       {"+net", "-xrm", "*netDecay: False"}},
+      {"disk", "node_disk_read_bytes_total{device=\"sda\"} %d\n"
+               "node_disk_written_bytes_total{device=\"sda\"} 0\n",
+       {"+disk", "-xrm", "*diskDecay: False", "-xrm", "*diskPriority: 1", "-xrm",
+        "*diskBandwidth: 1000000"}},
   };
-  vk::FaultServer server(body(0));
-  vk::Process p(vk::vorkellArgv(only("vk-repeat", {"+net", "-xrm", "*netDecay: False", "-host",
-                                                   server.url(), "-xrm", "*hostSamplesPerSec: 4"},
-                                     "184x60+0+0")),
-                vk::cleanEnv());
-  Window w = vk::waitForWindow(dpy_, "vk-repeat", p);
-  ASSERT_NE(w, 0u) << p.errSoFar();
-  int n = 0;
-  EXPECT_TRUE(answer(server, n, 1, body));
-  // Half the bar received, the rest idle.
-  EXPECT_TRUE(vk::waitForPixel(dpy_, w, 70, 35, px("blue"))) << p.errSoFar();
-  EXPECT_TRUE(answer(server, n, 3, body));
-  EXPECT_EQ(vk::pixelAt(dpy_, w, 70, 35), px("blue"));
-  EXPECT_EQ(vk::pixelAt(dpy_, w, 66 + 100, 35), px("green2"));
-  quit(p, w);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.meter);
+    auto body = [&](int n) {
+      char first[256], again[256];
+      std::snprintf(first, sizeof first, c.series, 500000 * n);
+      std::snprintf(again, sizeof again, c.series, 1000000 * n);
+      std::string once(first), twice(again);
+      return vk::httpResponse("200 OK", "node_time_seconds " + std::to_string(1000 + n) + "\n" +
+                                            once + twice.substr(0, twice.find('\n') + 1));
+    };
+    vk::FaultServer server(body(0));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-host", server.url(), "-xrm", "*hostSamplesPerSec: 4"});
+    vk::Process p(vk::vorkellArgv(only("vk-repeat", args, "184x60+0+0")), vk::cleanEnv());
+    Window w = vk::waitForWindow(dpy_, "vk-repeat", p);
+    ASSERT_NE(w, 0u) << p.errSoFar();
+    int n = 0;
+    EXPECT_TRUE(answer(server, n, 1, body));
+    // Half the bar received (or read), the rest idle.
+    EXPECT_TRUE(vk::waitForPixel(dpy_, w, 70, 35, px("blue"))) << p.errSoFar();
+    EXPECT_TRUE(answer(server, n, 3, body));
+    EXPECT_EQ(vk::pixelAt(dpy_, w, 70, 35), px("blue"));
+    EXPECT_EQ(vk::pixelAt(dpy_, w, 66 + 100, 35), px("green2"));
+    quit(p, w);
+  }
 }
 
 // A steady 4600 bytes a second read from the disks, against a bandwidth of
@@ -559,25 +572,43 @@ long residentKiB(int pid) {
   return -1;
 }
 
-// Answers of more than the 16 MiB a body may have, one after another: the
-// buffer goes back after each, so the program stays about as small as it
-// was.
+// Answers a fetch rejects, one after another: more than the 16 MiB a body
+// may have, 16 MiB that hold no metrics, or more samples than a reading
+// keeps (once kept, cut, as the last reading).  Between two fetches the
+// program is about as small as it was before them.
 TEST_F(HostAnswers, ARejectedBodyGivesItsMemoryBack) {
   if (vk::sanitizedBuild())
     GTEST_SKIP() << "a sanitized binary keeps freed memory in quarantine";
-  vk::FaultServer server(vk::httpResponse("200 OK", clockLine(0) + "node_load1 1\n"));
-  vk::Process p(vk::vorkellArgv(only("vk-rss", {"+load", "-host", server.url(), "-xrm",
-                                                "*hostSamplesPerSec: 100"})),
-                vk::cleanEnv());
-  Window w = vk::waitForWindow(dpy_, "vk-rss", p);
-  ASSERT_NE(w, 0u) << p.errSoFar();
-  long before = residentKiB(p.pid());
-  server.setReply(vk::httpResponse("200 OK", std::string((16u << 20) + 1, '#')));
-  int asked = server.connections();
-  EXPECT_TRUE(vk::waitUntil([&] { return noData(w) && server.connections() >= asked + 3; }));
-  long after = residentKiB(p.pid());
-  EXPECT_LT(after - before, 8 * 1024) << before << " KiB before, " << after << " after";
-  quit(p, w);
+  std::string samples;
+  for (int i = 0; samples.size() < (15u << 20); i++)
+    samples += "node_filler{i=\"" + std::to_string(i) + "\"} 1\n";
+  const struct {
+    const char *what;
+    std::string reply;
+  } cases[] = {
+      {"over the cap", vk::httpResponse("200 OK", std::string((16u << 20) + 1, '#'), false)},
+      {"16 MiB of no metrics", vk::httpResponse("200 OK", std::string(16u << 20, 'x'))},
+      {"15 MiB of samples", vk::httpResponse("200 OK", samples)},
+  };
+  for (const auto &c : cases) {
+    vk::FaultServer server(vk::httpResponse("200 OK", clockLine(0) + "node_load1 1\n"));
+    vk::Process p(vk::vorkellArgv(only("vk-rss", {"+load", "-host", server.url(), "-xrm",
+                                                  "*hostSamplesPerSec: 2"})),
+                  vk::cleanEnv());
+    Window w = vk::waitForWindow(dpy_, "vk-rss", p);
+    ASSERT_NE(w, 0u) << p.errSoFar();
+    long before = residentKiB(p.pid());
+    server.setReply(c.reply);
+    int asked = server.connections();
+    // Two rejected, the second begun after the first ended.
+    EXPECT_TRUE(vk::waitUntil([&] { return noData(w) && server.connections() >= asked + 2; }));
+    long after = 0;
+    EXPECT_TRUE(vk::waitUntil([&] {
+      after = residentKiB(p.pid());
+      return after - before < 8 * 1024;
+    })) << c.what << ": " << before << " KiB before, " << after << " after";
+    quit(p, w);
+  }
 }
 
 } // namespace
