@@ -531,14 +531,24 @@ Feed wirelessReader() {
   };
 }
 
+// The md state read from path, for as long as a row's meters need it.
+std::shared_ptr<ProcSource> raidSource(const std::string &path) {
+  ProcSource::Paths paths;
+  paths.raid = path;
+  return std::make_shared<ProcSource>(paths);
+}
+
 Feed raidReader() {
   std::string dir = vk::makeTempDir("garbage-raid");
   std::string path = dir + "/mdstat";
   vk::writeFile(path, fixture("raid/resync"));
-  auto working = placed(new RAIDMeter(readerApplication(), vk::raidSourceOn(path), 0));
+  // One source for every meter of the row: a source per input would pile
+  // up for the whole of a fuzzing run.
+  auto source = raidSource(path);
+  auto working = placed(new RAIDMeter(readerApplication(), *source, 0));
   vk::writeFile(path, fixture("raid/nocount"));
-  auto disabled = placed(new RAIDMeter(readerApplication(), vk::raidSourceOn(path), 0));
-  return [working, disabled, path](const std::string &text, Verdict &v) {
+  auto disabled = placed(new RAIDMeter(readerApplication(), *source, 0));
+  return [working, disabled, source, path](const std::string &text, Verdict &v) {
     vk::writeFile(path, text);
     for (auto &meter : {working, disabled}) {
       meter->checkevent();
@@ -547,7 +557,7 @@ Feed raidReader() {
       v.holds(meter->workingMap().size() <= 19, "working map kept whole");
       v.holds(meter->resyncStatus().size() <= 19, "resync status kept whole");
     }
-    RAIDMeter fresh(readerApplication(), vk::raidSourceOn(path), 0);
+    RAIDMeter fresh(readerApplication(), *source, 0);
     v.within("fresh row", fresh.numbits(), 0, 1024);
     RaidReadings r = parseMdstat(text);
     for (const RaidArray &a : r.arrays) {
@@ -631,8 +641,9 @@ Feed mainlineRaidReader() {
   std::string dir = vk::makeTempDir("garbage-mdstat");
   std::string path = dir + "/mdstat";
   vk::writeFile(path, fixture("raid/mdrecovery"));
-  auto meter = placed(new RAIDMeter(readerApplication(), vk::raidSourceOn(path), 1));
-  return [meter, path](const std::string &text, Verdict &v) {
+  auto source = raidSource(path);
+  auto meter = placed(new RAIDMeter(readerApplication(), *source, 1));
+  return [meter, source, path](const std::string &text, Verdict &v) {
     for (const char *name : {"md0", "md1"}) {
       MdArray a = readMdArray(text, name);
       v.within("disks", a.disks, 0, 1024);
@@ -643,7 +654,7 @@ Feed mainlineRaidReader() {
     meter->checkevent();
     v.drawable(*meter);
     v.holds(meter->diskCount() <= 1024, "disk count beyond what md takes");
-    RAIDMeter fresh(readerApplication(), vk::raidSourceOn(path), 0);
+    RAIDMeter fresh(readerApplication(), *source, 0);
     v.within("fresh row", fresh.numbits(), 0, 1024);
     fresh.checkevent();
     v.drawable(fresh);
