@@ -65,6 +65,7 @@ void Meter::checkCommonResources(const char *prefix, unsigned keys) {
                 {DECAY, "Decay"},
                 {GRAPH, "Graph"},
                 {USEDFORMAT, "UsedFormat"}};
+  prefix_ = prefix;
   for (const auto &c : common) {
     if (!(keys & c.key))
       continue;
@@ -74,6 +75,11 @@ void Meter::checkCommonResources(const char *prefix, unsigned keys) {
       parent_->checkBoolean(name.c_str(), value);
     takeCommonResource(c.key, value);
   }
+}
+
+void Meter::readingsGone(const std::string &origin, const char *how) {
+  absence_.gone(origin, prefix_, how);
+  readingMissing();
 }
 
 void Meter::takeCommonResource(CommonKey key, const char *value) {

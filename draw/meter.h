@@ -1,6 +1,10 @@
 #ifndef VORKELL_METER_H
 #define VORKELL_METER_H
 
+#include "source/absence.h"
+
+#include <string>
+
 class XWin;
 // Only named: some meter classes still take the application, which is an
 // XWin, in their constructors.
@@ -72,6 +76,11 @@ public:
   // A meter calls this in its turn when it has no new reading to draw (its
   // file went away, its machine does not answer): the turn is not fresh.
   void readingMissing() { missing_ = true; }
+  // The readings have gone from origin while the program runs (not only
+  // not new): missing as above, and said once under the meter's prefix
+  // until readingsBack; how says what became of them ("gone", "offline").
+  void readingsGone(const std::string &origin, const char *how = "gone");
+  void readingsBack() { absence_.back(); }
   // The loop's side of a turn: before checkevent, and after it whether the
   // meter took a fresh reading.
   void beginTurn() { missing_ = false; }
@@ -115,6 +124,8 @@ protected:
 
 private:
   bool missing_ = false;
+  const char *prefix_ = ""; // as checkCommonResources was given it
+  Absence absence_;
   double freshAt_ = -1; // no clock yet
   void redrawWhole();
 

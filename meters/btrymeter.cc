@@ -3,7 +3,6 @@
 #include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "source/kernel/cannotopen.h"
 
 // The start of its keys: "battery" gives batteryPriority.
 static constexpr char PREFIX[] = "battery";
@@ -58,30 +57,29 @@ void BtryMeter::takeBatteries(const BatteryState &state) {
   setUsed(fields_[0], total_);
 }
 
-// Kernels without APM list their batteries in the power supply class; with
-// none there either, the meter ends the run as it does without APM.
+// Kernels without APM list their batteries in the power supply class.  A
+// meter whose batteries have all gone keeps its row, stale, and names the
+// last one it read; at start the meter table has made sure there was one.
 void BtryMeter::getpwrinfo() {
   const BatteryReadings *r = source_.battery();
   if (r && r->haveApm) {
+    from_ = source_.origin(Reading::Battery);
+    readingsBack();
     takeReading(*r);
     return;
   }
-  std::string broken;
-  if (r) {
-    BatteryState state = combineBatteries(r->supplies);
-    if (state.batteries > 0) {
-      takeBatteries(state);
-      return;
-    }
-    // An entry that could not be read at all may be the battery: its
-    // file is named rather than the APM report no kernel here has.
-    for (const SupplyReading &s : r->supplies)
-      if (broken.empty() && !s.unreadable.empty())
-        broken = s.unreadable;
+  BatteryState state;
+  if (r)
+    state = combineBatteries(r->supplies);
+  if (state.batteries > 0) {
+    from_ = state.first;
+    readingsBack();
+    takeBatteries(state);
+    return;
   }
-  reportCannotOpen(broken.empty() ? source_.origin(Reading::Battery).c_str()
-                                  : broken.c_str());
-  parent_->done(1);
+  std::string broken = r ? brokenSupply(r->supplies) : "";
+  readingsGone(!from_.empty() ? from_ : !broken.empty() ? broken
+                                                        : source_.origin(Reading::Battery));
 }
 
 // ---- the descriptor ---------------------------------------------------------

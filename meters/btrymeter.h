@@ -2,7 +2,9 @@
 #define VORKELL_BTRYMETER_H
 
 #include "draw/fieldmeter.h"
-#include "source/kernel/powersupply.h"
+#include "source/readings.h"
+
+#include <string>
 
 class Source;
 
@@ -32,6 +34,7 @@ protected:
 private:
   Source &source_;
   unsigned long leftPixel_, chargePixel_;
+  std::string from_; // where the last reading came from
 };
 
 // The colour keys it reads; its descriptor gives their defaults.

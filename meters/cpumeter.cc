@@ -4,7 +4,6 @@
 #include "meters/processorrows.h"
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "source/kernel/cannotopen.h"
 
 #include <cctype>
 #include <cstdio>
@@ -23,12 +22,12 @@ static const char *const ALL_TIMES_COLOR_KEYS[] = {
     CPU_USER_COLOR, CPU_NICE_COLOR,  CPU_SYSTEM_COLOR, CPU_INTERRUPT_COLOR,
     CPU_WAIT_COLOR, CPU_STEAL_COLOR, CPU_FREE_COLOR};
 
-// The processor lines of the source; the program cannot go on without them.
+// The processor lines of the source, or none when they cannot be read (the
+// meter table has made sure they could at start).
 static const ProcessorReadings &readingsOf(Source &source) {
+  static const ProcessorReadings none;
   const ProcessorReadings *lines = source.processors();
-  if (!lines)
-    exitCannotOpen(source.origin(Reading::Processors).c_str());
-  return *lines;
+  return lines ? *lines : none;
 }
 
 CPUMeter::CPUMeter(XWin *parent, Source &source, const char *name,
@@ -83,7 +82,21 @@ const char *CPUMeter::toUpper(const char *text) {
   return buffer;
 }
 
-void CPUMeter::getcputime() { takeSample(readingsOf(source_)); }
+// The file gone, or the processor offline (its line gone): the row stays,
+// stale, until the line is back.
+void CPUMeter::getcputime() {
+  const ProcessorReadings *lines = source_.processors();
+  if (!lines) {
+    readingsGone(source_.origin(Reading::Processors));
+    return;
+  }
+  if (statLine_ >= 0 && !lines->find(line_, hint_)) {
+    readingsGone(line_, "offline");
+    return;
+  }
+  readingsBack();
+  takeSample(*lines);
+}
 
 // The meter's counters in field order, from its line.
 static void countersOf(const ProcessorTimes &line, bool allTimes,

@@ -3,7 +3,6 @@
 #include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "source/kernel/cannotopen.h"
 
 // The start of its keys: "disk" gives diskPriority.
 static constexpr char PREFIX[] = "disk";
@@ -36,8 +35,11 @@ void DiskMeter::checkevent() {
 void DiskMeter::getdiskinfo() {
   total_ = maxBandwidth_;
   const PagingReadings *counters = source_.paging();
-  if (!counters)
-    exitCannotOpen(source_.origin(Reading::Paging).c_str());
+  if (!counters) {
+    readingsGone(source_.origin(Reading::Paging));
+    return;
+  }
+  readingsBack();
   double now = source_.now();
   record(*counters, (now - lastTime_) * 1e6);
   lastTime_ = now;

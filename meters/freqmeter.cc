@@ -3,7 +3,7 @@
 #include "meters/descriptor.h"
 #include "meters/cpumeter.h"
 #include "meters/processorrows.h"
-#include "source/kernel/cannotopen.h"
+#include "source/absence.h"
 #include "source/source.h"
 
 #include <algorithm>
@@ -30,13 +30,19 @@ void FreqMeter::checkResources() {
   checkCommonResources(PREFIX, ALLKEYS);
 }
 
+// A processor whose clock cannot be read now (offline, its cpufreq gone)
+// leaves its row stale until it is back.
 void FreqMeter::checkevent() {
-  if (const FrequencyReadings *readings = source_.frequencies())
-    takeReading(*readings);
+  const FrequencyReadings *readings = source_.frequencies();
+  if (readings && takeReading(*readings))
+    readingsBack();
+  else
+    readingsGone(source_.itemOrigin(Reading::Frequency,
+                                    processor_ == SUMMED ? "" : std::to_string(processor_)));
   drawfields(0);
 }
 
-void FreqMeter::takeReading(const FrequencyReadings &readings) {
+bool FreqMeter::takeReading(const FrequencyReadings &readings) {
   double current = 0, max = 0;
   int counted = 0;
   for (const ProcessorFrequency &p : readings.processors) {
@@ -47,13 +53,14 @@ void FreqMeter::takeReading(const FrequencyReadings &readings) {
     counted++;
   }
   if (counted == 0 || !(max > 0))
-    return;
+    return false;
   current /= counted;
   max /= counted;
   total_ = (float)max;
   fields_[0] = (float)std::min(current, max);
   fields_[1] = total_ - fields_[0];
   setUsed((float)(current / 1e6), 1);
+  return true;
 }
 
 // ---- the descriptor ---------------------------------------------------------
@@ -66,7 +73,7 @@ static void makeFreq(const MakeContext &c) {
     return;
   const FrequencyReadings *readings = c.source.frequencies();
   if (!readings || !readings->any()) {
-    reportCannotOpen(c.source.origin(Reading::Frequency).c_str());
+    reportCannotOpen(c.source, c.source.origin(Reading::Frequency));
     return;
   }
   int processors = 0;

@@ -24,8 +24,8 @@ public:
   void checkResources() override;
 
   // The fields from one reading.  A processor the reading lacks, or whose
-  // files did not read, keeps its last picture.
-  void takeReading(const FrequencyReadings &readings);
+  // files did not read, keeps its last picture, and the result is false.
+  bool takeReading(const FrequencyReadings &readings);
   // "FRQ0" for processor 0, "FRQ" for the summed row.
   static std::string titleFor(int processor);
 

@@ -1,7 +1,7 @@
 #include "meters/gpumeter.h"
 
 #include "meters/descriptor.h"
-#include "source/kernel/cannotopen.h"
+#include "source/absence.h"
 #include "source/source.h"
 #include "x11/xwin.h"
 
@@ -41,8 +41,15 @@ void GpuMeter::checkResources() {
 
 void GpuMeter::checkevent() {
   const std::vector<GpuReading> *cards = source_.gpus();
-  if (cards && index_ < cards->size())
-    takeReading((*cards)[index_]);
+  if (cards && index_ < cards->size()) {
+    const GpuReading &card = (*cards)[index_];
+    if (!card.present) {
+      readingsGone(source_.itemOrigin(Reading::Graphics, card.card));
+    } else {
+      readingsBack();
+      takeReading(card);
+    }
+  }
   drawfields(0);
 }
 
@@ -75,7 +82,7 @@ static void makeGpu(const MakeContext &c) {
     return;
   const std::vector<GpuReading> *cards = c.source.gpus();
   if (!cards || cards->empty()) {
-    reportCannotOpen(c.source.origin(Reading::Graphics).c_str());
+    reportCannotOpen(c.source, c.source.origin(Reading::Graphics));
     return;
   }
   for (size_t i = 0; i < cards->size(); i++) {

@@ -5,7 +5,6 @@
 #include "meters/processorrows.h"
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "source/kernel/cannotopen.h"
 
 #include <algorithm>
 #include <string>
@@ -20,10 +19,9 @@ IntMeter::IntMeter(XWin *parent, Source &source, int cpu, const char *title)
     : BitMeter(parent, title, "", 1, 0, 0, 0), source_(source), irqs_(nullptr),
       lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false),
       takenSerial_(0), lit_(false) {
+  // The meter table has made sure the version was there.
   const KernelVersion *version = source.version();
-  if (!version)
-    exitCannotOpen(source.origin(Reading::Version).c_str());
-  setFormat(version->number);
+  setFormat(version ? version->number : 3.0f);
   initirqcount(readings().highest);
 }
 
@@ -43,11 +41,16 @@ void IntMeter::checkResources() {
   checkCommonResources(PREFIX, PRIORITY);
 }
 
-// The meter cannot go on without the reading.
+// A file gone while the program runs reads as one without lines, and the
+// cells keep their last state until it is back.
 const InterruptReadings &IntMeter::readings() {
+  static const InterruptReadings none;
   const InterruptReadings *r = source_.interrupts();
-  if (!r)
-    exitCannotOpen(source_.origin(Reading::Interrupts).c_str());
+  if (!r) {
+    readingsGone(source_.origin(Reading::Interrupts));
+    return none;
+  }
+  readingsBack();
   return *r;
 }
 

@@ -1,7 +1,6 @@
 #include "meters/lmstemp.h"
 
 #include "meters/descriptor.h"
-#include "source/kernel/cannotopen.h"
 #include "source/label.h"
 #include "util/die.h"
 #include "util/number.h"
@@ -82,10 +81,12 @@ void LmsTemp::checkevent() {
 void LmsTemp::getlmstemp() {
   const TemperatureReading *r = source_.temperature(sensor_);
   if (!r) {
-    reportCannotOpen(source_.temperatureOrigin(sensor_).c_str());
-    parent_->done(1);
+    readingsGone(from_.empty() ? source_.temperatureOrigin(sensor_) : from_);
     return;
   }
+  // A chip that came back under a new number is read where it is now.
+  from_ = source_.temperatureOrigin(sensor_);
+  readingsBack();
   takeReading(*r);
 }
 
@@ -136,6 +137,7 @@ static void makeLmstemp(const MakeContext &c) {
   char legend[80];
   snprintf(legend, sizeof(legend), "ACT/HIGH/%s",
            c.window->getResourceOrUseDefault("lmstempHighest", "100"));
+  bool missing = false;
   // The first sensor key that is missing or empty ends the list.
   for (int k = 1;; k++) {
     std::string n = std::to_string(k);
@@ -146,8 +148,26 @@ static void makeLmstemp(const MakeContext &c) {
     // Without a label key the meter takes the sensor's own, or "TMP".
     const char *label =
         c.window->getResourceOrUseDefault(("lmstempLabel" + n).c_str(), nullptr);
+    // A sensor that is not there, or cannot be read, is an error of the
+    // configuration; at start every such one is named before the end, in
+    // a reload the first refuses it.
+    const char *fault = !c.source.hasTemperature(file) ? "Can not find file : %s\n"
+                        : !c.source.temperature(file)  ? "Can not open file : %s\n"
+                                                       : nullptr;
+    if (fault) {
+      std::string where = c.source.temperatureOrigin(file);
+      missing = true;
+      if (inConfigTrial()) {
+        configError(1, fault, where.c_str());
+        return;
+      }
+      warn(fault, where.c_str());
+      continue;
+    }
     c.add(new LmsTemp(c.window, c.source, file, label, legend));
   }
+  if (missing)
+    configError(1, "%s", "");
 }
 
 constexpr MeterDescriptor LMSTEMP_METER = {

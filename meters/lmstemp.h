@@ -40,6 +40,7 @@ private:
   unsigned long actColor_, highColor_;
   bool inSysfs_;
   bool saidUnreadable_;
+  std::string from_; // the file of the last reading
 
   void fitTitle();
   void showReading(float high, bool headroomFills);

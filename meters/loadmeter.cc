@@ -5,7 +5,6 @@
 #include "source/source.h"
 #include "util/die.h"
 #include "util/number.h"
-#include "source/kernel/cannotopen.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -53,10 +52,10 @@ void LoadMeter::getloadinfo() { takeSample(source_.load()); }
 
 void LoadMeter::takeSample(const LoadReadings *reading) {
   if (!reading) {
-    reportCannotOpen(source_.origin(Reading::Load).c_str());
-    parent_->done(1);
+    readingsGone(source_.origin(Reading::Load));
     return;
   }
+  readingsBack();
   // An empty or garbled file keeps the last picture.
   if (!reading->readable)
     return;

@@ -3,7 +3,6 @@
 #include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "source/kernel/cannotopen.h"
 
 // The start of its keys: "mem" gives memPriority.
 static constexpr char PREFIX[] = "mem";
@@ -23,12 +22,9 @@ MemMeter::MemMeter(XWin *parent, Source &source, bool shared)
       source_(source), values_(), sharedShift_(shared ? 0 : -1) {}
 
 // The old memstat reading, where there is one, adds the shared field.  The
-// program cannot go on without the memory reading.
+// meter table has made sure the memory reading was there.
 MemMeter::MemMeter(XWin *parent, Source &source)
-    : MemMeter(parent, source, source.memoryStat() != nullptr) {
-  if (!source.memory())
-    exitCannotOpen(source.origin(Reading::Memory).c_str());
-}
+    : MemMeter(parent, source, source.memoryStat() != nullptr) {}
 
 MemMeter::~MemMeter() {}
 
@@ -46,28 +42,26 @@ void MemMeter::checkevent() {
   drawfields(0);
 }
 
-// The readings that must be there, or the program ends.
-static const MemoryReadings &needed(Source &source, Reading kind,
-                                    const MemoryReadings *readings) {
-  if (!readings)
-    exitCannotOpen(source.origin(kind).c_str());
-  return *readings;
-}
-
 static void take(const MemoryReadings &readings, const char *key, double &value) {
   if (const double *bytes = readings.find(key))
     value = *bytes;
 }
 
+// A file gone while the program runs leaves the row stale until it is back.
 void MemMeter::getmeminfo() {
-  const MemoryReadings &info = needed(source_, Reading::Memory, source_.memory());
-  take(info, "MemTotal", values_[MEMTOTAL]);
-  take(info, "MemFree", values_[MEMFREE]);
-  take(info, "Buffers", values_[BUFFERS]);
-  take(info, "Cached", values_[CACHED]);
-  if (sharedShift_ == 0)
-    take(needed(source_, Reading::MemoryStat, source_.memoryStat()), "Shared",
-         values_[SHARED]);
+  const MemoryReadings *info = source_.memory();
+  const MemoryReadings *stat = sharedShift_ == 0 ? source_.memoryStat() : nullptr;
+  if (!info || (sharedShift_ == 0 && !stat)) {
+    readingsGone(source_.origin(info ? Reading::MemoryStat : Reading::Memory));
+    return;
+  }
+  readingsBack();
+  take(*info, "MemTotal", values_[MEMTOTAL]);
+  take(*info, "MemFree", values_[MEMFREE]);
+  take(*info, "Buffers", values_[BUFFERS]);
+  take(*info, "Cached", values_[CACHED]);
+  if (stat)
+    take(*stat, "Shared", values_[SHARED]);
   computeFields();
 }
 

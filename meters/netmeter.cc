@@ -5,7 +5,6 @@
 #include "source/source.h"
 #include "source/interfaces.h"
 #include "util/die.h"
-#include "source/kernel/cannotopen.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,18 +58,22 @@ void NetMeter::checkResources() {
   }
 }
 
+// A file gone while the program runs leaves the row stale until it is
+// back; the rate then resumes from the counters it left with.
 void NetMeter::checkevent() {
   if (const NetDevReadings *interfaces = source_.interfaces()) {
+    readingsBack();
     update(*interfaces, source_.now());
     drawfields(0);
     return;
   }
   const NetworkReadings *totals = source_.network();
   if (!totals) {
-    reportCannotOpen(source_.origin(Reading::Network).c_str());
-    parent_->done(1);
+    readingsGone(source_.origin(Reading::Network));
+    drawfields(0);
     return;
   }
+  readingsBack();
   fields_[0] = 0;
   fields_[1] = 0;
   fields_[2] = maxBandwidth_;

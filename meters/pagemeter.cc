@@ -3,7 +3,6 @@
 #include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "source/kernel/snapshot.h"
 #include "util/die.h"
 
 #include <cstdlib>
@@ -43,11 +42,10 @@ void PageMeter::getpageinfo() { takeSample(source_.paging()); }
 
 void PageMeter::takeSample(const PagingReadings *paging) {
   if (!paging) {
-    std::string path = source_.origin(Reading::Paging);
-    warn("Cannot open file : %s\n", path.c_str());
-    Snapshot::shared().reportReason(path.c_str());
-    exit(1);
+    readingsGone(source_.origin(Reading::Paging));
+    return;
   }
+  readingsBack();
   total_ = 0;
   double *counts = pageCounts_[slot_];
   const double *previous = pageCounts_[(slot_ + 1) % 2];

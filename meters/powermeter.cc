@@ -1,7 +1,7 @@
 #include "meters/powermeter.h"
 
 #include "meters/descriptor.h"
-#include "source/kernel/cannotopen.h"
+#include "source/absence.h"
 #include "source/packagepower.h"
 #include "source/source.h"
 #include "util/die.h"
@@ -69,8 +69,7 @@ static void makePower(const MakeContext &c) {
       if (z.readable)
         zones.push_back(z.zone);
       else
-        reportCannotOpen(
-            (c.source.origin(Reading::Power) + "/" + z.zone + "/energy_uj").c_str());
+        reportCannotOpen(c.source, c.source.origin(Reading::Power) + "/" + z.zone + "/energy_uj");
     for (const BatteryDraw &b : readings->batteries)
       battery = battery || b.havePower;
   }

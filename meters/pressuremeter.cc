@@ -3,7 +3,6 @@
 #include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "source/kernel/cannotopen.h"
 
 #include <algorithm>
 #include <string>
@@ -42,17 +41,24 @@ static const PressureReadings::Resource &resource(const PressureReadings &r, int
   return i == 0 ? r.cpu : i == 1 ? r.memory : r.io;
 }
 
-// Kernels without pressure stall information have no such files: the meter
-// ends the run as the battery meter does without its file.
+// Kernels without pressure stall information have no such files, and the
+// meter is not made; files that go while the program runs leave the row
+// stale, naming the directory when all have gone.
 void PressureMeter::getpressure() {
   const PressureReadings *readings = source_.pressure();
+  int missing = 0, first = -1;
   for (int i = 0; i < 3; i++)
     if (!readings || !resource(*readings, i).readable) {
-      std::string path = source_.origin(Reading::Pressure) + "/" + FILES[i];
-      reportCannotOpen(path.c_str());
-      parent_->done(1);
-      return;
+      missing++;
+      if (first < 0)
+        first = i;
     }
+  if (missing > 0) {
+    std::string dir = source_.origin(Reading::Pressure);
+    readingsGone(missing == 3 ? dir : dir + "/" + FILES[first]);
+    return;
+  }
+  readingsBack();
   takeSample(*readings);
 }
 

@@ -1,7 +1,6 @@
 #include "meters/raidmeter.h"
 
 #include "meters/descriptor.h"
-#include "source/kernel/cannotopen.h"
 #include "source/source.h"
 #include "util/number.h"
 #include "x11/xwin.h"
@@ -27,7 +26,9 @@ RAIDMeter::RAIDMeter(XWin *parent, Source &source, int raiddev)
     : BitFieldMeter(parent, 1, 2, "RAID", "", "", 0, 0, 0), source_(source),
       device_(raiddev), diskCount_(0), doneColor_(0), todoColor_(0),
       completeColor_(0), disabled_(false), mainline_(false) {
-  getRAIDstate();
+  // The meter table has made sure the file was there.
+  if (const RaidReadings *readings = source_.raid())
+    takeReading(*readings);
   if (diskCount_ <= 0) {
     disableMeter();
     disabled_ = true;
@@ -74,8 +75,11 @@ void RAIDMeter::checkevent() {
 
 void RAIDMeter::getRAIDstate() {
   const RaidReadings *readings = source_.raid();
-  if (!readings)
-    exitCannotOpen(source_.origin(Reading::Raid).c_str());
+  if (!readings) {
+    readingsGone(source_.origin(Reading::Raid));
+    return;
+  }
+  readingsBack();
   takeReading(*readings);
 }
 

@@ -3,7 +3,6 @@
 #include "meters/descriptor.h"
 #include "x11/xwin.h"
 #include "source/source.h"
-#include "source/kernel/cannotopen.h"
 
 #include <cstdio>
 
@@ -56,9 +55,7 @@ int WirelessMeter::countdevices(const WirelessReadings &readings) {
 
 int WirelessMeter::countdevices(Source &source) {
   const WirelessReadings *readings = source.wireless();
-  if (!readings)
-    exitCannotOpen(source.origin(Reading::Wireless).c_str());
-  return countdevices(*readings);
+  return readings ? countdevices(*readings) : 0;
 }
 
 int WirelessMeter::qualityClassOf(int quality) {
@@ -134,10 +131,10 @@ void WirelessMeter::takeReading(const WirelessReadings &readings) {
 void WirelessMeter::getpwrinfo() {
   const WirelessReadings *readings = source_.wireless();
   if (!readings) {
-    reportCannotOpen(source_.origin(Reading::Wireless).c_str());
-    parent_->done(1);
+    readingsGone(source_.origin(Reading::Wireless));
     return;
   }
+  readingsBack();
   takeReading(*readings);
 }
 

@@ -1,5 +1,8 @@
 #include "source/readings.h"
 
+#include <algorithm>
+#include <cmath>
+
 const ProcessorTimes *ProcessorReadings::find(std::string_view name, int &hint) const {
   int count = (int)lines.size();
   if (hint >= 0 && hint < count && lines[hint].name == name)
@@ -48,4 +51,69 @@ SwapReadings swapFromSysinfo(unsigned long long totalswap, unsigned long long fr
   r.total = (double)totalswap * unit;
   r.free = (double)freeswap * unit;
   return r;
+}
+
+// ---- batteries ---------------------------------------------------------------
+
+bool countsAsBattery(const SupplyReading &s) {
+  return s.battery && s.present && !s.deviceScope;
+}
+
+static bool percentOf(const SupplyReading &s, double &percent) {
+  if (s.haveEnergy() && s.energyFull > 0)
+    percent = 100 * s.energyNow / s.energyFull;
+  else if (s.haveCharge() && s.chargeFull > 0)
+    percent = 100 * s.chargeNow / s.chargeFull;
+  else if (s.haveCapacity)
+    percent = s.capacity;
+  else
+    return false;
+  return true;
+}
+
+BatteryState combineBatteries(const std::vector<SupplyReading> &supplies) {
+  BatteryState state;
+  bool allEnergy = true, allCharge = true;
+  double energyNow = 0, energyFull = 0, chargeNow = 0, chargeFull = 0;
+  double percentSum = 0;
+  int withPercent = 0;
+  for (const SupplyReading &s : supplies) {
+    if (!countsAsBattery(s))
+      continue;
+    if (state.batteries++ == 0)
+      state.first = s.origin;
+    state.charging = state.charging || s.charging;
+    allEnergy = allEnergy && s.haveEnergy();
+    allCharge = allCharge && s.haveCharge();
+    energyNow += s.energyNow;
+    energyFull += s.energyFull;
+    chargeNow += s.chargeNow;
+    chargeFull += s.chargeFull;
+    double percent;
+    if (percentOf(s, percent)) {
+      percentSum += percent;
+      withPercent++;
+    }
+  }
+  double percent;
+  if (state.batteries > 0 && allEnergy && energyFull > 0)
+    percent = 100 * energyNow / energyFull;
+  else if (state.batteries > 0 && allCharge && chargeFull > 0)
+    percent = 100 * chargeNow / chargeFull;
+  else if (withPercent > 0)
+    percent = percentSum / withPercent;
+  else
+    return state;
+  if (!std::isfinite(percent))
+    return state;
+  state.known = true;
+  state.percent = (float)std::min(100.0, std::max(0.0, percent));
+  return state;
+}
+
+std::string brokenSupply(const std::vector<SupplyReading> &supplies) {
+  for (const SupplyReading &s : supplies)
+    if (!s.unreadable.empty())
+      return s.unreadable;
+  return "";
 }

@@ -143,6 +143,8 @@ struct NetworkReadings {
 
 // One entry of the power supply class.  Every attribute is optional.
 struct SupplyReading {
+  std::string name;         // "BAT0"
+  std::string origin;       // where it is read from, as a message names it
   bool battery = false;     // type is Battery
   bool present = true;      // no present attribute counts as present
   bool deviceScope = false; // a peripheral's own battery (a mouse's)
@@ -153,6 +155,8 @@ struct SupplyReading {
   double energyNow = 0, energyFull = 0; // µWh
   double chargeNow = 0, chargeFull = 0; // µAh
   double capacity = 0;                  // percent
+  bool havePower = false;               // power_now, else current and voltage
+  double watts = 0;
   // A file of the entry that could not be read for a reason other than its
   // absence (permission, a loop of links, an I/O error), "" when none.
   std::string unreadable;
@@ -168,6 +172,28 @@ struct BatteryReadings {
   // The power supply class, where there is no APM report.
   std::vector<SupplyReading> supplies;
 };
+
+// Whether an entry is one of the machine's batteries: of type Battery,
+// present, and not a peripheral's own (scope Device).
+bool countsAsBattery(const SupplyReading &s);
+
+// The charge of all batteries together.
+struct BatteryState {
+  int batteries = 0;     // entries that count as the machine's batteries
+  bool known = false;    // percent could be worked out
+  float percent = 0;     // 0 to 100
+  bool charging = false; // any of them is charging
+  std::string first;     // the first one's origin, "" with none
+};
+
+// The sum over the batteries among supplies: energy now over energy full
+// when every battery gives both, else the same with charge, else the mean of
+// each battery's own percentage (its pair, else its capacity); never energy
+// against charge.
+BatteryState combineBatteries(const std::vector<SupplyReading> &supplies);
+// The first entry that could not be read and so may be a battery: its
+// file, "" when none.
+std::string brokenSupply(const std::vector<SupplyReading> &supplies);
 
 // One temperature in degrees Celsius, with its limits where it has them.
 struct TemperatureReading {
@@ -270,6 +296,7 @@ struct FrequencyReadings {
 
 struct GpuReading {
   std::string card;  // "card0"
+  bool present = true; // false: the card has gone (unplugged, its driver unloaded)
   bool awake = true; // false: asleep, shown idle, nothing read
   bool haveBusy = false;
   double busyPercent = 0;

@@ -53,6 +53,18 @@ public:
   // node_load1"), or "" when it can.  A local meter that lacks its file
   // says so itself, as it always has.
   virtual std::string lacks(Reading) const { return ""; }
+  // Where one item of a reading comes from, as a message names it: a
+  // card's directory for "card0" of Graphics, a processor's cpufreq
+  // directory for "1" of Frequency.
+  virtual std::string itemOrigin(Reading kind, const std::string &) const {
+    return origin(kind);
+  }
+  // Whether a reading of this kind can be had now: "" when it can, else
+  // where it would have come from, as the message at start names it.
+  virtual std::string absent(Reading) { return ""; }
+  // Why origin cannot be read now, for a line after the message that names
+  // it ("Too many open files"); "" when it is simply not there.
+  virtual std::string reason(const std::string &) const { return ""; }
 
   // A number naming the readings a tick hands out: while it stays, so do
   // they (a remote host's between two fetches), and a meter that took them

@@ -1,46 +1,21 @@
 #include "source/kernel/batterydraw.h"
 
+#include "source/kernel/powersupply.h"
 #include "source/kernel/sysfstree.h"
 
-#include <cmath>
 
-bool batteryMicrowatts(const BatteryPowerValues &v, double &microwatts) {
-  if (v.havePower) {
-    microwatts = std::fabs((double)v.powerNow);
-    return true;
-  }
-  if (v.haveCurrent && v.haveVoltage) {
-    microwatts = std::fabs((double)v.currentNow) * std::fabs((double)v.voltageNow) / 1e6;
-    return true;
-  }
-  return false;
-}
-
+// The same walk as the battery meter's, so that both count the same
+// batteries.
 std::vector<BatteryDraw> readBatteryDraw(SysfsTree &tree) {
   std::vector<BatteryDraw> batteries;
-  for (const std::string &entry : tree.list("/class/power_supply")) {
-    std::string dir = "/class/power_supply/" + entry + "/", word;
-    int64_t present;
-    if (!tree.readWord(dir + "type", word) || word != "Battery")
-      continue;
-    if (tree.readInteger(dir + "present", present) && present == 0)
-      continue;
-    if (tree.readWord(dir + "scope", word) && word == "Device")
+  for (const PowerSupply &s : readPowerSupplies(tree)) {
+    if (!countsAsBattery(s))
       continue;
     BatteryDraw b;
-    b.name = entry;
-    b.charging = tree.readWord(dir + "status", word) && word == "Charging";
-    BatteryPowerValues v;
-    v.havePower = tree.readInteger(dir + "power_now", v.powerNow);
-    if (!v.havePower) {
-      v.haveCurrent = tree.readInteger(dir + "current_now", v.currentNow);
-      v.haveVoltage = tree.readInteger(dir + "voltage_now", v.voltageNow);
-    }
-    double microwatts;
-    if (batteryMicrowatts(v, microwatts)) {
-      b.havePower = true;
-      b.watts = microwatts / 1e6;
-    }
+    b.name = s.name;
+    b.charging = s.charging;
+    b.havePower = s.havePower;
+    b.watts = s.watts;
     batteries.push_back(b);
   }
   return batteries;

@@ -22,6 +22,10 @@ GpuReading readGpu(SysfsTree &tree, const std::string &card) {
   GpuReading g;
   g.card = card;
   std::string device = "/class/drm/" + card + "/device/";
+  if (!tree.exists(device)) {
+    g.present = false;
+    return g;
+  }
   // Without runtime power management there is no status file, and the card
   // is always on.
   std::string_view status;

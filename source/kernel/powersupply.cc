@@ -1,11 +1,10 @@
 #include "source/kernel/powersupply.h"
 
-#include "source/kernel/snapshot.h"
-#include "source/kernel/kernelfile.h"
+#include "source/kernel/sysfstree.h"
 #include "util/scan.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // The files read once type says Battery; other supplies need no more.
 static const char *const ATTRIBUTES[] = {
@@ -13,115 +12,101 @@ static const char *const ATTRIBUTES[] = {
     "charge_now", "charge_full", "capacity"};
 
 void takeSupplyAttribute(PowerSupply &s, const std::string &attribute,
-                         const std::string &text) {
-  double v = 0;
+                         std::string_view text) {
+  int64_t v = 0;
+  std::string_view word = sysfsWord(text);
   if (attribute == "type")
-    s.battery = firstLine(text) == "Battery";
+    s.battery = word == "Battery";
   else if (attribute == "present")
-    s.present = !(readDecimalInteger(text, v) && v == 0);
+    s.present = !(parseSysfsInteger(text, v) && v == 0);
   else if (attribute == "scope")
-    s.deviceScope = firstLine(text) == "Device";
+    s.deviceScope = word == "Device";
   else if (attribute == "status")
-    s.charging = firstLine(text) == "Charging";
-  else if (!readDecimalInteger(text, v) || v < 0)
+    s.charging = word == "Charging";
+  else if (!parseSysfsInteger(text, v) || v < 0)
     return;
   else if (attribute == "energy_now")
-    s.energyNow = v, s.haveEnergyNow = true;
+    s.energyNow = (double)v, s.haveEnergyNow = true;
   else if (attribute == "energy_full")
-    s.energyFull = v, s.haveEnergyFull = true;
+    s.energyFull = (double)v, s.haveEnergyFull = true;
   else if (attribute == "charge_now")
-    s.chargeNow = v, s.haveChargeNow = true;
+    s.chargeNow = (double)v, s.haveChargeNow = true;
   else if (attribute == "charge_full")
-    s.chargeFull = v, s.haveChargeFull = true;
+    s.chargeFull = (double)v, s.haveChargeFull = true;
   else if (attribute == "capacity")
-    s.capacity = v, s.haveCapacity = true;
+    s.capacity = (double)v, s.haveCapacity = true;
+}
+
+bool batteryMicrowatts(const BatteryPowerValues &v, double &microwatts) {
+  if (v.havePower) {
+    microwatts = std::fabs((double)v.powerNow);
+    return true;
+  }
+  if (v.haveCurrent && v.haveVoltage) {
+    microwatts = std::fabs((double)v.currentNow) * std::fabs((double)v.voltageNow) / 1e6;
+    return true;
+  }
+  return false;
 }
 
 // Reads one attribute file; a failure with a reason is kept in s, the
 // first one only, so that a message can name the file.
-static bool readAttribute(PowerSupply &s, const std::string &path,
-                          std::string &text) {
-  if (readKernelFile(path, text))
+static bool readAttribute(SysfsTree &tree, PowerSupply &s, const std::string &path,
+                          std::string_view &text) {
+  if (tree.read(path, text))
     return true;
-  if (s.unreadable.empty() && Snapshot::shared().lastError(path.c_str()) != 0)
-    s.unreadable = path;
+  if (s.unreadable.empty() && tree.error(path) != 0)
+    s.unreadable = tree.root() + path;
   return false;
 }
 
-PowerSupply readPowerSupply(const std::string &dir) {
+// current and voltage are read only where power_now is not given.
+static void readPower(SysfsTree &tree, const std::string &dir, PowerSupply &s) {
+  BatteryPowerValues v;
+  v.havePower = tree.readInteger(dir + "power_now", v.powerNow);
+  if (!v.havePower) {
+    v.haveCurrent = tree.readInteger(dir + "current_now", v.currentNow);
+    v.haveVoltage = tree.readInteger(dir + "voltage_now", v.voltageNow);
+  }
+  double microwatts;
+  s.havePower = batteryMicrowatts(v, microwatts);
+  if (s.havePower)
+    s.watts = microwatts / 1e6;
+}
+
+// A type that cannot be read, or reads as nothing, leaves an entry that
+// may well be the battery: it is broken, not "no battery".
+PowerSupply readPowerSupply(SysfsTree &tree, const std::string &dir, const std::string &name) {
   PowerSupply s;
-  std::string text;
-  if (!readAttribute(s, dir + "/type", text))
+  s.name = name;
+  std::string entry = dir + "/" + name + "/";
+  s.origin = tree.root() + dir + "/" + name;
+  std::string_view text;
+  if (!tree.read(entry + "type", text) || sysfsWord(text).empty()) {
+    s.unreadable = tree.root() + entry + "type";
     return s;
+  }
   takeSupplyAttribute(s, "type", text);
   if (!s.battery)
     return s;
   for (const char *a : ATTRIBUTES)
-    if (readAttribute(s, dir + "/" + a, text))
+    if (readAttribute(tree, s, entry + a, text))
       takeSupplyAttribute(s, a, text);
+  if (countsAsBattery(s))
+    readPower(tree, entry, s);
   return s;
 }
 
-static bool counts(const PowerSupply &s) {
-  return s.battery && s.present && !s.deviceScope;
-}
-
-static bool percentOf(const PowerSupply &s, double &percent) {
-  if (s.haveEnergy() && s.energyFull > 0)
-    percent = 100 * s.energyNow / s.energyFull;
-  else if (s.haveCharge() && s.chargeFull > 0)
-    percent = 100 * s.chargeNow / s.chargeFull;
-  else if (s.haveCapacity)
-    percent = s.capacity;
-  else
-    return false;
-  return true;
-}
-
-BatteryState combineBatteries(const std::vector<PowerSupply> &supplies) {
-  BatteryState state;
-  bool allEnergy = true, allCharge = true;
-  double energyNow = 0, energyFull = 0, chargeNow = 0, chargeFull = 0;
-  double percentSum = 0;
-  int withPercent = 0;
-  for (const PowerSupply &s : supplies) {
-    if (!counts(s))
-      continue;
-    state.batteries++;
-    state.charging = state.charging || s.charging;
-    allEnergy = allEnergy && s.haveEnergy();
-    allCharge = allCharge && s.haveCharge();
-    energyNow += s.energyNow;
-    energyFull += s.energyFull;
-    chargeNow += s.chargeNow;
-    chargeFull += s.chargeFull;
-    double percent;
-    if (percentOf(s, percent)) {
-      percentSum += percent;
-      withPercent++;
-    }
-  }
-  double percent;
-  if (state.batteries > 0 && allEnergy && energyFull > 0)
-    percent = 100 * energyNow / energyFull;
-  else if (state.batteries > 0 && allCharge && chargeFull > 0)
-    percent = 100 * chargeNow / chargeFull;
-  else if (withPercent > 0)
-    percent = percentSum / withPercent;
-  else
-    return state;
-  if (!std::isfinite(percent))
-    return state;
-  state.known = true;
-  state.percent = (float)std::min(100.0, std::max(0.0, percent));
-  return state;
+std::vector<PowerSupply> readPowerSupplies(SysfsTree &tree, const std::string &dir) {
+  std::vector<PowerSupply> supplies;
+  for (const std::string &name : tree.list(dir))
+    supplies.push_back(readPowerSupply(tree, dir, name));
+  return supplies;
 }
 
 std::vector<PowerSupply> readPowerSupplies(const std::string &root) {
-  std::vector<PowerSupply> supplies;
-  for (const std::string &name : scanDirectory(root))
-    supplies.push_back(readPowerSupply(root + "/" + name));
-  return supplies;
+  SysfsTree tree(root);
+  return readPowerSupplies(tree, "");
 }
 
 BatteryState readBatteries(const std::string &root) {

@@ -20,6 +20,7 @@
 #include "source/kernel/vmstat.h"
 #include "source/kernel/wireless.h"
 
+#include <cstring>
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/sysinfo.h>
@@ -64,6 +65,57 @@ std::string ProcSource::origin(Reading kind) const {
   case Reading::Power: return paths_.sys + "/class/powercap";
   case Reading::Fans: return paths_.sys + "/class/hwmon";
   default: return procOrigin(kind);
+  }
+}
+
+std::string ProcSource::itemOrigin(Reading kind, const std::string &item) const {
+  switch (kind) {
+  case Reading::Frequency:
+    return paths_.sys + "/devices/system/cpu" + (item.empty() ? "" : "/cpu" + item + "/cpufreq");
+  case Reading::Graphics: return paths_.sys + "/class/drm/" + item;
+  default: return origin(kind);
+  }
+}
+
+std::string ProcSource::reason(const std::string &origin) const {
+  int error = snapshot_.lastError(origin.c_str());
+  return error ? strerror(error) : "";
+}
+
+// The readings a meter cannot be made without, as the meters took them at
+// start: a battery (else the entry that may be one, else the APM report),
+// all three pressure files, the kernel version beside the interrupts.
+std::string ProcSource::absent(Reading kind) {
+  switch (kind) {
+  case Reading::Processors: return processors() ? "" : origin(kind);
+  case Reading::Memory: return memory() ? "" : origin(kind);
+  case Reading::Paging:
+  case Reading::Disk: return paging() ? "" : origin(Reading::Paging);
+  case Reading::Load: return load() ? "" : origin(kind);
+  case Reading::Version: return version() ? "" : origin(kind);
+  case Reading::Interrupts:
+    if (!version())
+      return origin(Reading::Version);
+    return interrupts() ? "" : origin(kind);
+  case Reading::Network: return network() ? "" : origin(kind);
+  case Reading::Raid: return raid() ? "" : origin(kind);
+  case Reading::Battery: {
+    const BatteryReadings *r = battery();
+    if (r->haveApm || combineBatteries(r->supplies).batteries > 0)
+      return "";
+    std::string broken = brokenSupply(r->supplies);
+    return broken.empty() ? origin(kind) : broken;
+  }
+  case Reading::Pressure: {
+    const PressureReadings *r = pressure();
+    const PressureReadings::Resource *each[] = {&r->cpu, &r->memory, &r->io};
+    const char *const names[] = {"/cpu", "/memory", "/io"};
+    for (int i = 0; i < 3; i++)
+      if (!each[i]->readable)
+        return paths_.pressure + names[i];
+    return "";
+  }
+  default: return "";
   }
 }
 
@@ -223,8 +275,10 @@ const BatteryReadings *ProcSource::battery() {
     r.haveApm = snapshot_.read(APMFILE, text);
     r.apmReadable = r.haveApm && parseApmCharge(text, r.apmCharge);
     r.supplies.clear();
-    if (!r.haveApm)
-      r.supplies = readPowerSupplies(paths_.powerSupply);
+    if (!r.haveApm) {
+      SysfsTree supplies(paths_.powerSupply, &snapshot_);
+      r.supplies = readPowerSupplies(supplies, "");
+    }
     return true;
   });
 }
@@ -351,6 +405,12 @@ ProcSource::TemperatureFiles &ProcSource::temperatureFiles(const std::string &na
   if (at != temperatures_.end())
     return at->second;
   TemperatureFiles &f = temperatures_[name];
+  findTemperature(name, f);
+  f.origin = f.found ? f.input : missingTemperature(name);
+  return f;
+}
+
+void ProcSource::findTemperature(const std::string &name, TemperatureFiles &f) {
   std::string path;
   HwmonTemperature hwmon;
   SysfsSensor sysfs;
@@ -371,8 +431,6 @@ ProcSource::TemperatureFiles &ProcSource::temperatureFiles(const std::string &na
     f.crit = sysfs.crit;
     f.label = sysfs.label;
   }
-  f.origin = f.found ? f.input : missingTemperature(name);
-  return f;
 }
 
 bool ProcSource::hasTemperature(const std::string &name) {
@@ -390,8 +448,23 @@ const TemperatureReading *ProcSource::temperature(const std::string &name) {
     return nullptr;
   return cached(f.reading, [&](TemperatureReading &r) {
     std::string_view text;
-    if (!snapshot_.read(f.input.c_str(), text))
-      return false;
+    // Gone: a chip that comes back may do so under a new number, and is
+    // looked for by its name again.  Until it is found the files stay
+    // those it was last read from.
+    if (!snapshot_.read(f.input.c_str(), text)) {
+      TemperatureFiles again;
+      findTemperature(name, again);
+      if (!again.found || again.input == f.input)
+        return false;
+      f.sensorTree = again.sensorTree;
+      f.input = again.input;
+      f.max = again.max;
+      f.crit = again.crit;
+      f.label = again.label;
+      f.origin = f.input;
+      if (!snapshot_.read(f.input.c_str(), text))
+        return false;
+    }
     if (f.sensorTree) {
       r = parseSensorTree(text);
       return true;

@@ -43,6 +43,10 @@ public:
 
   bool offers(Reading kind) const override;
   std::string origin(Reading kind) const override;
+  std::string itemOrigin(Reading kind, const std::string &item) const override;
+  std::string absent(Reading kind) override;
+  // The reason the snapshot kept for the file at origin.
+  std::string reason(const std::string &origin) const override;
 
   // This machine offers every kind of reading.
 #define VORKELL_PROC_ACCESSOR(kind, accessor, Struct, ...) const Struct *accessor() override;
@@ -99,6 +103,8 @@ private:
   };
   std::map<std::string, TemperatureFiles> temperatures_;
   TemperatureFiles &temperatureFiles(const std::string &name);
+  // Looks for the files of the temperature called name, into f.
+  void findTemperature(const std::string &name, TemperatureFiles &f);
   // Where /sys lies: the class directory's parent.
   std::string sysRoot() const;
   // What a message names for a sensor that is not there.

@@ -21,21 +21,11 @@ bool SysfsTree::read(const std::string &path, std::string_view &text) {
 }
 
 std::vector<std::string> SysfsTree::list(const std::string &dir) {
-  std::vector<std::string> names;
-  DIR *d = opendir((root_ + dir).c_str());
-  if (!d)
-    return names;
-  while (names.size() < MAX_ENTRIES) {
-    struct dirent *entry = readdir(d);
-    if (!entry)
-      break;
-    std::string name = entry->d_name;
-    if (name != "." && name != "..")
-      names.push_back(name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end(), naturalLess);
-  return names;
+  return scanDirectory(root_ + dir, MAX_ENTRIES);
+}
+
+int SysfsTree::error(const std::string &path) const {
+  return snapshot_->lastError((root_ + path).c_str());
 }
 
 bool SysfsTree::exists(const std::string &path) {

@@ -31,9 +31,12 @@ public:
   // opened (missing, unreadable, not a regular file).
   virtual bool read(const std::string &path, std::string_view &text);
   // The names in the directory in natural order (hwmon2 before hwmon10),
-  // without "." and "..", at most MAX_ENTRIES of them; none when it cannot
-  // be read.
+  // without "." and "..", the first MAX_ENTRIES of them in that order (with
+  // one warning for a directory cut); none when it cannot be read.
   virtual std::vector<std::string> list(const std::string &dir);
+  // Why the last read of path failed, as the snapshot tells it (0 for a
+  // file that is simply missing).
+  int error(const std::string &path) const;
   // Whether something is at path (a link is followed); nothing is read.
   virtual bool exists(const std::string &path);
   // The path below /sys that the link at path leads to, every link on the

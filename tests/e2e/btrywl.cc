@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "support/hotplug.h"
 
 #include <string>
 #include <vector>
@@ -70,6 +71,7 @@ TEST_F(BtryWl, EveryLiveInterfaceGetsItsOwnRow) {
   quit(p, w);
 }
 
+// A meter whose source is missing at start is a failure: status 1.
 TEST_F(BtryWl, BatteryWithoutApmEndsTheRun) {
   vk::ProcFixture fx; // no /proc/apm
   fx.overSys();       // and no battery in the power supply class
@@ -77,22 +79,25 @@ TEST_F(BtryWl, BatteryWithoutApmEndsTheRun) {
       fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("btrywl-noapm", {"+battery"}))),
       vk::cleanEnv());
   ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Can not open file : /proc/apm\n");
   EXPECT_EQ(r.out, "");
 }
 
-TEST_F(BtryWl, AVanishingWirelessFileEndsTheRun) {
+// The wireless file gone for a while (the card's driver unloaded): the row
+// waits for it.
+TEST_F(BtryWl, AVanishingWirelessFileLeavesTheRowWaiting) {
   vk::ProcFixture fx("btrywl-wireless");
+  std::string text = vk::readFile(fx.root() + "/net/wireless");
   vk::Process p(
       fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("btrywl-vanish", {"+wireless"}))),
       vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "btrywl-vanish");
   ASSERT_NE(w, 0u) << p.errSoFar();
-  ASSERT_TRUE(vk::waitForPixel(dpy_, w, kBarX + 50, 30, px("green"))) << p.errSoFar();
-
-  fx.remove("net/wireless");
-  vk::expectCleanEnd(p, "Can not open file : /proc/net/wireless\n");
+  vk::expectGoneAndBack(
+      {dpy_, w, p, kBarX + 50, 30, px("green"),
+       "vorkell: /proc/net/wireless: gone; the wireless meter waits for it\n"},
+      [&] { fx.remove("net/wireless"); }, [&] { fx.replace("net/wireless", text); });
 }
 
 } // namespace

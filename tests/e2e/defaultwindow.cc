@@ -230,6 +230,8 @@ TEST(DefaultWindow, TwoProcessorsGiveOneRowEachInTheDefaultOrder) {
 // after it, and an interrupt row for each, named the same.
 // cpu2 then goes offline and comes back while the program runs: no other
 // row moves to another processor's line, and CPU2 keeps its last picture.
+// A processor taken offline keeps its row, stale (an empty bar, "--"),
+// says so once, and is live again when it comes back.
 TEST(DefaultWindow, OfflineProcessorsHaveNoRowAndShiftNoOther) {
   VK_REQUIRE_PROC_FIXTURE();
   RunningWindow w("offline", {"-geometry", "250x300", "-load", "-mem", "-swap", "-page"});
@@ -267,9 +269,16 @@ TEST(DefaultWindow, OfflineProcessorsHaveNoRowAndShiftNoOther) {
   EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[3], "100%"); }));
   EXPECT_EQ(w.at(x + 10, r[2].y + 2), green);
   EXPECT_EQ(w.at(x + 170, r[3].y + 2), blue);
-  EXPECT_TRUE(w.usedLabel(r[1], "60%"));
-  EXPECT_EQ(w.at(x + 104, r[1].y + 2), blue);
-  EXPECT_EQ(w.at(x + 110, r[1].y + 2), green);
+  // Hatched: the pixels whose coordinates sum to an even number show the
+  // background.
+  unsigned long empty = w.pixel("grey77");
+  int even = (x + 10 + r[1].y + 2) % 2 == 0 ? x + 10 : x + 11;
+  EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[1], "--"); }))
+      << w.process().errSoFar();
+  EXPECT_EQ(w.at(even, r[1].y + 2), empty);
+  EXPECT_EQ(w.at(even + 100, r[1].y + 2), empty);
+  EXPECT_TRUE(w.titles(titles));
+  EXPECT_EQ(w.process().errSoFar(), "vorkell: cpu2: offline; the cpu meter waits for it\n");
 
   // cpu2 back with 50 ticks of each since its last reading.
   w.replace("stat", later("cpu2 650 0 0 450 10 0 3 0 0 0\n"));
@@ -277,8 +286,11 @@ TEST(DefaultWindow, OfflineProcessorsHaveNoRowAndShiftNoOther) {
       << w.process().errSoFar();
   EXPECT_TRUE(w.titles(titles));
   EXPECT_TRUE(w.usedLabel(r[2], "0%"));
+  EXPECT_EQ(w.at(even, r[1].y + 2), blue);
 
-  w.quitQuietly();
+  vk::RunResult res = w.quit();
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.err, "vorkell: cpu2: offline; the cpu meter waits for it\n");
 }
 
 // cpuAllTimes: seven fields in their colours, from a line of ten counters
@@ -422,17 +434,39 @@ TEST(DefaultWindow, AMissingKernelFileAtStartStopsWithStatus1) {
   }
 }
 
-TEST(DefaultWindow, AKernelFileLostWhileRunningStopsWithStatus1) {
+// A kernel file lost while the program runs leaves the rows it feeds
+// stale and the program running; back, they are live again, and the loss
+// was said once.
+TEST(DefaultWindow, AKernelFileLostWhileRunningLeavesItsRowsWaiting) {
   VK_REQUIRE_PROC_FIXTURE();
-  for (const char *file : {"stat", "meminfo"}) {
+  const struct {
+    const char *file, *row, *err;
+  } cases[] = {{"stat", "CPU", "vorkell: /proc/stat: gone; the cpu meter waits for it\n"},
+               {"meminfo", "MEM", "vorkell: /proc/meminfo: gone; the mem meter waits for it\n"}};
+  for (const auto &c : cases) {
     RunningWindow w("summedonly");
     ASSERT_TRUE(w.up()) << w.process().errSoFar();
     ASSERT_TRUE(vk::waitUntil([&] { return w.rows().size() == 6; }));
-    w.remove(file);
-    ASSERT_TRUE(w.process().wait(30)) << file;
-    vk::RunResult r = w.process().result();
-    EXPECT_EQ(r.status, 1) << file;
-    EXPECT_EQ(r.err, std::string("Can not open file : /proc/") + file + "\n");
+    std::vector<Row> rows = w.rows();
+    const Row *row = nullptr;
+    for (const Row &r : rows)
+      if (w.titled(r, c.row))
+        row = &r;
+    ASSERT_NE(row, nullptr) << c.file;
+    std::string text = vk::readFile(std::string(VORKELL_FIXTURES) + "/proc/summedonly/" + c.file);
+    // Back with time gone by: counters that moved.
+    if (std::string(c.file) == "stat")
+      text.replace(0, text.find('\n'), "cpu  1500 0 0 9500");
+    EXPECT_TRUE(vk::waitUntil([&] { return !w.usedLabel(*row, "--"); })) << c.file;
+    w.remove(c.file);
+    EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(*row, "--"); }))
+        << c.file << ": " << w.process().errSoFar();
+    EXPECT_TRUE(w.process().running()) << c.file;
+    w.replace(c.file, text);
+    EXPECT_TRUE(vk::waitUntil([&] { return !w.usedLabel(*row, "--"); })) << c.file;
+    vk::RunResult res = w.quit();
+    EXPECT_EQ(res.status, 0) << c.file;
+    EXPECT_EQ(res.err, c.err);
   }
 }
 

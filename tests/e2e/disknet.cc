@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "support/hotplug.h"
 
 #include <functional>
 #include <string>
@@ -191,7 +192,7 @@ TEST_F(DiskNet, NetworkRowAboveDiskRow) {
 struct EndCase {
   const char *meter;
   const char *err;
-  int status; // the network meter ends the loop, the disk meter exits
+  int status; // a meter without its source at start is a failure
 };
 
 class MissingSource : public DiskNet, public testing::WithParamInterface<EndCase> {};
@@ -209,23 +210,24 @@ TEST_P(MissingSource, EndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Meters, MissingSource,
-                         testing::Values(EndCase{"+net", "Can not open file : /proc/net/dev\n", 0},
+                         testing::Values(EndCase{"+net", "Can not open file : /proc/net/dev\n", 1},
                                          EndCase{"+disk", "Can not open file : /proc/stat\n", 1}),
                          [](const testing::TestParamInfo<EndCase> &i) {
                            return std::string(i.param.meter + 1);
                          });
 
-// A source that goes away while the meter runs ends the loop gently.
-TEST_F(DiskNet, VanishingNetSourceEndsTheRun) {
+// A source that goes away while the meter runs leaves the row waiting for
+// it (a network namespace torn down and set up again).
+TEST_F(DiskNet, VanishingNetSourceLeavesTheRowWaiting) {
   vk::ProcFixture fx("disknet-net");
+  std::string text = vk::readFile(fx.root() + "/net/dev");
   vk::Process p(fx.wrap(vk::vorkellArgv(args("disknet-vanish", {"+net"}))),
                 vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "disknet-vanish");
   ASSERT_NE(w, 0u) << p.errSoFar();
-  ASSERT_TRUE(vk::waitForPixel(dpy_, w, kBarX + 56, 80, px("green2"))) << p.errSoFar();
-
-  fx.remove("net/dev");
-  vk::expectCleanEnd(p, "Can not open file : /proc/net/dev\n");
+  vk::expectGoneAndBack({dpy_, w, p, kBarX + 56, 80, px("green2"),
+                         "vorkell: /proc/net/dev: gone; the net meter waits for it\n"},
+                        [&] { fx.remove("net/dev"); }, [&] { fx.replace("net/dev", text); });
 }
 
 } // namespace

@@ -343,7 +343,7 @@ TEST_F(Hostile, ABrokenSysfsBatteryIsNamed) {
       fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("vk-broken", {"+battery"}))),
       vk::cleanEnv(), 60);
   EXPECT_FALSE(r.timedOut);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Can not open file : /sys/class/power_supply/BAT0/type\n"
                    "vorkell: /sys/class/power_supply/BAT0/type: Too many levels of "
                    "symbolic links\n");

@@ -116,8 +116,8 @@ TEST_F(LoadInt, InterruptThatFiredLightsItsCell) {
   quit(p, w);
 }
 
-// Kernel files a meter cannot go on without: the load meter ends the
-// program gently, the others stop it with status 1.
+// Kernel files a meter cannot be made without, missing at start: each stops
+// the program with status 1.
 TEST_F(LoadInt, MissingKernelFilesEndTheProgram) {
   const struct {
     const char *meter;
@@ -125,7 +125,7 @@ TEST_F(LoadInt, MissingKernelFilesEndTheProgram) {
     int status;
     const char *message;
   } cases[] = {
-      {"load", {"loadavg"}, 0, "Can not open file : /proc/loadavg\n"},
+      {"load", {"loadavg"}, 1, "Can not open file : /proc/loadavg\n"},
       {"int", {"version"}, 1, "Can not open file : /proc/version\n"},
       {"int", {"interrupts"}, 1, "Can not open file : /proc/interrupts\n"},
       {"page", {"vmstat", "stat"}, 1, "Cannot open file : /proc/stat\n"},

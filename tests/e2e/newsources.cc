@@ -27,13 +27,14 @@ protected:
     vk::DisplayTest::SetUp();
   }
 
-  // The binary ends gently before showing anything, with err on stderr.
-  void expectGentleEnd(const vk::ProcFixture &fx, const std::string &title,
+  // The binary ends before showing anything, with status 1 (a meter's
+  // source missing at start is a failure) and err on stderr.
+  void expectFailedStart(const vk::ProcFixture &fx, const std::string &title,
                        const std::vector<std::string> &args, const std::string &err) {
     vk::RunResult r = vk::runToEnd(
         fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs(title, args))), vk::cleanEnv());
     ASSERT_FALSE(r.timedOut);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, err);
     EXPECT_EQ(r.out, "");
   }
@@ -83,7 +84,7 @@ TEST_F(NewSources, AChargingBatteryShowsInTheChargeColour) {
 TEST_F(NewSources, NoBatteryAnywhereEndsTheRunAsWithoutApm) {
   vk::ProcFixture fx;
   fx.overSys("battery-none");
-  expectGentleEnd(fx, "supply-none", {"+battery"}, "Can not open file : /proc/apm\n");
+  expectFailedStart(fx, "supply-none", {"+battery"}, "Can not open file : /proc/apm\n");
 }
 
 // ---- temperatures -----------------------------------------------------------
@@ -120,7 +121,7 @@ TEST_F(NewSources, HwmonAndThermalZoneTemperatures) {
 TEST_F(NewSources, ASensorFoundInNoTreeNamesTheClassLookedIn) {
   vk::ProcFixture fx;
   fx.overSys("temps");
-  expectGentleEnd(fx, "sysfs-nosensor",
+  expectFailedStart(fx, "sysfs-nosensor",
                   {"+lmstemp", "-xrm", "*lmstemp1: k10temp/temp1", "-xrm", "*lmstemp2:"},
                   "Can not find file : /sys/class/hwmon/*/k10temp/temp1\n");
 }
@@ -186,7 +187,7 @@ TEST_F(NewSources, PressureOfCpuMemoryAndIo) {
 
 TEST_F(NewSources, WithoutPressureFilesTheRunEnds) {
   vk::ProcFixture fx; // a kernel without pressure stall information
-  expectGentleEnd(fx, "pressure-none", {"+pressure"},
+  expectFailedStart(fx, "pressure-none", {"+pressure"},
                   "Can not open file : /proc/pressure/cpu\n");
 }
 

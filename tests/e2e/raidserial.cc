@@ -212,7 +212,7 @@ TEST_F(RaidSerial, NoSensorFileStopsBeforeTheFirstSample) {
       fx.wrap(vk::vorkellArgv(vk::pinnedWindowArgs("sensors-missing", {"+lmstemp"}))),
       vk::cleanEnv());
   ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Can not find file : /proc/sys/dev/sensors/*/temp\n"
                    "Can not find file : /proc/sys/dev/sensors/*/remote_temp\n");
   EXPECT_EQ(r.out, "");

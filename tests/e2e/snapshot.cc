@@ -62,7 +62,7 @@ TEST_F(Snapshot, EndlessAndBlockingFilesCountAsUnopenable) {
       {"cpu", "stat", ZERO_LINK, 1},      {"cpu", "stat", FIFO, 1},
       {"mem", "meminfo", ZERO_LINK, 1},   {"mem", "meminfo", FIFO, 1},
       {"int", "interrupts", ZERO_LINK, 1}, {"int", "version", FIFO, 1},
-      {"load", "loadavg", ZERO_LINK, 0},  {"load", "loadavg", FIFO, 0},
+      {"load", "loadavg", ZERO_LINK, 1},  {"load", "loadavg", FIFO, 1},
   };
   for (const auto &c : cases) {
     std::string what = std::string(c.file) + (c.kind == FIFO ? " as a FIFO" : " -> /dev/zero");
@@ -221,9 +221,10 @@ TEST_F(Snapshot, OneOpenOfEachFilePerTickOnSixteenProcessors) {
   EXPECT_EQ(p.result().status, 0) << p.result().err;
 
   opens = opensByPath(vk::readFile(log));
-  int ticks = opens["/proc/loadavg"];
-  EXPECT_GE(ticks, 4);
-  // Start-up reads each once for all the meters it builds.
+  // Start-up reads each once for all the meters it builds, the load
+  // meter's file too.
+  int ticks = opens["/proc/loadavg"] - 1;
+  EXPECT_GE(ticks, 3);
   EXPECT_EQ(opens["/proc/stat"], ticks + 1);
   EXPECT_EQ(opens["/proc/interrupts"], ticks + 1);
   EXPECT_EQ(opens["/proc/version"], 1);

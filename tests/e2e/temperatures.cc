@@ -153,7 +153,7 @@ TEST_F(Temperatures, ASensorNotFoundIsNamedWhereItWasLookedFor) {
                             "*lmstemp2:"}))),
         vk::cleanEnv());
     ASSERT_FALSE(r.timedOut) << c.name;
-    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
   }
 }

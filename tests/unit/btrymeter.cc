@@ -5,6 +5,7 @@
 
 #include "app/vorkell.h"
 #include "meters/btrymeter.h"
+#include "source/kernel/powersupply.h"
 #include "support/fakesource.h"
 #include "support/harness.h"
 #include "support/inprocess.h"
@@ -73,8 +74,7 @@ TEST(ReadChargeText, AWordLongerThanAnyBufferIsSkippedWhole) {
 class BatteryMeter : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
-    start({"-load", "-cpu", "-mem", "-swap", "-page",
-           "-int", "-wireless", "+battery"});
+    start({"-load", "-cpu", "-mem", "-page", "-int", "-wireless"});
   }
 
   void SetUp() override {

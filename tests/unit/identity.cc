@@ -40,7 +40,7 @@ std::string fixture(const std::string &name) {
 class Identity : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
-    start({"-load", "-cpu", "-mem", "-swap", "-page", "-int", "-wireless", "+battery"});
+    start({"-load", "-cpu", "-mem", "-page", "-int", "-wireless"});
   }
 };
 

@@ -41,23 +41,7 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
 // Includes that still cross a line above, each to be moved behind
 // source/: the file and the header it includes.
 const std::set<std::pair<std::string, std::string>> PENDING = {
-    {"meters/freqmeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/pagemeter.cc", "source/kernel/snapshot.h"},
     {"meters/serialmeter.h", "source/kernel/serialport.h"},
-    {"meters/lmstemp.cc", "source/kernel/cannotopen.h"},
-    {"meters/cpumeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/gpumeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/pressuremeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/powermeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/diskmeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/loadmeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/btrymeter.h", "source/kernel/powersupply.h"},
-    {"meters/raidmeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/memmeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/intmeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/btrymeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/netmeter.cc", "source/kernel/cannotopen.h"},
-    {"meters/wirelessmeter.cc", "source/kernel/cannotopen.h"},
 };
 
 struct Include {

@@ -222,7 +222,9 @@ TEST_F(Sensor, AnUnreadableValueKeepsTheLastOne) {
   }
 }
 
-TEST_F(Sensor, AFileGoneAtASampleStopsTheProgram) {
+// Gone while the program runs: the row stays, stale, says so once, and
+// takes the file again when it is back.
+TEST_F(Sensor, AFileGoneAtASampleLeavesTheRowWaiting) {
   std::string root = vk::makeTempDir("sensors");
   vk::writeFile(root + "/chip/temp", "60 55 42.5\n");
   auto m = make(root, "temp");
@@ -230,11 +232,21 @@ TEST_F(Sensor, AFileGoneAtASampleStopsTheProgram) {
   unlink((root + "/chip/temp").c_str());
   testing::internal::CaptureStderr();
   m->checkevent();
+  m->checkevent();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Can not open file : " + root + "/chip/temp\n");
-  EXPECT_TRUE(app_->done());
+            "vorkell: " + root + "/chip/temp: gone; the lmstemp meter waits for it\n");
+  EXPECT_FALSE(app_->done());
+  EXPECT_FALSE(m->tookReading());
   EXPECT_FLOAT_EQ(m->field(0), 42.5);
   EXPECT_FLOAT_EQ(m->field(1), 17.5);
+
+  vk::writeFile(root + "/chip/temp", "60 55 40\n");
+  testing::internal::CaptureStderr();
+  m->beginTurn();
+  m->checkevent();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(m->tookReading());
+  EXPECT_FLOAT_EQ(m->field(0), 40);
 }
 
 } // namespace

@@ -150,16 +150,20 @@ TEST_F(Load, BadInputKeepsTheLastPicture) {
   EXPECT_EQ(app_->done(), 0);
 }
 
-TEST_F(Load, MissingFileEndsTheProgramGently) {
+TEST_F(Load, AFileGoneWhileRunningLeavesTheRowWaiting) {
   take("3.0");
   testing::internal::CaptureStderr();
   meter_->takeSample(nullptr);
+  meter_->takeSample(nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Can not open file : /proc/loadavg\n");
-  EXPECT_EQ(app_->done(), 1);
+            "vorkell: /proc/loadavg: gone; the load meter waits for it\n");
+  EXPECT_EQ(app_->done(), 0);
+  EXPECT_FALSE(meter_->tookReading());
   EXPECT_FLOAT_EQ(meter_->field(0), 3.0f);
   EXPECT_FLOAT_EQ(meter_->total(), 15.0f);
-  app_->done(0);
+  meter_->beginTurn();
+  take("2.0");
+  EXPECT_TRUE(meter_->tookReading());
 }
 
 TEST_F(Load, ReadsTheRealFile) {

@@ -275,9 +275,14 @@ TEST_F(Page, FallsBackToTheSwapLineOfStat) {
   expectFields(10, 10, 40, 60, "vmstat");
 }
 
-TEST_F(Page, NeitherFileEndsTheProgram) {
-  EXPECT_EXIT(meter_->takeSample(nullptr), testing::ExitedWithCode(1),
-              "^Cannot open file : /proc/stat\n$");
+// Neither file while the program runs: the row waits for them, stale.
+TEST_F(Page, NeitherFileLeavesTheRowWaiting) {
+  testing::internal::CaptureStderr();
+  meter_->takeSample(nullptr);
+  meter_->takeSample(nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vorkell: /proc/stat: gone; the page meter waits for it\n");
+  EXPECT_FALSE(meter_->tookReading());
 }
 
 TEST_F(Page, ReadsTheRealFiles) {

@@ -147,7 +147,7 @@ TEST(SupplyAttributes, ReadAsTheClassWritesThem) {
 class SupplyMeter : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
-    start({"-load", "-cpu", "-mem", "-swap", "-page", "-int", "-wireless", "+battery"});
+    start({"-load", "-cpu", "-mem", "-page", "-int", "-wireless"});
   }
   void SetUp() override { app_->done(0); }
   void TearDown() override { app_->done(0); }
@@ -182,45 +182,48 @@ TEST_F(SupplyMeter, ChargingShowsInTheChargeColour) {
   EXPECT_EQ(m.color(0), app_->allocColor("blue"));
 }
 
-// Without /proc/apm (as here, where the test cannot put one) the meter reads
-// the class; with no battery there it ends the run.
-TEST_F(SupplyMeter, NoBatteryEndsTheRunAsWithoutApm) {
+// Without /proc/apm (as here, where the test cannot put one) the source
+// reads the class; with no battery there, it names the APM report as
+// missing (the message at start), and a meter made all the same waits.
+TEST_F(SupplyMeter, NoBatteryIsMissingAsWithoutApm) {
   if (access("/proc/apm", F_OK) == 0)
     GTEST_SKIP() << "this machine has /proc/apm";
   ProcSource::Paths paths;
   paths.powerSupply = tree("battery-none");
   ProcSource noneSource(paths);
+  EXPECT_EQ(noneSource.absent(Reading::Battery), "/proc/apm");
   BtryMeter none(app_, noneSource);
   vk::placeMeter(none);
   testing::internal::CaptureStderr();
   none.checkevent();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can not open file : /proc/apm\n");
-  EXPECT_TRUE(app_->done());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vorkell: /proc/apm: gone; the battery meter waits for it\n");
+  EXPECT_FALSE(app_->done());
+  EXPECT_FALSE(none.tookReading());
 
-  // An entry whose type cannot be read for a reason (here a loop of links)
-  // may be the battery: the message names that file and the reason.
-  app_->done(0);
+  // An entry whose type cannot be read (here a loop of links, and a type
+  // that is no file) may be the battery: its file is named, with the
+  // reason where there is one.
   std::string broken = vk::makeTempDir("supply-broken") + "/power_supply";
   std::filesystem::create_directories(broken + "/BAT0");
   std::filesystem::create_symlink("type", broken + "/BAT0/type");
+  std::filesystem::create_directories(broken + "/BAT1/type");
   paths.powerSupply = broken;
   ProcSource brokenSource(paths);
-  BtryMeter unreadable(app_, brokenSource);
-  vk::placeMeter(unreadable);
-  testing::internal::CaptureStderr();
-  unreadable.checkevent();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Can not open file : " + broken + "/BAT0/type\nvorkell: " + broken +
-                "/BAT0/type: Too many levels of symbolic links\n");
-  EXPECT_TRUE(app_->done());
+  EXPECT_EQ(brokenSource.absent(Reading::Battery), broken + "/BAT0/type");
+  EXPECT_EQ(brokenSource.reason(broken + "/BAT0/type"), "Too many levels of symbolic links");
+  std::filesystem::remove_all(broken + "/BAT0");
+  ProcSource dirSource(paths);
+  EXPECT_EQ(dirSource.absent(Reading::Battery), broken + "/BAT1/type");
+  EXPECT_EQ(dirSource.reason(broken + "/BAT1/type"), "");
 
-  app_->done(0);
   paths.powerSupply = tree("battery-two");
   ProcSource twoSource(paths);
+  EXPECT_EQ(twoSource.absent(Reading::Battery), "");
   BtryMeter two(app_, twoSource);
   vk::placeMeter(two);
   two.checkevent();
-  EXPECT_FALSE(app_->done());
+  EXPECT_TRUE(two.tookReading());
   EXPECT_NEAR(two.field(0), 47.217, 0.01);
 }
 

@@ -146,14 +146,19 @@ TEST_F(Pressure, AGarbledFileKeepsItsField) {
   EXPECT_FLOAT_EQ(m->field(3), 209);
 }
 
-TEST_F(Pressure, WithoutPressureFilesTheRunEnds) {
-  auto m = make(vk::makeTempDir("nopressure"));
+// Without the files the meter is not made (the source says where the first
+// one would be); files gone while the program runs leave the row waiting.
+TEST_F(Pressure, WithoutPressureFilesTheRowWaits) {
+  std::string dir = vk::makeTempDir("nopressure");
+  auto m = make(dir);
+  EXPECT_EQ(source_->absent(Reading::Pressure), dir + "/cpu");
   testing::internal::CaptureStderr();
   m->checkevent();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.rfind("Can not open file : ", 0), 0u) << err;
-  EXPECT_NE(err.find("/cpu\n"), std::string::npos) << err;
-  EXPECT_TRUE(app_->done());
+  m->checkevent();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vorkell: " + dir + ": gone; the pressure meter waits for it\n");
+  EXPECT_FALSE(app_->done());
+  EXPECT_FALSE(m->tookReading());
 }
 
 } // namespace

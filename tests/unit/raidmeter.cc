@@ -238,9 +238,18 @@ TEST_F(RAID, EachSampleRereadsTheFile) {
   }
 }
 
-TEST_F(RAID, AMissingFileEndsTheProgram) {
-  EXPECT_EXIT(make("no-such-file"), testing::ExitedWithCode(1),
-              "^Can not open file : " + fixture("no-such-file") + "\n$");
+// The source says where the file would be, for the message at start; a
+// file gone while the program runs leaves the row waiting.
+TEST_F(RAID, AMissingFileLeavesTheRowWaiting) {
+  EXPECT_EQ(vk::raidSourceOn(fixture("no-such-file")).absent(Reading::Raid),
+            fixture("no-such-file"));
+  auto m = make("no-such-file");
+  testing::internal::CaptureStderr();
+  m->checkevent();
+  m->checkevent();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vorkell: " + fixture("no-such-file") + ": gone; the RAID meter waits for it\n");
+  EXPECT_FALSE(m->tookReading());
 }
 
 } // namespace

@@ -119,10 +119,9 @@ public:
 class Wireless : public vk::AppSuite {
 protected:
   static void SetUpTestSuite() {
-    // The battery meter only keeps the application from having no meter;
-    // it is never sampled here.
-    start({"-load", "-cpu", "-mem", "-swap", "-page",
-           "-int", "-wireless", "+battery"});
+    // The swap meter only keeps the application from having no meter; it
+    // is never sampled here.
+    start({"-load", "-cpu", "-mem", "-page", "-int", "-wireless"});
   }
 
   std::unique_ptr<OpenWirelessMeter> make(int devnum) {
