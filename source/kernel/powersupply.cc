@@ -97,10 +97,26 @@ PowerSupply readPowerSupply(SysfsTree &tree, const std::string &dir, const std::
   return s;
 }
 
+// An entry that goes while it is read (a battery taken out, a peripheral's
+// renamed) is no entry.  A walk that lost one and found no battery is made
+// again, so that entries renamed in passing never read as no battery.
 std::vector<PowerSupply> readPowerSupplies(SysfsTree &tree, const std::string &dir) {
   std::vector<PowerSupply> supplies;
-  for (const std::string &name : tree.list(dir))
-    supplies.push_back(readPowerSupply(tree, dir, name));
+  for (int walk = 0; walk < 3; walk++) {
+    supplies.clear();
+    bool lost = false, battery = false;
+    for (const std::string &name : tree.list(dir)) {
+      PowerSupply s = readPowerSupply(tree, dir, name);
+      if (!s.unreadable.empty() && !tree.exists(dir + "/" + name)) {
+        lost = true;
+        continue;
+      }
+      battery = battery || countsAsBattery(s);
+      supplies.push_back(s);
+    }
+    if (!lost || battery)
+      break;
+  }
   return supplies;
 }
 
