@@ -275,7 +275,7 @@ TEST(DefaultWindow, OfflineProcessorsHaveNoRowAndShiftNoOther) {
   int even = (x + 10 + r[1].y + 2) % 2 == 0 ? x + 10 : x + 11;
   EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[1], "--"); }))
       << w.process().errSoFar();
-  EXPECT_EQ(w.at(even, r[1].y + 2), empty);
+  EXPECT_TRUE(vk::waitUntil([&] { return w.at(even, r[1].y + 2) == empty; }));
   EXPECT_EQ(w.at(even + 100, r[1].y + 2), empty);
   EXPECT_TRUE(w.titles(titles));
   EXPECT_EQ(w.process().errSoFar(), "vorkell: cpu2: offline; the cpu meter waits for it\n");
