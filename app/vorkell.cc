@@ -681,7 +681,12 @@ void Vorkell::sampleMeters() {
       turn.owed = false;
       turn.seen = readings;
       m->beginTurn();
+      source_->tookKept(); // what others took before is no affair of this meter
       m->checkevent();
+      // A reading the host's last answer lacked is handed out as it was:
+      // no new reading for the meter, which goes stale as if none came.
+      if (source_->tookKept())
+        m->readingMissing();
       if (m->tookReading())
         m->markFresh(now);
     }

@@ -66,6 +66,11 @@ public:
   // it ("Too many open files"); "" when it is simply not there.
   virtual std::string reason(const std::string &) const { return ""; }
 
+  // Whether a reading handed out since the last call is one kept from
+  // before because the last answer lacked it (a remote host's): the meter
+  // that took it has nothing new.  By default none is.
+  virtual bool tookKept() { return false; }
+
   // A number naming the readings a tick hands out: while it stays, so do
   // they (a remote host's between two fetches), and a meter that took them
   // already would only draw them again.  By default every tick is new.

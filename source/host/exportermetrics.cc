@@ -508,7 +508,8 @@ bool takeBattery(const Exposition &e, BatteryReadings &out) {
 }
 
 bool takeTemperatures(const Exposition &e,
-                      std::unordered_map<std::string, TemperatureReading> &out) {
+                      std::unordered_map<std::string, TemperatureReading> &out,
+                      std::unordered_set<std::string> *taken) {
   std::map<std::string, std::string> chipNames;
   for (const ExpositionSample &s : e.find("node_hwmon_chip_names"))
     chipNames[labelOf(s, "chip")] = labelOf(s, "chip_name");
@@ -545,8 +546,13 @@ bool takeTemperatures(const Exposition &e,
       t.readable = true;
       t.degrees = (float)s.value;
     }
-  for (auto &entry : now)
+  if (taken)
+    taken->clear();
+  for (auto &entry : now) {
     out[entry.first] = entry.second;
+    if (taken)
+      taken->insert(entry.first);
+  }
   return !now.empty();
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vk {
@@ -123,9 +124,11 @@ bool takeInterrupts(const Exposition &e, InterruptReadings &out);
 bool takeNetwork(const HostCounters &counters, NetworkReadings &sum, NetDevReadings &each);
 bool takeBattery(const Exposition &e, BatteryReadings &out);
 // Temperatures by the names the sensor resources use: a sensor missing
-// from this fetch, or not a number in it, keeps its last reading.
+// from this fetch, or not a number in it, keeps its last reading.  taken,
+// when given, becomes the names this fetch held.
 bool takeTemperatures(const Exposition &e,
-                      std::unordered_map<std::string, TemperatureReading> &out);
+                      std::unordered_map<std::string, TemperatureReading> &out,
+                      std::unordered_set<std::string> *taken = nullptr);
 bool takeRaid(const Exposition &e, RaidReadings &out);
 bool takeWireless(const Exposition &e, WirelessReadings &out);
 // The share of the time since each total was last taken that tasks

@@ -120,7 +120,9 @@ const HostSource::Row HostSource::ROWS[] = {
     {Reading::Battery, lacksBattery,
      [](HostSource &s, Fetch &f) { return vk::takeBattery(f.metrics, s.battery_); }},
     {Reading::Temperature, lacksTemperatures,
-     [](HostSource &s, Fetch &f) { return vk::takeTemperatures(f.metrics, s.temperatures_); }},
+     [](HostSource &s, Fetch &f) {
+       return vk::takeTemperatures(f.metrics, s.temperatures_, &s.freshSensors_);
+     }},
     {Reading::Raid, lacksOwn,
      [](HostSource &s, Fetch &f) { return vk::takeRaid(f.metrics, s.raid_); }},
     {Reading::Wireless, lacksOwn,
@@ -260,42 +262,60 @@ void HostSource::takeReading(const vk::HostReading &reading) {
 
 // ---- the readings ------------------------------------------------------------
 
-const ProcessorReadings *HostSource::processors() {
+void HostSource::handing(Reading kind) {
   begin();
+  tookKept_ = tookKept_ || stale(kind);
+}
+
+bool HostSource::tookKept() {
+  bool kept = tookKept_;
+  tookKept_ = false;
+  return kept;
+}
+
+const ProcessorReadings *HostSource::processors() {
+  handing(Reading::Processors);
   return offers(Reading::Processors) ? &processors_ : nullptr;
 }
 const MemoryReadings *HostSource::memory() {
-  begin();
+  handing(Reading::Memory);
   return offers(Reading::Memory) ? &memory_ : nullptr;
 }
+// The swapping and the block I/O counters together, as /proc/vmstat has
+// them.
 const PagingReadings *HostSource::paging() {
-  begin();
+  handing(Reading::Paging);
+  handing(Reading::Disk);
   return &paging_;
 }
 const LoadReadings *HostSource::load() {
-  begin();
+  handing(Reading::Load);
   return &load_;
 }
 const KernelVersion *HostSource::version() {
-  begin();
+  handing(Reading::Version);
   return &version_;
 }
 const InterruptReadings *HostSource::interrupts() {
-  begin();
+  handing(Reading::Interrupts);
   return &interrupts_;
 }
 const NetworkReadings *HostSource::network() {
-  begin();
+  handing(Reading::Network);
   return &network_;
 }
 const BatteryReadings *HostSource::battery() {
-  begin();
+  handing(Reading::Battery);
   return &battery_;
 }
+// Each sensor by itself: one the last answer lacked is kept, and stale.
 const TemperatureReading *HostSource::temperature(const std::string &name) {
   begin();
   auto it = temperatures_.find(name);
-  return it == temperatures_.end() ? nullptr : &it->second;
+  if (it == temperatures_.end())
+    return nullptr;
+  tookKept_ = tookKept_ || !freshSensors_.count(name);
+  return &it->second;
 }
 bool HostSource::hasTemperature(const std::string &name) {
   begin();
@@ -305,38 +325,38 @@ std::string HostSource::temperatureOrigin(const std::string &name) {
   return poller_.address().url + " node_hwmon_temp_celsius " + name;
 }
 const RaidReadings *HostSource::raid() {
-  begin();
+  handing(Reading::Raid);
   return &raid_;
 }
 const WirelessReadings *HostSource::wireless() {
-  begin();
+  handing(Reading::Wireless);
   return offers(Reading::Wireless) ? &wireless_ : nullptr;
 }
 const PressureReadings *HostSource::pressure() {
-  begin();
+  handing(Reading::Pressure);
   return &pressure_;
 }
 const SwapReadings *HostSource::swap() {
-  begin();
+  handing(Reading::Swap);
   return &swap_;
 }
 const NetDevReadings *HostSource::interfaces() {
-  begin();
+  handing(Reading::Network);
   return offers(Reading::Network) ? &interfaces_ : nullptr;
 }
 const FrequencyReadings *HostSource::frequencies() {
-  begin();
+  handing(Reading::Frequency);
   return offers(Reading::Frequency) ? &frequencies_ : nullptr;
 }
 const std::vector<GpuReading> *HostSource::gpus() {
-  begin();
+  handing(Reading::Graphics);
   return offers(Reading::Graphics) ? &gpus_ : nullptr;
 }
 const PowerReadings *HostSource::power() {
-  begin();
+  handing(Reading::Power);
   return offers(Reading::Power) ? &power_ : nullptr;
 }
 const std::vector<FanReading> *HostSource::fans() {
-  begin();
+  handing(Reading::Fans);
   return offers(Reading::Fans) ? &fans_ : nullptr;
 }

@@ -18,6 +18,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 class HostSource : public Source {
 public:
@@ -74,6 +75,7 @@ public:
   // Whether the last fetch lacked a reading the meters were made for: its
   // last values are handed out again.
   bool stale(Reading kind) const;
+  bool tookKept() override;
 
 private:
   struct Fetch;
@@ -98,6 +100,7 @@ private:
   const char *lacking_[READING_KINDS] = {};
   bool decided_[READING_KINDS] = {};
   bool stale_[READING_KINDS] = {};
+  bool tookKept_ = false; // a stale reading handed out since tookKept()
 
   // What the last fetches handed on.
   double clock_ = 0;
@@ -110,6 +113,7 @@ private:
   NetworkReadings network_;
   BatteryReadings battery_;
   std::unordered_map<std::string, TemperatureReading> temperatures_;
+  std::unordered_set<std::string> freshSensors_; // those the last answer held
   RaidReadings raid_;
   WirelessReadings wireless_;
   PressureReadings pressure_;
@@ -136,6 +140,9 @@ private:
   void decide(const vk::Exposition &e, const vk::HostCounters &counters);
   const Row *row(Reading kind) const;
   bool has(Reading kind) const; // offered, and taken at least once
+  // Before a reading is handed out: the fetch that is due, and the note of
+  // a stale one.
+  void handing(Reading kind);
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "support/conduct.h"
 #include "support/exporter.h"
 #include "support/harness.h"
+#include "support/rowpicture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +163,51 @@ TEST_F(HostAnswers, AnAnswerLackingAReadingEndsNothing) {
     EXPECT_TRUE(p.running()) << p.errSoFar();
     quit(p, w);
   }
+}
+
+// A sensor the answers lack from some fetch on keeps its last figure and,
+// after three of its periods, is drawn stale ("--"), while the load beside
+// it stays live; the sensor's first answer draws it live again.
+TEST_F(HostAnswers, AReadingLackingForLongIsDrawnStale) {
+  auto body = [](int n, bool temperature) {
+    Parts p = parts(n);
+    if (!temperature)
+      p.temperature.clear();
+    return vk::httpResponse("200 OK", p.clock + p.load + p.temperature);
+  };
+  vk::FaultServer server(body(0, true));
+  vk::Process p(vk::vorkellArgv(only("vk-kept", {"+load", "+lmstemp", "-xrm",
+                                                 "*lmstemp1: coretemp/temp1", "-xrm",
+                                                 "*lmstemp2:", "-xrm", "*lmstempPriority: 1",
+                                                 "-xrm", "*loadPriority: 1", "-host",
+                                                 server.url(), "-xrm", "*hostSamplesPerSec: 5"})),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "vk-kept", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  std::vector<vk::RowBar> rows;
+  ASSERT_TRUE(vk::waitUntil([&] {
+    rows = vk::rowBars(dpy_, w);
+    return rows.size() == 2;
+  }));
+  int n = 0;
+  int seen = -1;
+  auto answering = [&](bool temperature) {
+    if (server.connections() != seen) {
+      seen = server.connections();
+      server.setReply(body(++n, temperature));
+    }
+  };
+  EXPECT_TRUE(vk::waitUntil([&] {
+    answering(false);
+    return vk::rowUsedLabel(dpy_, w, rows[1], "--");
+  })) << p.errSoFar();
+  EXPECT_FALSE(vk::rowUsedLabel(dpy_, w, rows[0], "--"));
+  EXPECT_TRUE(vk::waitUntil([&] {
+    answering(true);
+    return !vk::rowUsedLabel(dpy_, w, rows[1], "--");
+  }));
+  EXPECT_TRUE(p.running()) << p.errSoFar();
+  quit(p, w);
 }
 
 // More samples than a reading keeps: at start the program ends naming the
