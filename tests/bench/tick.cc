@@ -7,6 +7,8 @@
 //   bench_tick --fixture=128,300    128 processors and 300 IRQ lines
 //   bench_tick --face=monospace     the text in a scalable face (-fa)
 //   bench_tick --xrm='*cpuFormat: all'  a resource line, as -xrm gives it
+//   bench_tick --cgroups=50,1000,10000  the cgroup meter alone, once for each
+//                                   generated cgroup v2 tree of that many groups
 //
 // A fixture run builds the tree and runs the benchmark again inside a
 // private mount namespace with the tree over /proc (root only).
@@ -14,7 +16,9 @@
 #include "support/harness.h" // first: it orders gtest before Xlib
 
 #include "app/vorkell.h"
+#include "meters/cgroupmeter.h"
 #include "meters/intmeter.h"
+#include "source/kernel/cgroupwalk.h"
 #include "draw/meter.h"
 #include "support/inprocess.h"
 #include "support/processortree.h"
@@ -70,7 +74,19 @@ static const Need NEEDS[] = {
     {"MemMeter", "/proc/meminfo"},   {"SwapMeter", nullptr},
     {"PageMeter", "/proc/vmstat"},   {"DiskMeter", "/proc/vmstat"},
     {"LoadMeter", "/proc/loadavg"},  {"NetMeter", "/proc/net/dev"},
+    {"CgroupMeter", "/proc/stat"},
 };
+
+// The cpu.stat of every group the cgroup meter reads, read by its first
+// row: the groups of the default kinds, as many as it reads.
+static const char CGROUP_ROOT[] = "/sys/fs/cgroup";
+static std::vector<std::string> cgroupFiles() {
+  std::vector<std::string> files;
+  for (const CgroupPlace &p :
+       walkCgroups(CGROUP_ROOT, CGROUP_APPS | CGROUP_SERVICES | CGROUP_CONTAINERS).groups)
+    files.push_back(CGROUP_ROOT + p.path + "/cpu.stat");
+  return files;
+}
 
 static char floorBuffer[1 << 20];
 
@@ -88,6 +104,7 @@ static void readOnce(const char *path) {
 struct FloorTick {
   std::vector<const char *> files;
   bool sysinfo = false;
+  const std::vector<std::string> *cgroups = nullptr;
 };
 
 // The interrupt meter keeps the base class's name, which its warnings show.
@@ -107,12 +124,15 @@ static std::vector<FloorTick> floorSchedule(Vorkell *app) {
       period = period / gcd(period, p) * p;
   }
   std::vector<FloorTick> schedule((size_t)period);
+  static const std::vector<std::string> groups = cgroupFiles();
   for (long tick = 0; tick < period; tick++) {
     FloorTick &due = schedule[(size_t)tick];
     for (int i = 1; i <= app->meterCount(); i++) {
       Meter *m = app->meter(i);
       if (m->priority() <= 0 || tick % m->priority() != 0)
         continue;
+      if (std::strcmp(kindOf(m), "CgroupMeter") == 0)
+        due.cgroups = &groups;
       for (const Need &n : NEEDS) {
         if (std::strcmp(n.meter, kindOf(m)) != 0)
           continue;
@@ -134,6 +154,9 @@ static std::vector<FloorTick> floorSchedule(Vorkell *app) {
 static void floorTick(const FloorTick &due) {
   for (const char *file : due.files)
     readOnce(file);
+  if (due.cgroups)
+    for (const std::string &file : *due.cgroups)
+      readOnce(file.c_str());
   if (due.sysinfo) {
     struct sysinfo info;
     sysinfo(&info);
@@ -198,7 +221,37 @@ BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 
 // ---- running in a fixture tree -------------------------------------------------
 
-static int runInFixture(int argc, char **argv, int cpus, int irqs) {
+// A cgroup v2 tree of n groups as a desktop with containers lays it out:
+// a tenth of them containers, three tenths apps, the rest services.
+static void writeCgroupTree(vk::ProcFixture &fx, int n) {
+  fx.overSys();
+  std::string root = fx.sysRoot() + "/fs/cgroup"; // the tree goes over /sys
+  vk::writeFile(root + "/cgroup.controllers", "cpuset cpu io memory pids\n");
+  const std::string apps = "/user.slice/user-1000.slice/user@1000.service/app.slice";
+  for (int i = 0; i < n; i++) {
+    std::string k = std::to_string(i);
+    std::string path = i % 10 == 0   ? "/system.slice/docker-" + std::string(64 - k.size(), 'a') + k + ".scope"
+                       : i % 10 < 4 ? apps + "/app-gnome-app" + k + "-" + k + ".scope"
+                                    : "/system.slice/unit" + k + ".service";
+    unsigned long long user = 1000ull * (unsigned long long)(i + 1), system = user / 3;
+    vk::writeFile(root + path + "/cpu.stat",
+                  "usage_usec " + std::to_string(user + system) + "\nuser_usec " +
+                      std::to_string(user) + "\nsystem_usec " + std::to_string(system) +
+                      "\nnr_periods 0\nnr_throttled 0\nthrottled_usec 0\nnr_bursts 0\n"
+                      "burst_usec 0\n");
+    vk::writeFile(root + path + "/memory.current", std::to_string(1048576ull * (i + 1)) + "\n");
+    vk::writeFile(root + path + "/memory.events",
+                  "low 0\nhigh 0\nmax 0\noom 0\noom_kill 0\noom_group_kill 0\n");
+  }
+}
+
+// The cgroup meter alone: every other meter of the default window off.
+static const char *const CGROUP_ONLY[] = {"*load: False",        "*cpu: False",
+                                          "*mem: False",         "*swap: False",
+                                          "*page: False",        "*interrupts: False",
+                                          "*cgroup: True",       "*cgroupPriority: 1"};
+
+static int runInFixture(int argc, char **argv, int cpus, int irqs, int cgroups = 0) {
   std::string why;
   if (!vk::ProcFixture::available(&why)) {
     std::fprintf(stderr, "bench_tick: a fixture needs a private mount namespace: %s\n",
@@ -207,6 +260,8 @@ static int runInFixture(int argc, char **argv, int cpus, int irqs) {
   }
   vk::ProcFixture fx;
   vk::writeProcessorTree(fx, cpus, irqs);
+  if (cgroups > 0)
+    writeCgroupTree(fx, cgroups);
   std::vector<std::string> args;
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -215,14 +270,20 @@ static int runInFixture(int argc, char **argv, int cpus, int irqs) {
   self[n] = '\0';
   args.push_back(self);
   for (int i = 1; i < argc; i++)
-    if (std::strncmp(argv[i], "--fixture=", 10) != 0)
+    if (std::strncmp(argv[i], "--fixture=", 10) != 0 && std::strncmp(argv[i], "--cgroups=", 10) != 0)
       args.push_back(argv[i]);
+  if (cgroups > 0)
+    for (const char *line : CGROUP_ONLY)
+      args.push_back(std::string("--xrm=") + line);
   std::vector<std::string> wrapped = fx.wrap(args);
   std::vector<char *> cargv;
   for (std::string &s : wrapped)
     cargv.push_back(&s[0]);
   cargv.push_back(nullptr);
-  std::printf("fixture: %d processors, %d IRQ lines\n", cpus, irqs);
+  if (cgroups > 0)
+    std::printf("fixture: %d processors, the cgroup meter alone on %d groups\n", cpus, cgroups);
+  else
+    std::printf("fixture: %d processors, %d IRQ lines\n", cpus, irqs);
   std::fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
@@ -236,6 +297,12 @@ static int runInFixture(int argc, char **argv, int cpus, int irqs) {
 
 int main(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
+    if (std::strncmp(argv[i], "--cgroups=", 10) == 0) {
+      int status = 0;
+      for (const char *p = argv[i] + 10; *p; p += std::strcspn(p, ",") + (p[std::strcspn(p, ",")] ? 1 : 0))
+        status |= runInFixture(argc, argv, 16, 24, std::atoi(p));
+      return status;
+    }
     if (std::strncmp(argv[i], "--fixture=", 10) == 0) {
       int cpus = 16, irqs = 24;
       std::sscanf(argv[i] + 10, "%d,%d", &cpus, &irqs);
