@@ -192,8 +192,11 @@ static void makeCgroup(const MakeContext &c) {
     warn("Warning:  unknown cgroupSort '%s', using cpu.\n", sortWord);
   request.memory = sort == CgroupSort::Memory;
   const CgroupReadings *readings = c.source.cgroups(request);
-  if (!readings)
+  if (!readings) {
+    warn("Warning:  no cgroups from %s: the cgroup meter is left out.\n",
+         c.source.origin(Reading::Cgroups).c_str());
     return;
+  }
   if (!readings->unusable.empty()) {
     warn("Warning:  %s: the cgroup meter is left out.\n", readings->unusable.c_str());
     return;
