@@ -64,6 +64,7 @@ FleetWindow::FleetWindow(XWin &win, std::unique_ptr<vk::FleetPoller> poller,
 void FleetWindow::takePicture() {
   const vk::FleetPicture &p = poller_->latest();
   std::map<std::string, double> scales;
+  std::map<std::string, std::vector<FleetBar>> bars;
   rows_.clear();
   rows_.reserve(p.machines.size());
   for (const vk::FleetMachine &m : p.machines) {
@@ -76,8 +77,16 @@ void FleetWindow::takePicture() {
     scale = old == scales_.end() ? 0 : old->second;
     for (const FleetColumn &c : meters_)
       r.bars.push_back(c.barFor(m, scale));
+    // A machine not answering has no figures of its own: its row keeps
+    // the bars it last had.
+    auto last = lastBars_.find(m.instance);
+    for (size_t i = 0; i < r.bars.size(); i++)
+      if (!r.bars[i].have && last != lastBars_.end())
+        r.bars[i] = last->second[i];
+    bars[m.instance] = r.bars;
     rows_.push_back(std::move(r));
   }
+  lastBars_.swap(bars);
   // A machine that left takes its scale with it.
   scales_.swap(scales);
   size_t sortBy = meters_.size();
@@ -242,12 +251,13 @@ void FleetWindow::drawRow(int index, const Row *row) {
 
 // A bar as the field meters paint theirs: a frame, and each field
 // width * field / total wide with the last reaching the end.  A machine
-// not answering shows a grey bar and "--".
+// not answering keeps its last bar, hatched as any stale meter's is, and
+// "--" for its used figure.
 void FleetWindow::drawBar(const FleetColumn &c, const FleetBar &bar, bool live, int x, int y) {
   const int top = y + 1, height = geo_.pitch - 4, width = geo_.barWidth - 1;
   win_.setForeground(win_.fgPixel());
   win_.drawRectangle(x - 1, top - 1, width + 2, height + 2);
-  if (!live || !bar.have) {
+  if (!bar.have) {
     win_.setForeground(downColor_);
     win_.drawFilledRectangle(x, top, width + 1, height + 1);
   } else {
@@ -265,6 +275,8 @@ void FleetWindow::drawBar(const FleetColumn &c, const FleetBar &bar, bool live, 
       at += w;
     }
   }
+  if (!live)
+    win_.fillHatched(x, top, width + 1, height + 1, win_.bgPixel());
   if (geo_.labelWidth == 0)
     return;
   char text[16];
@@ -272,7 +284,7 @@ void FleetWindow::drawBar(const FleetColumn &c, const FleetBar &bar, bool live, 
     formatUsed(text, sizeof text, c.usedFormat(), bar.used);
   else
     std::snprintf(text, sizeof text, "--");
-  win_.setForeground(live ? usedColor_ : downColor_);
+  win_.setForeground(usedColor_);
   win_.drawString(x + width + 4, y + 1 + win_.textAscent(), text);
 }
 

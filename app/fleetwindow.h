@@ -81,6 +81,7 @@ private:
   std::vector<Row> rows_;
   std::vector<Row> drawn_; // what each place shows now
   std::map<std::string, double> scales_; // each machine's load scale
+  std::map<std::string, std::vector<FleetBar>> lastBars_;
   Geometry geo_;
   unsigned long labelColor_, usedColor_, downColor_;
   int width_ = 0, height_ = 0;

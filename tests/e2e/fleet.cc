@@ -1,0 +1,265 @@
+// A fleet through the binary: a real Prometheus server on a free local port
+// scraping real node exporters over fixture trees, once a second.
+
+// gtest first: the X headers define names it uses.
+#include <gtest/gtest.h>
+
+#include "support/exporter.h"
+#include "support/harness.h"
+#include "support/prometheus.h"
+#include "support/rowpicture.h"
+#include "source/fleet/machinenames.h"
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string TREE = std::string(VORKELL_FIXTURES) + "/exporter/tree/proc/";
+
+// With the 6x10 font a row is 12 pixels, the first below a legend line and
+// the margin; a bar's interior is 36 pixels wide, as a host window's of
+// width 106 is.
+const int PITCH = 12, TOP = 17, HOST_WIDTH = 107;
+
+std::string statText(int user, int system, int idle) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "cpu  %d 0 %d %d 0 0 0 0 0 0\n"
+                "cpu0 %d 0 %d %d 0 0 0 0 0 0\n"
+                "intr 1 0\nctxt 1\nbtime 1062191376\nprocesses 1\nprocs_running 1\n"
+                "procs_blocked 0\n",
+                user, system, idle, user, system, idle);
+  return text;
+}
+
+std::string meminfo(int freeKb, int cachedKb) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "MemTotal:        2048000 kB\nMemFree:         %d kB\nMemAvailable:    1500000 kB\n"
+                "Buffers:          100000 kB\nCached:          %d kB\nShmem:  20000 kB\n"
+                "SwapTotal:       1000000 kB\nSwapFree:         %d kB\n",
+                freeKb, cachedKb, 1000000 - freeKb / 4);
+  return text;
+}
+
+struct Box {
+  std::string instance;
+  std::unique_ptr<vk::ProcFixture> tree;
+  std::unique_ptr<vk::Exporter> exporter;
+};
+
+// One pixel row of a window: the stretches between two frame pixels that
+// show no background (the bars' insides), each as runs of one colour.
+struct Run {
+  int start, end; // from the bar's left edge, end exclusive
+  unsigned long pixel;
+};
+using Bar = std::vector<Run>;
+
+std::vector<Bar> barsOnLine(Display *dpy, Window w, int y) {
+  XWindowAttributes a;
+  std::vector<Bar> bars;
+  if (!XGetWindowAttributes(dpy, w, &a) || y < 0 || y >= a.height)
+    return bars;
+  XImage *img = XGetImage(dpy, w, 0, y, a.width, 1, AllPlanes, ZPixmap);
+  if (!img)
+    return bars;
+  unsigned long frame = vk::namedPixel(dpy, "black"), bg = vk::namedPixel(dpy, "grey77");
+  int x = 0;
+  while (x < a.width) {
+    while (x < a.width && XGetPixel(img, x, 0) != frame)
+      x++;
+    int start = x + 1, end = start;
+    while (end < a.width && XGetPixel(img, end, 0) != frame)
+      end++;
+    bool inside = end < a.width && end - start >= 4;
+    for (int i = start; inside && i < end; i++)
+      inside = XGetPixel(img, i, 0) != bg;
+    if (inside) {
+      Bar b;
+      for (int i = start; i < end; i++) {
+        unsigned long p = XGetPixel(img, i, 0);
+        if (b.empty() || b.back().pixel != p)
+          b.push_back({i - start, i - start + 1, p});
+        else
+          b.back().end++;
+      }
+      bars.push_back(b);
+    }
+    x = end;
+  }
+  XDestroyImage(img);
+  return bars;
+}
+
+// The same fields at the same places along the bar, give or take a
+// pixel where the arithmetic of one bar rounds otherwise: a field one bar
+// has no pixel of may be a pixel wide in the other.
+bool sameFields(const Bar &a, const Bar &b, std::string *why) {
+  if (a.empty() || b.empty()) {
+    *why = "no bar";
+    return false;
+  }
+  double wa = a.back().end, wb = b.back().end;
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    // Each field is cut down to whole pixels: the k-th edge may lie k
+    // pixels short.
+    double slack = (double)(i + 1) / wa + (double)(j + 1) / wb;
+    if (a[i].pixel == b[j].pixel) {
+      if (std::abs(a[i].end / wa - b[j].end / wb) > slack) {
+        *why = "a field ends at " + std::to_string(a[i].end) + " of " + std::to_string((int)wa) +
+               " and at " + std::to_string(b[j].end) + " of " + std::to_string((int)wb);
+        return false;
+      }
+      i++, j++;
+    } else if (a[i].end - a[i].start <= 1) {
+      i++;
+    } else if (b[j].end - b[j].start <= 1) {
+      j++;
+    } else {
+      *why = "different colours at " + std::to_string(a[i].start) + " and " +
+             std::to_string(b[j].start);
+      return false;
+    }
+  }
+  return true;
+}
+
+class Fleet : public vk::DisplayTest {
+protected:
+  void SetUp() override {
+    VK_REQUIRE_EXPORTER();
+    VK_REQUIRE_PROMETHEUS();
+    vk::DisplayTest::SetUp();
+  }
+
+  Box &addBox(const std::string &instance, int freeKb, int cachedKb, const char *load) {
+    Box b;
+    b.instance = instance;
+    b.tree.reset(new vk::ProcFixture);
+    for (const char *f : {"vmstat", "diskstats", "interrupts", "net/dev"})
+      b.tree->write(f, vk::readFile(TREE + f));
+    b.tree->write("meminfo", meminfo(freeKb, cachedKb));
+    b.tree->write("loadavg", std::string(load) + " 0.50 0.30 1/100 1234\n");
+    b.tree->write("stat", statText(1000, 1000, 10000));
+    b.exporter.reset(new vk::Exporter(b.tree->root(), ""));
+    boxes_.push_back(std::move(b));
+    return boxes_.back();
+  }
+
+  std::vector<vk::PromTarget> targets() const {
+    std::vector<vk::PromTarget> t;
+    for (const Box &b : boxes_)
+      t.push_back({b.exporter->address(), b.instance});
+    return t;
+  }
+  std::vector<std::string> instances() const {
+    std::vector<std::string> v;
+    for (const Box &b : boxes_)
+      v.push_back(b.instance);
+    return v;
+  }
+
+  // A server over every box, each scraped at least once.
+  std::unique_ptr<vk::Prometheus> serve() {
+    for (const Box &b : boxes_)
+      EXPECT_TRUE(b.exporter->ok()) << b.exporter->why();
+    auto p = std::make_unique<vk::Prometheus>(vk::promConfig(targets()));
+    EXPECT_TRUE(p->ok()) << p->why();
+    if (p->ok()) {
+      EXPECT_TRUE(p->waitUntilScraped(instances()));
+    }
+    return p;
+  }
+
+  std::vector<std::string> fleetArgs(const vk::Prometheus &p, const std::string &meters,
+                                     const std::vector<std::string> &more = {}) {
+    std::vector<std::string> v = {"-prometheus", p.url(), "-fleet", "job=\"node\"", "-xrm",
+                                  "*fleetMeters: " + meters, "-xrm", "*fleetSamplesPerSec: 4"};
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+  }
+
+  std::vector<Box> boxes_;
+};
+
+// Each row's bars cut where the machine's own window, read through the same
+// server, cuts its bars: processors, memory, load and swap, once the
+// processors' counters have moved (a window's first processor bar is the
+// time since boot, a rate's is the time of its range).  The relabelled
+// instances name the rows.
+TEST_F(Fleet, EachRowDrawsAsItsMachinesOwnWindow) {
+  addBox("box1:9100", 500000, 600000, "0.50");
+  addBox("box2:9100", 900000, 300000, "1.70");
+  addBox("box3:9100", 200000, 900000, "3.20");
+  auto prom = serve();
+  ASSERT_TRUE(prom->ok());
+
+  vk::Process fleet(vk::vorkellArgv(fleetArgs(*prom, "load cpu mem swap")), vk::cleanEnv());
+  Window fw = vk::waitForWindow(dpy_, "vorkell: 3 machines", fleet);
+  ASSERT_NE(fw, 0u) << fleet.errSoFar();
+
+  std::vector<std::unique_ptr<vk::Process>> hosts;
+  std::vector<Window> hw;
+  for (size_t i = 0; i < boxes_.size(); i++) {
+    std::string name = vk::hostPart(boxes_[i].instance);
+    std::string geometry = "184x200+" + std::to_string(350 + 200 * i) + "+0";
+    hosts.emplace_back(new vk::Process(
+        vk::vorkellArgv({"-prometheus", prom->url(), "-host", name, "-geometry", geometry,
+                         "-font", "6x10", "+load", "+cpu", "+mem", "+swap", "-page", "-int",
+                         "-net", "-disk", "-wireless", "-xrm", "*cpuFormat: single", "-xrm",
+                         "*cpuDecay: False", "-xrm", "*memDecay: False"}),
+        vk::cleanEnv()));
+    // The machine's name, not the server's, in the default title.
+    hw.push_back(vk::waitForWindow(dpy_, "vorkell@" + name, *hosts.back()));
+    ASSERT_NE(hw.back(), 0u) << hosts.back()->errSoFar();
+  }
+
+  auto compare = [&](std::string &why) {
+    for (size_t i = 0; i < boxes_.size(); i++) {
+      std::vector<vk::RowBar> rows = vk::rowBars(dpy_, hw[i]);
+      std::vector<Bar> fleetBars = barsOnLine(dpy_, fw, TOP + (int)i * PITCH + 5);
+      if (rows.size() != 4 || fleetBars.size() != 4) {
+        why = "row " + std::to_string(i) + ": " + std::to_string(rows.size()) + " host bars, " +
+              std::to_string(fleetBars.size()) + " fleet bars";
+        return false;
+      }
+      for (int k = 0; k < 4; k++) {
+        std::vector<Bar> host = barsOnLine(dpy_, hw[i], rows[k].y + rows[k].height / 2);
+        if (host.empty() || !sameFields(host.back(), fleetBars[k], &why)) {
+          why = boxes_[i].instance + " meter " + std::to_string(k) + ": " + why;
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  std::string why;
+  // Each machine's processors busy in their own way.
+  boxes_[0].tree->replace("stat", statText(1000 + 300, 1000 + 100, 10000 + 600));
+  boxes_[1].tree->replace("stat", statText(1000 + 50, 1000 + 450, 10000 + 500));
+  boxes_[2].tree->replace("stat", statText(1000 + 900, 1000 + 0, 10000 + 100));
+  EXPECT_TRUE(vk::waitUntil(
+      [&] {
+        // Box3's processor is busy nine tenths of the time once the change
+        // is seen: its bar begins with the user field.
+        std::vector<Bar> b = barsOnLine(dpy_, fw, TOP + 2 * PITCH + 5);
+        return b.size() == 4 && !b[1].empty() && b[1][0].pixel == vk::namedPixel(dpy_, "blue") &&
+               b[1][0].end > 25 && compare(why);
+      },
+      60))
+      << why;
+  for (size_t i = 0; i < hosts.size(); i++)
+    quit(*hosts[i], hw[i]);
+  quit(fleet, fw);
+}
+
+}  // namespace
