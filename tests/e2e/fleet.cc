@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +260,264 @@ TEST_F(Fleet, EachRowDrawsAsItsMachinesOwnWindow) {
       << why;
   for (size_t i = 0; i < hosts.size(); i++)
     quit(*hosts[i], hw[i]);
+  quit(fleet, fw);
+}
+
+std::string titleOf(Window w) { return vk::xprop(w, "WM_NAME"); }
+bool titled(Window w, const std::string &text) {
+  return titleOf(w).find("\"" + text + "\"") != std::string::npos;
+}
+
+// The bar on a row's middle line shows background on every other pixel.
+bool hatched(const Bar &b, unsigned long bg) {
+  int backgrounds = 0;
+  for (const Run &r : b)
+    backgrounds += r.pixel == bg ? r.end - r.start : 0;
+  return b.size() > 10 && backgrounds * 3 > b.back().end;
+}
+
+// The middle line of the place's row, hatched runs and all: the bars are
+// the stretches between frames there, background included.
+std::vector<Bar> rowBarsOf(Display *dpy, Window w, int row) {
+  XWindowAttributes a;
+  std::vector<Bar> bars;
+  if (!XGetWindowAttributes(dpy, w, &a))
+    return bars;
+  int y = TOP + row * PITCH + 5;
+  XImage *img = XGetImage(dpy, w, 0, y, a.width, 1, AllPlanes, ZPixmap);
+  if (!img)
+    return bars;
+  unsigned long frame = vk::namedPixel(dpy, "black");
+  // A bar's frame runs the whole height of its row: its columns are black
+  // on the line above the bar's top too.
+  XImage *above = XGetImage(dpy, w, 0, TOP + row * PITCH, a.width, 1, AllPlanes, ZPixmap);
+  for (int x = 0; above && x + 1 < a.width; x++) {
+    if (XGetPixel(above, x, 0) != frame || XGetPixel(img, x, 0) != frame ||
+        XGetPixel(above, x + 1, 0) != frame)
+      continue;
+    int end = x + 1;
+    while (end < a.width && XGetPixel(above, end, 0) == frame)
+      end++;
+    Bar b;
+    for (int i = x + 1; i < end - 1; i++) {
+      unsigned long p = XGetPixel(img, i, 0);
+      if (b.empty() || b.back().pixel != p)
+        b.push_back({i - x - 1, i - x, p});
+      else
+        b.back().end++;
+    }
+    if (b.size())
+      bars.push_back(b);
+    x = end;
+  }
+  if (above)
+    XDestroyImage(above);
+  XDestroyImage(img);
+  return bars;
+}
+
+// A machine whose exporter stops is down at the server's next scrape: its
+// row stays, hatched, and the title counts it; it comes back when the
+// exporter answers again.
+TEST_F(Fleet, AStoppedMachineIsDownUntilItAnswers) {
+  addBox("box1:9100", 500000, 600000, "0.50");
+  addBox("box2:9100", 900000, 300000, "1.70");
+  addBox("box3:9100", 200000, 900000, "3.20");
+  auto prom = serve();
+  ASSERT_TRUE(prom->ok());
+  vk::Process fleet(vk::vorkellArgv(fleetArgs(*prom, "cpu mem")), vk::cleanEnv());
+  Window fw = vk::waitForWindow(dpy_, "vorkell: 3 machines", fleet);
+  ASSERT_NE(fw, 0u) << fleet.errSoFar();
+  unsigned long bg = px("grey77");
+  EXPECT_TRUE(vk::waitUntil([&] {
+    std::vector<Bar> b = rowBarsOf(dpy_, fw, 1);
+    return b.size() == 2 && !hatched(b[1], bg);
+  }));
+
+  boxes_[1].exporter->kill();
+  EXPECT_TRUE(vk::waitUntil([&] { return titled(fw, "vorkell: 3 machines, 1 down"); }))
+      << titleOf(fw);
+  EXPECT_TRUE(vk::waitUntil([&] {
+    std::vector<Bar> down = rowBarsOf(dpy_, fw, 1), up = rowBarsOf(dpy_, fw, 2);
+    return down.size() == 2 && hatched(down[0], bg) && hatched(down[1], bg) && up.size() == 2 &&
+           !hatched(up[1], bg);
+  }));
+
+  ASSERT_TRUE(boxes_[1].exporter->restart());
+  EXPECT_TRUE(vk::waitUntil([&] { return titled(fw, "vorkell: 3 machines"); })) << titleOf(fw);
+  EXPECT_TRUE(vk::waitUntil([&] {
+    std::vector<Bar> b = rowBarsOf(dpy_, fw, 1);
+    return b.size() == 2 && !hatched(b[1], bg);
+  }));
+  quit(fleet, fw);
+}
+
+// A machine taken out of the server's configuration leaves at the next
+// refresh after the server reloads it; one put in joins.
+TEST_F(Fleet, MachinesLeaveAndJoinWithTheServersTargets) {
+  addBox("box1:9100", 500000, 600000, "0.50");
+  addBox("box2:9100", 900000, 300000, "1.70");
+  addBox("box3:9100", 200000, 900000, "3.20");
+  auto prom = serve();
+  ASSERT_TRUE(prom->ok());
+  vk::Process fleet(vk::vorkellArgv(fleetArgs(*prom, "mem")), vk::cleanEnv());
+  Window fw = vk::waitForWindow(dpy_, "vorkell: 3 machines", fleet);
+  ASSERT_NE(fw, 0u) << fleet.errSoFar();
+
+  std::vector<vk::PromTarget> t = targets();
+  t.pop_back();
+  prom->reconfigure(vk::promConfig(t));
+  EXPECT_TRUE(vk::waitUntil([&] { return titled(fw, "vorkell: 2 machines"); })) << titleOf(fw);
+  EXPECT_TRUE(vk::waitUntil([&] { return rowBarsOf(dpy_, fw, 2).empty(); }));
+
+  t.push_back({boxes_[2].exporter->address(), "box4:9100"});
+  prom->reconfigure(vk::promConfig(t));
+  EXPECT_TRUE(vk::waitUntil([&] { return titled(fw, "vorkell: 3 machines"); })) << titleOf(fw);
+  EXPECT_TRUE(vk::waitUntil([&] { return rowBarsOf(dpy_, fw, 2).size() == 1; }));
+  quit(fleet, fw);
+}
+
+// A token file's bearer token and a user and password in the address reach
+// a server behind a proxy that asks for them; a token written anew is sent
+// from the next refresh on; neither is ever printed.
+TEST_F(Fleet, TokensAndPasswordsReachTheServer) {
+  addBox("box1:9100", 500000, 600000, "0.50");
+  auto prom = serve();
+  ASSERT_TRUE(prom->ok());
+  std::string home = vk::makeTempDir("fleet-token");
+  std::string tokenFile = home + "/token";
+  vk::writeFile(tokenFile, "first-s3cret\n");
+  vk::AuthProxy proxy(prom->port(), "Authorization: Bearer first-s3cret");
+
+  vk::Process fleet(
+      vk::vorkellArgv({"-prometheus", proxy.url(), "-fleet", "", "-xrm", "*fleetMeters: mem",
+                       "-xrm", "*fleetSamplesPerSec: 4", "-xrm", "*prometheusTokenFile: " + tokenFile}),
+      vk::cleanEnv());
+  Window fw = vk::waitForWindow(dpy_, "vorkell: 1 machine", fleet);
+  ASSERT_NE(fw, 0u) << fleet.errSoFar();
+  EXPECT_EQ(proxy.refused(), 0);
+
+  proxy.require("Authorization: Bearer second-s3cret");
+  vk::writeFile(tokenFile + ".new", "second-s3cret\n");
+  rename((tokenFile + ".new").c_str(), tokenFile.c_str());
+  int passed = proxy.passed();
+  EXPECT_TRUE(vk::waitUntil([&] { return proxy.passed() > passed + 4; }));
+  EXPECT_TRUE(vk::waitUntil([&] { return titled(fw, "vorkell: 1 machine"); })) << titleOf(fw);
+  quit(fleet, fw);
+
+  // user:pa ss as basic authentication, the password percent-encoded.
+  vk::AuthProxy basic(prom->port(), "Authorization: Basic dXNlcjpwYSBzcw==");
+  std::string withPassword = "http://user:pa%20ss@" + basic.url().substr(7);
+  vk::Process second(vk::vorkellArgv({"-prometheus", withPassword, "-fleet", "",
+                                      "-xrm", "*fleetMeters: mem"}),
+                     vk::cleanEnv());
+  Window sw = vk::waitForWindow(dpy_, "vorkell: 1 machine", second);
+  ASSERT_NE(sw, 0u) << second.errSoFar();
+  EXPECT_EQ(basic.refused(), 0);
+  quit(second, sw);
+
+  // The wrong token is the server's refusal, and the token is not shown.
+  vk::RunResult r = vk::runToEnd(
+      vk::vorkellArgv({"-prometheus", basic.url(), "-fleet", "", "-xrm",
+                       "*prometheusTokenFile: " + tokenFile}),
+      vk::cleanEnv());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vorkell: " + basic.url() + ": HTTP status 401\n");
+  EXPECT_EQ(r.err.find("s3cret"), std::string::npos);
+}
+
+// What the server refuses or does not have ends the start with one line
+// and status 1: its own error text for a bad selector, and for a machine
+// by name the instances it has or has not.
+TEST_F(Fleet, WhatTheServerRefusesEndsTheStart) {
+  addBox("box1:9100", 500000, 600000, "0.50");
+  addBox("box1:9101", 500000, 600000, "0.50");
+  addBox("box2:9100", 500000, 600000, "0.50");
+  auto prom = serve();
+  ASSERT_TRUE(prom->ok());
+  struct Case {
+    std::vector<std::string> args;
+    std::string err; // what standard error begins with
+    std::string says; // and holds
+  } cases[] = {
+      {{"-fleet", "job="}, "vorkell: " + prom->url() + ": ", "parse error"},
+      {{"-host", "box9"}, "vorkell: " + prom->url() + " has no instance box9\n", ""},
+      {{"-host", "box1"},
+       "vorkell: " + prom->url() + " has 2 instances matching box1: box1:9100, box1:9101\n", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = {"-prometheus", prom->url()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    vk::RunResult r = vk::runToEnd(vk::vorkellArgv(args), vk::cleanEnv());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  // The instance named whole, among two of one host.
+  vk::Process one(vk::vorkellArgv({"-prometheus", prom->url(), "-host", "box1:9101", "-title",
+                                   "vk-fleet-one", "-int", "-wireless"}),
+                  vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "vk-fleet-one", one);
+  ASSERT_NE(w, 0u) << one.errSoFar();
+  quit(one, w);
+}
+
+// A server that accepts and never answers: the start ends when the time
+// limit does; once running, the window answers q at once and the title
+// says there is no data.
+TEST_F(Fleet, AServerThatNeverAnswers) {
+  auto silent = vk::FaultServer::silent();
+  vk::RunResult r = vk::runToEnd(vk::vorkellArgv({"-prometheus", silent->url(""), "-fleet", "",
+                                                  "-xrm", "*hostTimeout: 1"}),
+                                 vk::cleanEnv());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vorkell: " + silent->url("") + ": Timeout was reached\n");
+
+  addBox("box1:9100", 500000, 600000, "0.50");
+  auto prom = serve();
+  ASSERT_TRUE(prom->ok());
+  vk::AuthProxy proxy(prom->port(), "");
+  vk::Process fleet(vk::vorkellArgv({"-prometheus", proxy.url(), "-fleet", "", "-xrm",
+                                     "*fleetMeters: mem", "-xrm", "*fleetSamplesPerSec: 4",
+                                     "-xrm", "*hostTimeout: 1"}),
+                    vk::cleanEnv());
+  Window fw = vk::waitForWindow(dpy_, "vorkell: 1 machine", fleet);
+  ASSERT_NE(fw, 0u) << fleet.errSoFar();
+  proxy.setSilent(true);
+  EXPECT_TRUE(vk::waitUntil([&] { return titled(fw, "vorkell: 1 machine (no data)"); }))
+      << titleOf(fw);
+  // A refresh is in flight now, or about to be.
+  quit(fleet, fw);
+}
+
+// Button 1 on a row opens that machine's own window through the server.
+TEST_F(Fleet, AClickOnARowOpensThatMachine) {
+  addBox("box1:9100", 500000, 600000, "0.50");
+  addBox("box2:9100", 900000, 300000, "1.70");
+  auto prom = serve();
+  ASSERT_TRUE(prom->ok());
+  vk::Process fleet(vk::vorkellArgv(fleetArgs(*prom, "mem", {"-int", "-wireless"})),
+                    vk::cleanEnv());
+  Window fw = vk::waitForWindow(dpy_, "vorkell: 2 machines", fleet);
+  ASSERT_NE(fw, 0u) << fleet.errSoFar();
+  XEvent ev;
+  std::memset(&ev, 0, sizeof ev);
+  ev.xbutton.type = ButtonPress;
+  ev.xbutton.display = dpy_;
+  ev.xbutton.window = fw;
+  ev.xbutton.root = DefaultRootWindow(dpy_);
+  ev.xbutton.button = Button1;
+  ev.xbutton.x = 10;
+  ev.xbutton.y = TOP + PITCH + 5;
+  ev.xbutton.same_screen = True;
+  XSendEvent(dpy_, fw, True, ButtonPressMask, &ev);
+  XFlush(dpy_);
+  Window box2 = vk::waitForWindow(dpy_, "vorkell@box2");
+  ASSERT_NE(box2, 0u);
+  vk::sendKey(dpy_, box2, "q");
+  EXPECT_TRUE(vk::waitUntil([&] { return !vk::windowExists(dpy_, "vorkell@box2"); }));
   quit(fleet, fw);
 }
 
