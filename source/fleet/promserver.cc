@@ -19,6 +19,12 @@ bool parsePromServer(const std::string &resource, HostAddress &out, std::string 
     value = "http://" + value;
   if (!parseHostAddress(value, out, shown))
     return false;
+  // The exporter's path, which an address without one takes, is no part
+  // of a server's base.
+  const std::string exporterPath = "/metrics";
+  if (value.find(exporterPath) == std::string::npos && out.url.size() > exporterPath.size() &&
+      out.url.compare(out.url.size() - exporterPath.size(), exporterPath.size(), exporterPath) == 0)
+    out.url.erase(out.url.size() - exporterPath.size());
   while (!out.url.empty() && out.url.back() == '/')
     out.url.pop_back();
   shown = out.url;
