@@ -77,7 +77,7 @@ public:
   static const char CLOCK_STANDS[];
   static const int STALLED_FETCHES = 3;
   // While fetches keep failing the wait between them doubles, up to this.
-  static const long long MAX_BACKOFF_MICROS = 60000000;
+  static constexpr long long MAX_BACKOFF_MICROS = 60000000;
   // The wait from the start of one fetch to the next.
   long long interval() const;
 
