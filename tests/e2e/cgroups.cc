@@ -255,6 +255,33 @@ TEST_F(Cgroups, RowsFollowGroupsThatComeAndGo) {
   quit(p, w);
 }
 
+// cgroupKinds all takes every leaf group, init.scope among them, and
+// cgroupSort memory ranks them by memory.current, whatever their
+// processor time.
+TEST_F(Cgroups, EveryLeafGroupByMemory) {
+  Tree tree;
+  tree.add("/init.scope", 1, 0, 900ull << 20);
+  tree.add("/system.slice/cron.service", 40, 10, 2ull << 20);
+  tree.add(kApps + "/app-gnome-firefox-4242.scope", 20, 5, 300ull << 20);
+  vk::Process p(tree.fixture().wrap(vk::vorkellArgv(args(
+                    "cgroup-memory", "184x300",
+                    {"-xrm", "*cgroupRows: 3", "-xrm", "*cgroupKinds: all", "-xrm",
+                     "*cgroupSort: memory"}))),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "cgroup-memory", p);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  std::string why;
+  EXPECT_TRUE(tree.stepUntil(
+      [&] { return vk::rowsTitled(dpy_, w, {"init.", "firef", "cron"}, &why); }))
+      << why << p.errSoFar();
+  std::vector<vk::RowBar> rows = vk::rowBars(dpy_, w);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(vk::showsText(dpy_, w, vk::BAR_X - 5 * 6 + 2, rows[0].y + rows[0].height, "900M",
+                            px("black")));
+  EXPECT_TRUE(tree.stepUntil([&] { return fieldsAt(w, rows[2], 40, 10); }));
+  quit(p, w);
+}
+
 // Ten thousand groups: the first 4096 are read, a warning says so once,
 // and the rows show the busiest of them.
 TEST_F(Cgroups, TenThousandGroupsAreCutToTheFirstOnesWithOneWarning) {

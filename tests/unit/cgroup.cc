@@ -13,7 +13,10 @@
 #include "support/fakesource.h"
 #include "support/harness.h"
 
+#include <filesystem>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -264,6 +267,51 @@ TEST(CgroupSource, WithoutCgroupV2TheTreeSaysWhatIsMissing) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->unusable, "no cgroup v2 at " + v1 + " (no cgroup.controllers)");
   EXPECT_TRUE(r->groups.empty());
+}
+
+// The message of a tree that may not be read: 0 when it names the file and
+// the reason.
+int unreadableTreeNamed(const std::string &root) {
+  Snapshot snapshot;
+  ProcSource source(snapshot);
+  CgroupRequest request;
+  request.root = root;
+  const CgroupReadings *r = source.cgroups(request);
+  if (!r)
+    return 10;
+  return r->unusable == root + "/cgroup.controllers: Permission denied" ? 0 : 11;
+}
+
+TEST(CgroupSource, ATreeThatMayNotBeReadSaysWhy) {
+  // Where another user may look: the build tree may be closed to others.
+  char dir[] = "/tmp/vk-cgroup-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  struct Remove {
+    std::string dir;
+    ~Remove() { std::filesystem::remove_all(dir); }
+  } remove{dir};
+  ASSERT_EQ(chmod(dir, 0755), 0);
+  std::string root = std::string(dir) + "/cgroup";
+  group(root, "/init.scope");
+  vk::writeFile(root + "/cgroup.controllers", "cpu memory\n");
+  ASSERT_EQ(chmod((root + "/cgroup.controllers").c_str(), 0), 0);
+  int status;
+  if (geteuid() != 0) {
+    status = unreadableTreeNamed(root);
+  } else {
+    // Root reads any file: the check runs as nobody.
+    vk::RunResult r = vk::runInChild([&] {
+      if (setgid(65534) != 0 || setuid(65534) != 0)
+        return 20;
+      if (access((root + "/init.scope/cpu.stat").c_str(), R_OK) != 0)
+        return 21;
+      return unreadableTreeNamed(root);
+    });
+    status = r.status;
+    if (status == 21)
+      GTEST_SKIP() << "the user nobody cannot reach the test's directory " << root;
+  }
+  EXPECT_EQ(status, 0) << "10: no readings, 11: another message, 20: could not become nobody";
 }
 
 TEST(CgroupSource, ReadsEachGroupOncePerTickAndFindsGroupsThatCome) {
