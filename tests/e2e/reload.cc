@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -184,7 +186,8 @@ TEST_F(Reloading, AConfigurationThatWouldStopTheStartKeepsTheOldOne) {
     const char *lines;
     const char *message;
     std::vector<std::string> args;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
     {"vorkell*loadUsedFormat: bogus\n",
      "vorkell: reload: could not parse format of 'bogus'\n"
      "  I understand percent, autoscale and float\n"
@@ -199,6 +202,13 @@ TEST_F(Reloading, AConfigurationThatWouldStopTheStartKeepsTheOldOne) {
     {"vorkell*faceName: No Such Face Here\n", "cannot load font face No Such Face Here\n",
      {}},
   };
+  // A new meter whose kernel file is missing, where this machine lacks it.
+  std::error_code ec;
+  if (access("/proc/apm", F_OK) != 0 &&
+      std::filesystem::is_empty("/sys/class/power_supply", ec))
+    cases.push_back({"vorkell*battery: True\n", "Can not open file : /proc/apm\n", {}});
+  if (access("/proc/mdstat", F_OK) != 0)
+    cases.push_back({"vorkell*RAID: True\n", "Can not open file : /proc/mdstat\n", {}});
   for (const Case &c : cases) {
     SCOPED_TRACE(c.lines);
     const std::string title = uniqueTitle("kept");
