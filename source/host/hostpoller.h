@@ -75,7 +75,7 @@ public:
   // A host whose clock has not moved for STALLED_FETCHES fetches is taken
   // for one that does not answer: its exporter is stuck.
   static const char CLOCK_STANDS[];
-  static const int STALLED_FETCHES = 3;
+  static constexpr int STALLED_FETCHES = 3;
   // While fetches keep failing the wait between them doubles, up to this.
   static constexpr long long MAX_BACKOFF_MICROS = 60000000;
   // The wait from the start of one fetch to the next.
