@@ -329,6 +329,7 @@ bool Vorkell::configureFleet() {
   if (fleet.selection.range.empty() ||
       fleet.selection.range.find_first_not_of("0123456789smhdwy") != std::string::npos)
     fleet.selection.range = "1m";
+  fleet.selection.allTimes = isTrueValue(getResource("cpuAllTimes"));
   fleet.meters = fleetMetersOf(getResourceOrUseDefault("fleetMeters", "cpu mem net disk"));
   fleet.label = getResourceOrUseDefault("fleetLabel", "instance");
   if (fleet.label.empty() || fleet.label.find_first_not_of(

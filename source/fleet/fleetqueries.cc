@@ -60,10 +60,12 @@ std::vector<FleetQueryPart> fleetQueryParts(const std::string &meter, const Flee
             {"samples", "max by (instance) (count_over_time(" + selected("up", s.selector) +
                             "[" + s.range + "]))"}};
   if (meter == "cpu") {
+    // The answer grows with every part: only the modes the bars show.
     std::vector<FleetQueryPart> parts;
     for (const char *mode : {"user", "nice", "system", "idle", "irq", "softirq", "iowait", "steal"})
-      parts.push_back({mode, rateSum("node_cpu_seconds_total", s,
-                                     std::string("mode=\"") + mode + "\"")});
+      if (parts.size() < 4 || s.allTimes)
+        parts.push_back({mode, rateSum("node_cpu_seconds_total", s,
+                                       std::string("mode=\"") + mode + "\"")});
     return parts;
   }
   if (meter == "mem") {

@@ -26,6 +26,9 @@ struct FleetQueryPart {
 struct FleetSelection {
   std::string selector;
   std::string range = "1m";
+  // The processor bars show every mode (cpuAllTimes), not only user, nice,
+  // system and idle.
+  bool allTimes = false;
 };
 
 // The meters a fleet row can show, in the order the manual lists them.

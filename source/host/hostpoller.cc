@@ -128,6 +128,8 @@ void HostPoller::take(FetchResult r) {
                    : 0;
   if (sameClock_ >= STALLED_FETCHES)
     return fail(CLOCK_STANDS);
+  if (stamped && latest_.hostClock && generation_ > 0 && clock > latest_.clock)
+    scrapeInterval_ = clock - latest_.clock;
   latest_.metrics = std::move(metrics);
   latest_.receivedMicros = r.receivedMicros;
   latest_.hostClock = own;

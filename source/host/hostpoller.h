@@ -14,6 +14,7 @@
 #include "source/host/exposition.h"
 #include "source/host/fetcher.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,7 +66,9 @@ public:
   const HostReading &latest() const { return latest_; }
   unsigned long generation() const { return generation_; }
   // Seconds between the starts of two fetches.
-  double periodSeconds() const { return period_ / 1e6; }
+  // How often new readings can come: the fetch period, or for a server's
+  // samples (federation) the time between its scrapes when that is longer.
+  double periodSeconds() const { return std::max(period_ / 1e6, scrapeInterval_); }
   const HostAddress &address() const { return fetcher_.address(); }
 
   // The reason a good HTTP answer is still no reading.
@@ -88,6 +91,7 @@ private:
   bool answering_ = false;
   bool ended_ = false;  // a fetch has ended, well or not
   int failures_ = 0;    // fetches failed in a row
+  double scrapeInterval_ = 0; // seconds between two stamped samples seen
   int sameClock_ = 0;   // answers in a row with the host's clock unmoved
   std::string reason_;
   std::string advice_; // a second line for the message, "" when none

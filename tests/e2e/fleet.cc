@@ -16,6 +16,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
+#include <thread>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -519,6 +522,80 @@ TEST_F(Fleet, AClickOnARowOpensThatMachine) {
   vk::sendKey(dpy_, box2, "q");
   EXPECT_TRUE(vk::waitUntil([&] { return !vk::windowExists(dpy_, "vorkell@box2"); }));
   quit(fleet, fw);
+}
+
+std::string netDev(long long bytesIn) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "Inter-|   Receive                                                |  Transmit\n"
+                " face |bytes    packets errs drop fifo frame compressed multicast|bytes    "
+                "packets errs drop fifo colls carrier compressed\n"
+                "  eth0: %lld 2000 0 0 0 0 0 0 500000 1000 0 0 0 0 0 0\n",
+                bytesIn);
+  return text;
+}
+
+// One machine through the server, scraped every two seconds and read five
+// times a second: its traffic rate is taken over the scrapes' own times, so
+// the bar moves once a scrape and never drops to no traffic between two.
+TEST_F(Fleet, AMachinesRatesFollowTheScrapes) {
+  Box &box = addBox("box1:9100", 500000, 600000, "0.50");
+  ASSERT_TRUE(box.exporter->ok()) << box.exporter->why();
+  vk::Prometheus prom(vk::promConfig(targets(), "2s"));
+  ASSERT_TRUE(prom.ok()) << prom.why();
+  ASSERT_TRUE(prom.waitUntilScraped(instances()));
+
+  // Half a megabyte a second, in steps of a tenth of a second.
+  std::atomic<bool> stop{false};
+  std::thread traffic([&] {
+    long long bytes = 1000000;
+    while (!stop) {
+      box.tree->replace("net/dev", netDev(bytes));
+      bytes += 50000;
+      usleep(100000);
+    }
+  });
+  vk::Process one(vk::vorkellArgv({"-prometheus", prom.url(), "-host", "box1", "-title",
+                                   "vk-fleet-rate", "-geometry", "184x60", "-font", "6x10",
+                                   "-load", "-cpu", "-mem", "-swap", "-page", "-int", "+net",
+                                   "-disk", "-wireless", "-xrm", "*netDecay: False", "-xrm",
+                                   "*netBandwidth: 1000000", "-xrm", "*hostSamplesPerSec: 5"}),
+                  vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "vk-fleet-rate", one);
+  ASSERT_NE(w, 0u) << one.errSoFar();
+  std::vector<vk::RowBar> rows;
+  ASSERT_TRUE(vk::waitUntil([&] { return (rows = vk::rowBars(dpy_, w)).size() == 1; }));
+  unsigned long in = px("blue");
+  auto inField = [&] {
+    std::vector<Bar> b = barsOnLine(dpy_, w, rows[0].y + rows[0].height / 2);
+    return !b.empty() && b.back()[0].pixel == in ? b.back()[0].end : 0;
+  };
+  // A third to two thirds of the bar, once two scrapes have been taken.
+  EXPECT_TRUE(vk::waitUntil([&] { return inField() > 30; }));
+  // The time of the last scrape, as the server answers it.
+  auto scraped = [&] {
+    std::string a = prom.query("timestamp(up)");
+    size_t end = a.rfind('"'), start = end == std::string::npos ? end : a.rfind('"', end - 1);
+    return start == std::string::npos ? std::string() : a.substr(start + 1, end - start - 1);
+  };
+  std::string before = scraped();
+  int least = 1000, looks = 0, scrapes = 0;
+  // Until the server has scraped three times more.
+  vk::waitUntil([&] {
+    least = std::min(least, inField());
+    looks++;
+    std::string now = scraped();
+    if (now != before) {
+      before = now;
+      scrapes++;
+    }
+    return scrapes >= 3;
+  }, 60);
+  stop = true;
+  traffic.join();
+  EXPECT_GT(looks, 10);
+  EXPECT_GT(least, 30) << "the traffic bar fell to " << least << " pixels between scrapes";
+  quit(one, w);
 }
 
 }  // namespace
