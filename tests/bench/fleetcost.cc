@@ -13,6 +13,7 @@
 #include "source/fleet/promserver.h"
 #include "support/exporter.h"
 #include "support/harness.h"
+#include "support/processfigures.h"
 #include "support/prometheus.h"
 
 #include <X11/Xlib.h>
@@ -29,44 +30,6 @@
 
 namespace {
 
-double cpuSeconds(int pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos)
-    return 0;
-  std::istringstream in(text.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && in >> field; i++) {
-    if (i == 14)
-      utime = std::strtoull(field.c_str(), nullptr, 10);
-    if (i == 15)
-      stime = std::strtoull(field.c_str(), nullptr, 10);
-  }
-  return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
-}
-
-long peakKB(int pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::atol(line.c_str() + 6);
-  return 0;
-}
-
-double monotonic() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-double ownCpu() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
 
 struct Figures {
   int machines = 0;
@@ -121,9 +84,9 @@ Figures measure(Display *dpy, int machines) {
 
   // The server's time and the floor: the same answers fetched and read.
   std::vector<double> walls;
-  double c0 = ownCpu();
+  double c0 = vk::ownCpuSeconds();
   for (int r = 0; r < ROUNDS; r++) {
-    double t0 = monotonic();
+    double t0 = vk::monotonicSeconds();
     f.answerBytes = 0;
     for (auto &fetcher : fetchers) {
       vk::FetchResult result = fetcher->fetchNow();
@@ -132,9 +95,9 @@ Figures measure(Display *dpy, int machines) {
       if (!a.ok)
         std::fprintf(stderr, "a query failed: %s\n", a.error.c_str());
     }
-    walls.push_back(monotonic() - t0);
+    walls.push_back(vk::monotonicSeconds() - t0);
   }
-  f.floorMs = (ownCpu() - c0) / ROUNDS * 1e3;
+  f.floorMs = (vk::ownCpuSeconds() - c0) / ROUNDS * 1e3;
   std::sort(walls.begin(), walls.end());
   f.serverMs = walls[walls.size() / 2] * 1e3;
 
@@ -148,11 +111,11 @@ Figures measure(Display *dpy, int machines) {
     std::fprintf(stderr, "no window %s: %s\n", title.c_str(), p.errSoFar().c_str());
     return f;
   }
-  double v0 = cpuSeconds(p.pid()), t0 = monotonic();
+  double v0 = vk::cpuSeconds(p.pid()), t0 = vk::monotonicSeconds();
   sleep(SECONDS);
-  double elapsed = monotonic() - t0;
-  f.vorkellMs = (cpuSeconds(p.pid()) - v0) / (elapsed * REFRESHES_PER_SEC) * 1e3;
-  f.peakKB = peakKB(p.pid());
+  double elapsed = vk::monotonicSeconds() - t0;
+  f.vorkellMs = (vk::cpuSeconds(p.pid()) - v0) / (elapsed * REFRESHES_PER_SEC) * 1e3;
+  f.peakKB = vk::peakKB(p.pid());
   vk::sendKey(dpy, w, "q");
   p.wait(30);
 
@@ -166,10 +129,10 @@ Figures measure(Display *dpy, int machines) {
   if (qw) {
     proxy.setSilent(true);
     sleep(1);
-    double s0 = monotonic();
+    double s0 = vk::monotonicSeconds();
     vk::sendKey(dpy, qw, "q");
     q.wait(30);
-    f.quitMs = (monotonic() - s0) * 1e3;
+    f.quitMs = (vk::monotonicSeconds() - s0) * 1e3;
   }
   return f;
 }

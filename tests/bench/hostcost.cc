@@ -9,6 +9,7 @@
 #include "source/host/fetcher.h"
 #include "support/exporter.h"
 #include "support/harness.h"
+#include "support/processfigures.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -22,46 +23,6 @@
 
 namespace {
 
-// User and system time of a process in seconds, from /proc/PID/stat.
-double cpuSeconds(int pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos)
-    return 0;
-  std::istringstream in(text.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && in >> field; i++) {
-    if (i == 14)
-      utime = std::strtoull(field.c_str(), nullptr, 10);
-    if (i == 15)
-      stime = std::strtoull(field.c_str(), nullptr, 10);
-  }
-  return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
-}
-
-// The peak resident memory in kilobytes, from /proc/PID/status.
-long peakKB(int pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::atol(line.c_str() + 6);
-  return 0;
-}
-
-double monotonic() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-double ownCpu() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
 
 struct Run {
   double cpu = 0, seconds = 0;
@@ -78,11 +39,11 @@ Run watch(Display *dpy, const std::vector<std::string> &args, const std::string 
     std::fprintf(stderr, "no window %s: %s\n", title.c_str(), p.errSoFar().c_str());
     return r;
   }
-  double c0 = cpuSeconds(p.pid()), t0 = monotonic();
+  double c0 = vk::cpuSeconds(p.pid()), t0 = vk::monotonicSeconds();
   sleep((unsigned)seconds);
-  r.cpu = cpuSeconds(p.pid()) - c0;
-  r.seconds = monotonic() - t0;
-  r.peak = peakKB(p.pid());
+  r.cpu = vk::cpuSeconds(p.pid()) - c0;
+  r.seconds = vk::monotonicSeconds() - t0;
+  r.peak = vk::peakKB(p.pid());
   vk::sendKey(dpy, w, "q");
   p.wait(30);
   return r;
@@ -117,10 +78,10 @@ int main(int argc, char **argv) {
   vk::Fetcher fetcher(a, vk::FetchOptions());
   size_t body = 0;
   int fetches = (int)(host.seconds + 0.5);
-  double f0 = ownCpu();
+  double f0 = vk::ownCpuSeconds();
   for (int i = 0; i < fetches; i++)
     body = fetcher.fetchNow().body.size();
-  double floor = (ownCpu() - f0) / std::max(1, fetches);
+  double floor = (vk::ownCpuSeconds() - f0) / std::max(1, fetches);
 
   double perFetch = host.cpu / std::max(1, fetches);
   std::printf("host: %ld processors, body %zu bytes, %d fetches in %.1f s\n", processors, body,

@@ -159,6 +159,13 @@ protected:
     return boxes_.back();
   }
 
+  // Three machines of their own memory and load.
+  void addThreeBoxes() {
+    addBox("box1:9100", 500000, 600000, "0.50");
+    addBox("box2:9100", 900000, 300000, "1.70");
+    addBox("box3:9100", 200000, 900000, "3.20");
+  }
+
   std::vector<vk::PromTarget> targets() const {
     std::vector<vk::PromTarget> t;
     for (const Box &b : boxes_)
@@ -201,9 +208,7 @@ protected:
 // time since boot, a rate's is the time of its range).  The relabelled
 // instances name the rows.
 TEST_F(Fleet, EachRowDrawsAsItsMachinesOwnWindow) {
-  addBox("box1:9100", 500000, 600000, "0.50");
-  addBox("box2:9100", 900000, 300000, "1.70");
-  addBox("box3:9100", 200000, 900000, "3.20");
+  addThreeBoxes();
   auto prom = serve();
   ASSERT_TRUE(prom->ok());
 
@@ -323,9 +328,7 @@ std::vector<Bar> rowBarsOf(Display *dpy, Window w, int row) {
 // row stays, hatched, and the title counts it; it comes back when the
 // exporter answers again.
 TEST_F(Fleet, AStoppedMachineIsDownUntilItAnswers) {
-  addBox("box1:9100", 500000, 600000, "0.50");
-  addBox("box2:9100", 900000, 300000, "1.70");
-  addBox("box3:9100", 200000, 900000, "3.20");
+  addThreeBoxes();
   auto prom = serve();
   ASSERT_TRUE(prom->ok());
   vk::Process fleet(vk::vorkellArgv(fleetArgs(*prom, "cpu mem")), vk::cleanEnv());
@@ -358,9 +361,7 @@ TEST_F(Fleet, AStoppedMachineIsDownUntilItAnswers) {
 // A machine taken out of the server's configuration leaves at the next
 // refresh after the server reloads it; one put in joins.
 TEST_F(Fleet, MachinesLeaveAndJoinWithTheServersTargets) {
-  addBox("box1:9100", 500000, 600000, "0.50");
-  addBox("box2:9100", 900000, 300000, "1.70");
-  addBox("box3:9100", 200000, 900000, "3.20");
+  addThreeBoxes();
   auto prom = serve();
   ASSERT_TRUE(prom->ok());
   vk::Process fleet(vk::vorkellArgv(fleetArgs(*prom, "mem")), vk::cleanEnv());

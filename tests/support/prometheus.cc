@@ -1,6 +1,7 @@
 #include "support/prometheus.h"
 
 #include "support/exporter.h"
+#include "source/fleet/promserver.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -55,21 +56,6 @@ std::string readAll(int fd, int timeoutMs = 10000) {
     if (n <= 0)
       break;
     out.append(buf, (size_t)n);
-  }
-  return out;
-}
-
-std::string encoded(const std::string &s) {
-  static const char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += (char)c;
-    } else {
-      out += '%';
-      out += HEX[c >> 4];
-      out += HEX[c & 15];
-    }
   }
   return out;
 }
@@ -139,7 +125,7 @@ void Prometheus::reconfigure(const std::string &config) {
 }
 
 std::string Prometheus::query(const std::string &promql) const {
-  std::string r = httpGet(port_, "/api/v1/query?query=" + encoded(promql));
+  std::string r = httpGet(port_, "/api/v1/query?query=" + percentEncoded(promql));
   size_t body = r.find("\r\n\r\n");
   return body == std::string::npos ? "" : r.substr(body + 4);
 }

@@ -1,0 +1,18 @@
+#ifndef VORKELL_TEST_PROCESSFIGURES_H
+#define VORKELL_TEST_PROCESSFIGURES_H
+
+// What the benchmarks read of a process and of the clocks.
+
+namespace vk {
+
+// User and system time of a process in seconds, from /proc/PID/stat.
+double cpuSeconds(int pid);
+// The peak resident memory in kilobytes, from /proc/PID/status.
+long peakKB(int pid);
+// Seconds on the monotonic clock, and of this process's own CPU time.
+double monotonicSeconds();
+double ownCpuSeconds();
+
+} // namespace vk
+
+#endif
