@@ -13,6 +13,7 @@
 #include "source/fleet/promserver.h"
 #include "support/exporter.h"
 #include "support/harness.h"
+#include "support/conduct.h"
 #include "support/processfigures.h"
 #include "support/prometheus.h"
 

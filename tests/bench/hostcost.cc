@@ -9,6 +9,7 @@
 #include "source/host/fetcher.h"
 #include "support/exporter.h"
 #include "support/harness.h"
+#include "support/conduct.h"
 #include "support/processfigures.h"
 
 #include <X11/Xlib.h>

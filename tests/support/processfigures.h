@@ -5,8 +5,7 @@
 
 namespace vk {
 
-// User and system time of a process in seconds, from /proc/PID/stat.
-double cpuSeconds(int pid);
+// (A process's user and system time: cpuSeconds in support/conduct.h.)
 // The peak resident memory in kilobytes, from /proc/PID/status.
 long peakKB(int pid);
 // Seconds on the monotonic clock, and of this process's own CPU time.
