@@ -402,6 +402,8 @@ std::vector<std::unique_ptr<Meter>> makeTableMeters(const SelectionContext &site
     make(made.back());
     rows += (int)made.back().meters.size();
   }
+  if (site.plan)
+    *site.plan = RowPlan();
   if (!plan.keys.empty()) {
     std::vector<RowChoice> choices;
     for (const ProcessorPlan::Key &k : plan.keys)
@@ -409,6 +411,8 @@ std::vector<std::unique_ptr<Meter>> makeTableMeters(const SelectionContext &site
     chooseRows(rows, choices, site.rows, site.screenHeight);
     for (size_t k = 0; k < choices.size(); k++)
       plan.keys[k].perProcessor = choices[k].perProcessor;
+    if (site.plan)
+      *site.plan = RowPlan{rows, choices};
     plan.chosen = true;
     for (Made &m : made)
       if (m.waited)

@@ -44,7 +44,8 @@ struct SelectionContext {
   XWin *window;
   Source &source;
   RowMetrics rows;
-  int screenHeight;
+  int screenHeight; // the height the window's frame may take
+  RowPlan *plan = nullptr; // given: what the "auto" choices were made from
 };
 
 // The enabled meters in on-screen order.

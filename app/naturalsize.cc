@@ -53,3 +53,54 @@ void chooseRows(int fixedRows, std::vector<RowChoice> &choices, const RowMetrics
     choices[k].perProcessor = rows <= 32767 && rowsFit((int)rows, m, screenHeight);
   }
 }
+
+bool RowPlan::changesAt(const RowMetrics &m, int screenHeight) const {
+  std::vector<RowChoice> again = choices;
+  chooseRows(fixedRows, again, m, screenHeight);
+  for (size_t k = 0; k < again.size(); k++)
+    if (again[k].perProcessor != choices[k].perProcessor)
+      return true;
+  return false;
+}
+
+// The bar height n rows get between top and bottom, each with its legend
+// line and the spacing (plus the one pixel every row has) between them.
+static int barFor(int n, int height, int legend, int spacing, int top, int bottom) {
+  long room = (long)height - top - bottom - (long)n * legend - (long)(n - 1) * (spacing + 1);
+  return room < 0 ? -1 : (int)(room / n);
+}
+
+RowLayout layoutRows(int rows, const RowMetrics &m, int height, int ascent) {
+  const int n = std::max(rows, 1);
+  const int least = m.minBar > 0 ? m.minBar : minimumBar(m.textHeight);
+  RowLayout out;
+  int spacing = m.vSpacing, top = m.vMargin, bottom = m.vMargin;
+  int legend = legendLine(m);
+  int bar = barFor(n, height, legend, spacing, top, bottom);
+  if (bar < least && legend > 0) {
+    legend = 0;
+    out.legends = false;
+  }
+  if (!out.legends || legend == 0) {
+    // The first title, on its bar's bottom edge, starts inside the window.
+    for (int i = 0; i < 4; i++) {
+      bar = barFor(n, height, 0, spacing, top, bottom);
+      top = std::max(m.vMargin, ascent - std::max(bar, 1));
+    }
+  }
+  // Then the spacing goes, down to the one line neighbouring frames share,
+  // and the margins down to what the frames need: a pixel above the first
+  // bar, two below the last.
+  while (bar < 1 && spacing > std::min(m.vSpacing, 1))
+    bar = barFor(n, height, legend, --spacing, top, bottom);
+  while (bar < 1 && (top > 1 || bottom > 2)) {
+    top = std::max(1, top - 1);
+    bottom = std::max(2, bottom - 1);
+    bar = barFor(n, height, legend, spacing, top, bottom);
+  }
+  out.top = top;
+  out.legendLine = legend;
+  out.bar = std::max(bar, 1);
+  out.step = legend + out.bar + spacing + 1;
+  return out;
+}

@@ -57,4 +57,29 @@ struct RowChoice {
 void chooseRows(int fixedRows, std::vector<RowChoice> &choices, const RowMetrics &m,
                 int screenHeight);
 
+// What the "auto" choices were made from, kept to choose again for another
+// height: the rows no choice changes and each choice in its order.
+struct RowPlan {
+  int fixedRows = 0;
+  std::vector<RowChoice> choices;
+  // Whether choosing for a screen this tall gives other rows than these.
+  bool changesAt(const RowMetrics &m, int screenHeight) const;
+};
+
+// Where the rows go in a window this tall.  Every row keeps its bar inside
+// the window: at the least bar height of m with legend lines when that
+// fits, else without them, else with shorter bars, down to one pixel, and
+// then less spacing and margin.  ascent is the text's above its baseline:
+// without legend lines the first title still starts inside the window.
+struct RowLayout {
+  bool legends = true; // the legend lines above the bars are kept
+  int top = 0;         // the first row's top, its legend line included
+  int legendLine = 0;  // above each bar
+  int bar = 0;         // the height of every bar (height + 1 pixels show)
+  int step = 0;        // from one bar's top to the next
+  // The top of bar i, from 0.
+  int barTop(int i) const { return top + legendLine + i * step; }
+};
+RowLayout layoutRows(int rows, const RowMetrics &m, int height, int ascent);
+
 #endif

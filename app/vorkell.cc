@@ -25,6 +25,7 @@
 #include <cstring>
 #include <strings.h>
 #include <string>
+#include <typeinfo>
 #include <unistd.h>
 
 double MAX_SAMPLES_PER_SECOND = 10.0;
@@ -89,7 +90,7 @@ Vorkell::Vorkell(const char *instanceName, int argc, char **argv)
   XSelectInput(display_, RootWindow(display_, 0), PropertyChangeMask);
 }
 
-bool Vorkell::configure() {
+bool Vorkell::configure(bool keepSource) {
   double rate = clampRate(strtod(getResource("samplesPerSec"), nullptr));
   MAX_SAMPLES_PER_SECOND = rate;
   double period = 1000000.0 / rate;
@@ -108,7 +109,7 @@ bool Vorkell::configure() {
   yOffset_ = 0;
 
   // The meters read this machine's kernel files, or another's.
-  if (!chooseSource())
+  if (!keepSource && !chooseSource())
     return false;
   if (fleetAsked())
     return configureFleet();
@@ -120,7 +121,7 @@ bool Vorkell::configure() {
       return false;
     RowMetrics rows = rowMetrics();
     rows.minBar = defaultFontBar(dpiScale());
-    MeterMaker maker({this, *source_, rows, DisplayHeight(display_, DefaultScreen(display_))});
+    MeterMaker maker({this, *source_, rows, selectionHeight(), &rowPlan_});
     maker.makeMeters();
     // Serial meters have their port access now; nothing later needs root.
     dropPrivilegesForGood();
@@ -414,18 +415,44 @@ void Vorkell::reload() {
   if (fleet_)
     return;
   ConfigTrial trial("vorkell: reload: ");
-  // The options given at start still apply; the parse takes them out of
-  // its own copy.
-  std::vector<char *> args(startArgs_);
-  int argc = (int)args.size() - 1;
-  auto fresh = std::make_unique<Xrm>("vorkell", xrm_->instanceName());
-  fresh->reloadResources(argc, args.data(), display_, resourceVocabulary());
+  std::unique_ptr<Xrm> fresh = freshResources();
   // A reload asked for meanwhile replaces one still fetching.
   reloadHost_.reset();
   reloadXrm_.reset();
   if (configTrialFailed() || beginHostReload(fresh))
     return;
   reconfigure(std::move(fresh));
+}
+
+void Vorkell::refold() {
+  if (fleet_)
+    return;
+  ConfigTrial trial("vorkell: reload: ");
+  std::unique_ptr<Xrm> fresh = freshResources();
+  if (!configTrialFailed())
+    reconfigure(std::move(fresh), true);
+}
+
+std::unique_ptr<Xrm> Vorkell::freshResources() {
+  // The options given at start still apply; the parse takes them out of
+  // its own copy.
+  std::vector<char *> args(startArgs_);
+  int argc = (int)args.size() - 1;
+  auto fresh = std::make_unique<Xrm>("vorkell", xrm_->instanceName());
+  fresh->reloadResources(argc, args.data(), display_, resourceVocabulary());
+  return fresh;
+}
+
+// The kinds of meter in on-screen order, a row per processor or the
+// summed one alike: which meters exist.
+static std::vector<std::string> meterKinds(const std::vector<std::unique_ptr<Meter>> &meters) {
+  std::vector<std::string> kinds;
+  for (const std::unique_ptr<Meter> &m : meters) {
+    std::string kind = typeid(*m).name();
+    if (kinds.empty() || kinds.back() != kind)
+      kinds.push_back(kind);
+  }
+  return kinds;
 }
 
 // The reload whose host has answered, or failed to.
@@ -437,14 +464,16 @@ void Vorkell::finishHostReload() {
   fetched_.reset();
 }
 
-void Vorkell::reconfigure(std::unique_ptr<Xrm> fresh) {
+void Vorkell::reconfigure(std::unique_ptr<Xrm> fresh, bool refold) {
   const char *geometry = xrm_->getUserResource("geometry");
   const std::string geometryBefore = geometry ? geometry : "";
   Xrm *oldXrm = xrm_;
   const Settings oldSettings = settings();
   std::vector<std::unique_ptr<Meter>> oldMeters = std::move(meters_);
   std::vector<Turn> oldTurns = std::move(turns_);
-  std::unique_ptr<Source> oldSource = std::move(source_);
+  // Refolding keeps the source, and so the readings the meters count from.
+  std::unique_ptr<Source> oldSource = refold ? nullptr : std::move(source_);
+  const RowPlan oldPlan = rowPlan_;
   TextFont oldFont;
   double oldScale = 1.0;
   swapFont(oldFont, oldScale);
@@ -454,11 +483,15 @@ void Vorkell::reconfigure(std::unique_ptr<Xrm> fresh) {
 
   // A meter that found its source missing asks for the end (XWin::done),
   // which fails the trial: at start the program would have ended.
-  bool made = configure();
+  refolding_ = refold;
+  bool made = configure(refold);
+  refolding_ = false;
   if (!made || done_) {
     done_ = 0;
     deleteMeters();
-    source_ = std::move(oldSource);
+    if (!refold)
+      source_ = std::move(oldSource);
+    rowPlan_ = oldPlan;
     meters_ = std::move(oldMeters);
     turns_ = std::move(oldTurns);
     TextFont failed;
@@ -470,13 +503,28 @@ void Vorkell::reconfigure(std::unique_ptr<Xrm> fresh) {
     return;
   }
 
+  const bool otherMeters = meterKinds(oldMeters) != meterKinds(meters_);
   oldMeters.clear(); // before their database and source go
   reloaded_ = std::move(fresh);
 
   restyle();
   setTitle();
   dolegends();
-  applyGeometry(geometryBefore);
+  unsigned int width, height;
+  if (!refold && !namedSize(width, height)) {
+    if (otherMeters) {
+      // Other meters: the size they need, as at start.
+      width = naturalWidth();
+      height = findy();
+      if ((int)width != winWidth_ || (int)height != winHeight_) {
+        XResizeWindow(display_, window_, width, height);
+        winWidth_ = width;
+        winHeight_ = height;
+      }
+    }
+  } else if (!refold) {
+    applyGeometry(geometryBefore);
+  }
   resize();
   windowState_.exposeCount++;
   draw();
@@ -564,6 +612,11 @@ void Vorkell::run() {
     if ((reloadSignal || resourcesChanged_) && !done_) {
       resourcesChanged_ = false;
       reload();
+    }
+    // A new height that wants other rows: made after the events, once.
+    if (refoldPending_ && !done_) {
+      refoldPending_ = false;
+      refold();
     }
     // A reload may change the rate.
     const long long period = (long long)sleepSec_ * 1000000 + sleepUsec_;
@@ -766,6 +819,41 @@ int Vorkell::findx() const {
   return textWidth(showUsedLabels_ ? WIDTH_USED_TEMPLATE : WIDTH_TEMPLATE);
 }
 
+int Vorkell::naturalWidth() const {
+  int width = findx();
+  if (showLabels_ && showCaptions_)
+    for (const std::unique_ptr<Meter> &m : meters_)
+      width = std::max(width, xOffset_ + m->legendWidth() + hMargin_);
+  return std::min(width, DisplayWidth(display_, DefaultScreen(display_)) - 2);
+}
+
+bool Vorkell::namedSize(unsigned int &width, unsigned int &height) const {
+  const char *geometry = xrm_->getUserResource("geometry");
+  if (!geometry)
+    return false;
+  int x = 0, y = 0;
+  width = winWidth_;
+  height = winHeight_;
+  int bits = XParseGeometry(geometry, &x, &y, &width, &height);
+  if (!(bits & (WidthValue | HeightValue)))
+    return false;
+  width = std::min(std::max(width, 1u), 32767u);
+  height = std::min(std::max(height, 1u), 32767u);
+  return true;
+}
+
+// The window's border, on each side, as the frame's height counts it.
+static const int BORDER = 1;
+
+int Vorkell::selectionHeight() const {
+  unsigned int width, height;
+  if (refolding_)
+    return winHeight_ + 2 * BORDER;
+  if (namedSize(width, height))
+    return (int)height + 2 * BORDER;
+  return DisplayHeight(display_, DefaultScreen(display_));
+}
+
 RowMetrics Vorkell::rowMetrics() const {
   RowMetrics m;
   m.textHeight = textHeight();
@@ -798,23 +886,27 @@ void Vorkell::figureSize() {
   }
   if (firsttime) {
     firsttime = false;
-    winWidth_ = std::min(findx(), DisplayWidth(display_, DefaultScreen(display_)) - 2);
+    winWidth_ = naturalWidth();
     winHeight_ = findy();
   }
 }
 
+// Every row inside the window, whatever its size: see layoutRows.  A
+// height for which "auto" would choose other rows has them made anew.
 void Vorkell::resize() {
   if (fleet_) {
     fleet_->layout(winWidth_, winHeight_);
     return;
   }
-  int n = meters_.empty() ? 1 : meterCount();
-  int r = (winHeight_ - (vSpacing_ + 1) * (n - 1) - n * yOffset_ - 2 * vMargin_) / n;
-  if (r < 2)
-    r = 2;
-  for (int i = 1; i <= meterCount(); i++)
-    meters_[i - 1]->resize(xOffset_, vMargin_ + i * yOffset_ + (i - 1) * (r + vSpacing_ + 1),
-                           winWidth_ - xOffset_ - hMargin_, r);
+  RowMetrics m = rowMetrics();
+  m.minBar = defaultFontBar(dpiScale());
+  RowLayout rows = layoutRows(meterCount(), m, winHeight_, textAscent());
+  for (int i = 0; i < meterCount(); i++) {
+    meters_[i]->docaptions(showCaptions_ && rows.legends);
+    meters_[i]->resize(xOffset_, rows.barTop(i), winWidth_ - xOffset_ - hMargin_, rows.bar);
+  }
+  if (!rowPlan_.choices.empty() && rowPlan_.changesAt(m, winHeight_ + 2 * BORDER))
+    refoldPending_ = true;
 }
 
 void Vorkell::addmeter(std::unique_ptr<Meter> meter) {

@@ -37,6 +37,9 @@ public:
   // same window.  A configuration that would end the program at start is
   // reported and the running one kept.
   void reload();
+  // The same resources made again for the window's height as it is now:
+  // the rows that "auto" gives a processor each fold or unfold.
+  void refold();
   // The sampling pass the loop makes when the period is up: the queued
   // events, every meter whose turn it is (when visible), a flush.
   void tick();
@@ -125,7 +128,21 @@ private:
   // period, the margins, the font and display switches, and the meters with
   // their resources read.  Outside a reload its errors end the program; in
   // a reload it returns false after the first.
-  bool configure();
+  bool configure(bool keepSource = false);
+  // The height the "auto" rows are chosen for, as the window's frame: the
+  // window's own while refolding, else the height the user names, else
+  // the screen's.
+  int selectionHeight() const;
+  // A size the user names: true with it in width and height.
+  bool namedSize(unsigned int &width, unsigned int &height) const;
+  // The natural width: every legend and the used labels' column whole,
+  // at most the screen's.
+  int naturalWidth() const;
+  RowPlan rowPlan_;
+  bool refolding_ = false;
+  bool refoldPending_ = false; // the layout found the rows chosen for another height
+  // The resources read again from every source, for a reload or a refold.
+  std::unique_ptr<Xrm> freshResources();
   void deleteMeters();
   void applyGeometry(const std::string &before);
   void setTitle();
@@ -143,7 +160,8 @@ private:
                                        const vk::FetchOptions &options) const;
   bool beginHostReload(std::unique_ptr<Xrm> &fresh);
   void finishHostReload();
-  void reconfigure(std::unique_ptr<Xrm> fresh);
+  // Refolding keeps the source and the window's size.
+  void reconfigure(std::unique_ptr<Xrm> fresh, bool refold = false);
   void showTitle();
   bool fleetAsked() const;
   bool configureFleet();

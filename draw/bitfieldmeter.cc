@@ -1,5 +1,7 @@
 #include "draw/bitfieldmeter.h"
 
+#include <algorithm>
+
 #include "x11/xwin.h"
 
 BitFieldMeter::BitFieldMeter(XWin *parent, int numbits, int numfields,
@@ -90,6 +92,12 @@ void BitFieldMeter::drawused(int mandatory) {
   drawUsedLabel(parent_, *this, onechar, xoffset, usedlabelcolor_, stale_ ? STALE_USED : buf);
   usedShownStale_ = stale_;
   shownused_ = usedvalue_;
+}
+
+// The cells' legend from the left edge, the field names from the middle.
+int BitFieldMeter::legendWidth() const {
+  return std::max(parent_->textWidth(legend_),
+                  2 * (fieldNamesWidth(parent_, fieldlegend_, numfields_) + 4));
 }
 
 void BitFieldMeter::drawfieldlegend() {

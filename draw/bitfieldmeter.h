@@ -16,6 +16,7 @@ public:
 
   void checkevent() override;
   void draw() override;
+  int legendWidth() const override;
   void checkResources() override;
   virtual void drawfields(int mandatory = 0);
 

@@ -142,6 +142,18 @@ void drawFieldNames(XWin *parent, int x, int y, const char *legend,
   parent->setStipple(0);
 }
 
+int fieldNamesWidth(const XWin *parent, const char *legend, int numfields) {
+  const char *scan = legend ? legend : "";
+  int width = 0;
+  for (int i = 0; i < numfields; i++) {
+    const char *slash = strchr(scan, '/');
+    int len = slash ? (int)(slash - scan) : (int)strlen(scan);
+    width += parent->textWidth(scan, len) + (i != numfields - 1 ? parent->textWidth("/") : 0);
+    scan = slash ? slash + 1 : scan + len;
+  }
+  return width;
+}
+
 int barSpan(double v) {
   const int limit = 1 << 20;
   int w = truncToInt(v);
@@ -306,6 +318,10 @@ template <class T> void FieldMeter<T>::draw() {
   if (!stale_ && usedShownStale_ && dousedlegends_)
     drawused(1);
   drawStaleCover();
+}
+
+template <class T> int FieldMeter<T>::legendWidth() const {
+  return fieldNamesWidth(parent_, legend_, numfields_);
 }
 
 template <class T> void FieldMeter<T>::drawlegend() {

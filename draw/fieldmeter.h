@@ -28,6 +28,7 @@ public:
   void checkevent() override;
   void draw() override;
   void checkResources() override;
+  int legendWidth() const override;
   virtual void drawfields(int mandatory = 0);
 
   void setNumFields(int n);
@@ -111,6 +112,8 @@ void fillSpan(XWin *parent, int x, int y, int width, int height);
 // field's colour and stipple, the separators in the foreground colour.
 void drawFieldNames(XWin *parent, int x, int y, const char *legend,
                     const unsigned long *colors, int numfields);
+// The pixels drawFieldNames takes for the names.
+int fieldNamesWidth(const XWin *parent, const char *legend, int numfields);
 
 // New zeroed per-field arrays of n entries (none for a negative n) in place
 // of the old ones, and a painter for n spans none of which is painted.

@@ -53,6 +53,8 @@ bool Meter::due() {
   return c % priority_ == 0;
 }
 
+int Meter::legendWidth() const { return parent_->textWidth(legend_); }
+
 void Meter::checkResources() {
   labelcolor_ = parent_->allocColor(parent_->getResource("meterLabelColor"));
 }

@@ -36,6 +36,9 @@ public:
   virtual void checkevent() = 0;
   virtual void draw() = 0;
   virtual void checkResources();
+  // The pixels right of the bar's left edge its legend line takes, drawn
+  // whole in the window's font.
+  virtual int legendWidth() const;
 
   // The keys besides the colours that meters read, each the meter's prefix
   // and a suffix: "cpu" gives cpuPriority, cpuDecay, cpuGraph and

@@ -179,7 +179,9 @@ static void makeInterrupts(const MakeContext &c) {
   if (!c.on() || !c.fed(Reading::Interrupts))
     return;
   std::vector<std::string> names = CPUMeter::processorNames(c.source);
-  ProcessorRows rows = processorRows(c, INT_FORMAT, (int)names.size());
+  // A row per processor says something only for a few: beyond four each
+  // row's cells grow too narrow to read beside the others.
+  ProcessorRows rows = processorRows(c, INT_FORMAT, (int)names.size(), INT_AUTO_ROWS_MOST);
   if (rows.summed)
     c.add(new IntMeter(c.window, c.source, IntMeter::ALL_PROCESSORS));
   if (rows.each)

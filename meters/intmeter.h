@@ -58,6 +58,8 @@ private:
 };
 
 // The colour keys it reads; its descriptor gives their defaults.
+// The most processors intFormat "auto" gives an interrupt row each.
+inline constexpr int INT_AUTO_ROWS_MOST = 4;
 inline constexpr char INT_ON_COLOR[] = "intOnColor";
 inline constexpr char INT_OFF_COLOR[] = "intOffColor";
 // The key its make function reads to choose the rows: one per processor, or

@@ -57,7 +57,8 @@ static ProcessorFormat formatOf(const MakeContext &c, const char *formatKey) {
   return format;
 }
 
-ProcessorRows processorRows(const MakeContext &c, const char *formatKey, int processors) {
+ProcessorRows processorRows(const MakeContext &c, const char *formatKey, int processors,
+                            int autoMost) {
   ProcessorFormat format = formatOf(c, formatKey);
   ProcessorRows rows;
   if (processors <= 0) {
@@ -75,7 +76,9 @@ ProcessorRows processorRows(const MakeContext &c, const char *formatKey, int pro
     rows.summed = rows.each = true;
     break;
   case ProcessorFormat::Auto:
-    if (!c.plan) { // nothing to count the window's rows by
+    if (autoMost > 0 && processors > autoMost) {
+      rows.summed = true;
+    } else if (!c.plan) { // nothing to count the window's rows by
       rows.each = true;
     } else if (!c.plan->chosen) {
       ProcessorPlan::Key &key = c.plan->key(formatKey);

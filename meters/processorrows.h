@@ -40,7 +40,11 @@ struct ProcessorRows {
 // on that first run an "auto" key answers neither, and a make function that
 // asked for one is run again with the answer.  So a make function makes
 // only what the answer says, and nothing else before it asks.
-ProcessorRows processorRows(const MakeContext &c, const char *formatKey, int processors);
+//
+// autoMost, when above 0, is the most processors "auto" gives a row each:
+// with more it is the summed row, whatever the window's height.
+ProcessorRows processorRows(const MakeContext &c, const char *formatKey, int processors,
+                            int autoMost = 0);
 
 // What the first run over the table learns of the "auto" keys, and what
 // was chosen for them.

@@ -374,7 +374,7 @@ TEST(DefaultWindow, SummedLineOnlyGivesOneCPURowInTheDefaultLayout) {
 
 TEST(DefaultWindow, CPUBarShowsTheSplitOfTheLastInterval) {
   VK_REQUIRE_PROC_FIXTURE();
-  RunningWindow w("summedonly");
+  RunningWindow w("summedonly", {"-geometry", "184x158"});
   ASSERT_TRUE(w.up()) << w.process().errSoFar();
   ASSERT_TRUE(vk::waitUntil([&] { return w.rows().size() == 6; }));
   const Row cpu = w.rows()[1];

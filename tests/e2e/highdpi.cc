@@ -56,7 +56,8 @@ TEST_F(HighDpi, TheDefaultWindowGrowsWithTheResolution) {
   // Without Xft.dpi the bitmap font and the 96-dpi size, whatever the screen.
   setServerDpi("");
   Size plain = run({});
-  EXPECT_EQ(plain.width, 174);
+  // MEM's legend, 25 characters, whole right of the title column.
+  EXPECT_EQ(plain.width, 66 + 25 * 6 + 5);
   EXPECT_EQ(plain.height, 96);
   setServerDpi("96");
   Size at96 = run({});

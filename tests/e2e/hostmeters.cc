@@ -295,7 +295,9 @@ TEST_F(HostMeters, AReloadReadsTheHostAnew) {
   Window w = vk::waitForWindow(dpy_, "vk-host-reload", p);
   ASSERT_NE(w, 0u) << p.errSoFar();
   EXPECT_EQ(server.connections(), 1);
-  p.kill(SIGHUP);
+  // One signal, to the program alone: Process::kill signals its group as
+  // well, and two signals a moment apart may give two reloads.
+  ::kill(p.pid(), SIGHUP);
   EXPECT_TRUE(vk::waitUntil([&] { return server.connections() == 2; })) << p.errSoFar();
   EXPECT_TRUE(vk::waitUntil([&] { return vk::xprop(w, "WM_NAME").find("\"vk-host-reload\"") !=
                                          std::string::npos; }));

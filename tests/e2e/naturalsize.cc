@@ -135,8 +135,9 @@ TEST_F(NaturalSize, ASizeTheUserNamesWinsFromEverySource) {
     ASSERT_NE(w, 0u) << p.errSoFar();
     Size s = sizeOf(dpy_, w);
     if (c.expected.width == 0) {
-      // Load, memory, swap and paging in 6x10 with legends: four rows.
-      EXPECT_EQ(s.width, 174);
+      // Load, memory, swap and paging in 6x10 with legends: four rows, as
+      // wide as MEM's legend, 25 characters, right of the title column.
+      EXPECT_EQ(s.width, 66 + 25 * 6 + 5);
       EXPECT_EQ(s.height, 96);
     } else {
       EXPECT_EQ(s.width, c.expected.width);

@@ -29,10 +29,12 @@ struct Shown {
 
 class ProcessorRows : public vk::DisplayTest {
 protected:
-  // The cells of an interrupt row of IRQs 0 to 7 at the natural width,
-  // bars of 102 pixels: '1' red, '0' blue, '?' neither.
+  // The cells of an interrupt row of IRQs 0 to 7 in a bar from the title
+  // column to the margin: '1' red, '0' blue, '?' neither.
   std::string cells(Window w, const vk::RowBar &r) {
-    const int bits = 8, width = 102;
+    XWindowAttributes wa;
+    XGetWindowAttributes(dpy_, w, &wa);
+    const int bits = 8, width = (wa.width - vk::BAR_X - 5) & ~1;
     std::string out;
     for (int i = 0; i < bits; i++) {
       int x = vk::BAR_X + ((2 * i + 1) * (width + 1)) / (2 * bits);
@@ -111,10 +113,9 @@ TEST_F(ProcessorRows, EachWordGivesItsRowsShowingTheirOwnLines) {
        join({{LOAD, CPU4}, cpuRows(4), {MEM, SWAP, PAGE, INTS4}, intRows(4)}), ""},
       {"auto, the remark of the default text after it", 4, "auto   ! single or all",
        "auto", join({{LOAD}, cpuRows(4), {MEM, SWAP, PAGE}, intRows(4)}), ""},
-      // A row each for the interrupts of 15 processors fits only beside
-      // one CPU row.
+      // Interrupt rows of more than four processors are one INTS row.
       {"single CPU row, interrupts auto", 15, "single", "auto",
-       join({{LOAD, {"CPU", "50%", ""}, MEM, SWAP, PAGE}, intRows(15)}), ""},
+       {LOAD, {"CPU", "50%", ""}, MEM, SWAP, PAGE, {"INTS", "", "11111111"}}, ""},
       // And an interrupt row each leaves no room for a CPU row each.
       {"interrupts all, CPU rows auto", 15, "auto", "all",
        join({{LOAD, {"CPU", "50%", ""}, MEM, SWAP, PAGE}, intRows(15)}), ""},
@@ -154,13 +155,14 @@ TEST_F(ProcessorRows, AutoCountsTheOtherMetersRows) {
     std::vector<std::string> args;
     std::vector<std::string> titles;
   };
-  const std::vector<std::string> cpus = numbered("CPU", 15), ints = numbered("INT", 15);
+  const std::vector<std::string> cpus = numbered("CPU", 15);
   std::vector<std::string> fewer = {"LOAD"};
   fewer.insert(fewer.end(), cpus.begin(), cpus.end());
   fewer.insert(fewer.end(), {"MEM", "SWAP", "PAGE", "INTS"});
-  // Without memory, swap, paging and load: 30 rows fit.
+  // Without memory, swap, paging and load the CPU rows still fit, and the
+  // interrupts of 15 processors are one row whatever the room.
   std::vector<std::string> more = cpus;
-  more.insert(more.end(), ints.begin(), ints.end());
+  more.push_back("INTS");
   const std::vector<Case> cases = {
       {"the default meters", {}, fewer},
       {"four meters fewer", {"-load", "-mem", "-swap", "-page"}, more},

@@ -161,7 +161,8 @@ TEST_F(Snapshot, OneOpenOfEachFilePerTickOnSixteenProcessors) {
   std::string log = vk::makeTempDir("strace") + "/openat.log";
   std::vector<std::string> a = vk::vorkellArgv(args("vk-opens", {"load", "cpu", "int"}, "184x740+0+0"));
   for (const char *r : {"*loadPriority: 1", "*cpuPriority: 1", "*intPriority: 1",
-                        "*cpuDecay: False", "*samplesPerSec: 2"}) {
+                        "*cpuDecay: False", "*samplesPerSec: 2", "*cpuFormat: all",
+                        "*intFormat: all"}) {
     a.push_back("-xrm");
     a.push_back(r);
   }

@@ -61,14 +61,51 @@ TEST(Layout, OneMeterFillsTheWindowBetweenTheMargins) {
   EXPECT_EQ(runs(s.column(100, 16, 154)), "k1 r137 k1");
 }
 
-TEST(Layout, RowsOfAShortWindowAreClampedToTwo) {
-  TestApp t({"-geometry", "184x30"}, redMeters(6));
+// A window too short for the rows at their least bar height: the legend
+// lines go first, then the bars shrink to a pixel, then the spacing and
+// the margins; every row stays inside, below the one above (the two
+// frames sharing a line at the least), and the first
+// title (its baseline on the bar's bottom edge, 8 pixels of 6x10 above it)
+// starts inside too.  One window per process: a case each.
+struct ShortCase {
+  const char *geometry;
+  int meters;
+  bool legends;
+  int height; // of every bar
+};
+
+class ShortWindow : public testing::TestWithParam<ShortCase> {};
+
+TEST_P(ShortWindow, KeepsEveryRowInside) {
+  const ShortCase &c = GetParam();
+  TestApp t({"-geometry", c.geometry}, redMeters(c.meters));
   ASSERT_TRUE(t.waitExposed());
-  for (int i = 0; i < 6; i++) {
-    EXPECT_EQ(meters[i]->height(), 2);
-    EXPECT_EQ(meters[i]->y(), 5 + (i + 1) * 12 + i * 8) << i; // 17, 37, ...
+  int height = t->winHeight();
+  for (int i = 0; i < c.meters; i++) {
+    TestFieldMeter *m = meters[i];
+    EXPECT_EQ(m->height(), c.height) << i;
+    EXPECT_GE(m->y() - 1, 0) << i;
+    EXPECT_LE(m->y() + m->height() + 1, height - 1) << i; // the frame's last row
+    if (i > 0) {
+      EXPECT_GE(m->y() - 1, meters[i - 1]->y() + meters[i - 1]->height() + 1) << i;
+    }
+  }
+  if (height >= 20) {
+    EXPECT_GE(meters[0]->y() + meters[0]->height(), 8);
+  }
+  if (!c.legends) {
+    EXPECT_LT(meters[1]->y() - meters[0]->y(), 12 + c.height + 6);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ShortWindow,
+    testing::Values(ShortCase{"184x158", 6, true, 7},  // legend lines and bars of 7
+                    ShortCase{"184x100", 6, false, 10}, // no legends: bars of 5 with them
+                    ShortCase{"184x60", 6, false, 3},  // bars shrink
+                    ShortCase{"184x30", 6, false, 1},  // and the spacing goes
+                    // and the margins, with no room left for a whole title
+                    ShortCase{"184x13", 4, false, 1}));
 
 TEST(Layout, LabelsOffStartsTheBarsAtTheMarginWithoutLegendLines) {
   TestApp t({"-geometry", "184x158", "-labels"}, redMeters(6));
