@@ -4,7 +4,6 @@
 #include "source/source.h"
 #include "x11/xwin.h"
 #include "util/die.h"
-#include "util/privilege.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,9 +12,6 @@
 
 // The start of its keys: "serial" gives serialPriority.
 static constexpr char PREFIX[] = "serial";
-
-static const unsigned short LSR_OFFSET = 5;
-static const unsigned short MSR_OFFSET = 6;
 
 const char *SerialMeter::names[DEVICES] = {
     "ttyS0", "ttyS1", "ttyS2", "ttyS3", "ttyS4",
@@ -32,9 +28,9 @@ static const char *const COLOR_KEYS[] = {SERIAL_ON_COLOR, SERIAL_OFF_COLOR};
 
 // The ports are found and opened here, while the meters are made: the
 // application gives up root for good as soon as they all exist.
-SerialMeter::SerialMeter(XWin *parent, Device device, PortAccess &ports)
+SerialMeter::SerialMeter(XWin *parent, Source &source, Device device)
     : BitMeter(parent, names[device], "LSR bits(0-7), MSR bits(0-7)", 16),
-      device_(device), portBase_(0), ports_(ports), access_(false) {
+      source_(source), device_(device), portBase_(0), access_(false) {
   portBase_ = getPortBase(device_);
   if (!configTrialFailed()) // a reload refused already
     openPorts();
@@ -59,29 +55,24 @@ unsigned short SerialMeter::getPortBase(Device device) const {
   if (!isTrueValue(value))
     return (unsigned short)strtoul(value, nullptr, 16);
 
-  unsigned short base = 0;
-  regainPrivileges();
-  PortAccess::BaseResult result = ports_.portBase(deviceFile[device], &base);
-  dropPrivileges();
-  if (result == PortAccess::BASE_NO_DEVICE)
+  SerialPortBase found = source_.serialPortBase(deviceFile[device]);
+  if (found.result == SerialPortBase::NO_DEVICE)
     configError(1, "SerialMeter::SerialMeter() : failed to open %s.\n",
                 deviceFile[device]);
   // A base of 0 is the driver's answer for a port it has no I/O address
   // for (an unknown or memory-mapped UART): ports 5 and 6 belong to the DMA
   // controller, never to a serial port.
-  if (result == PortAccess::BASE_NOT_SERIAL ||
-      (result == PortAccess::BASE_OK && base == 0))
+  if (found.result == SerialPortBase::NOT_SERIAL ||
+      (found.result == SerialPortBase::FOUND && found.base == 0))
     configError(1, "Failed to detect port base for %s\n", deviceFile[device]);
-  return base;
+  return found.result == SerialPortBase::FOUND ? found.base : 0;
 }
 
 void SerialMeter::openPorts() {
-  regainPrivileges();
-  access_ = ports_.request(portBase_ + LSR_OFFSET) &&
-            ports_.request(portBase_ + MSR_OFFSET);
-  dropPrivileges();
+  int refusal = 0;
+  access_ = source_.openSerialPort(portBase_, &refusal);
   if (!access_) {
-    reportRefusal(ports_.refusal());
+    reportRefusal(refusal);
     parent_->done(1);
   }
 }
@@ -97,13 +88,13 @@ void SerialMeter::reportRefusal(int reason) {
     warn("vorkell: ioperm: %s\n", strerror(reason));
 }
 
-// Reading a port without access would kill the process, so a meter that
-// was refused keeps its bits.
+// A meter that was refused keeps its bits.
 void SerialMeter::getserial() {
-  if (!access_)
+  const SerialPortReading *r = access_ ? source_.serialPort(portBase_) : nullptr;
+  if (!r)
     return;
-  setBits(0, ports_.read(portBase_ + LSR_OFFSET));
-  setBits(8, ports_.read(portBase_ + MSR_OFFSET));
+  setBits(0, r->lineStatus);
+  setBits(8, r->modemStatus);
 }
 
 // ---- the descriptor ---------------------------------------------------------
@@ -121,7 +112,7 @@ static void makeSerial(const MakeContext &c) {
       warned = true;
       continue;
     }
-    c.add(new SerialMeter(c.window, device));
+    c.add(new SerialMeter(c.window, c.source, device));
   }
 }
 

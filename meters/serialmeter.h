@@ -1,8 +1,9 @@
 #ifndef VORKELL_SERIALMETER_H
 #define VORKELL_SERIALMETER_H
 
-#include "source/kernel/serialport.h"
 #include "draw/bitmeter.h"
+
+class Source;
 
 // The line state of one PC serial port: its UART's line status register
 // (bits 0-7) and modem status register (bits 8-15), read from the I/O ports.
@@ -11,8 +12,7 @@ public:
   enum Device { S0, S1, S2, S3, S4, S5, S6, S7, S8, S9 };
   static const int DEVICES = 10;
 
-  SerialMeter(XWin *parent, Device device,
-              PortAccess &ports = systemPorts());
+  SerialMeter(XWin *parent, Source &source, Device device);
   ~SerialMeter() override;
 
   void checkevent() override;
@@ -33,9 +33,9 @@ private:
   static const char *resourceNames[DEVICES];
   static const char *deviceFile[DEVICES];
 
+  Source &source_;
   Device device_;
   unsigned short portBase_;
-  PortAccess &ports_;
   bool access_;
 
   void openPorts();

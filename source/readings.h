@@ -405,4 +405,18 @@ struct CgroupReadings {
   bool cut = false; // the tree holds more groups than are read
 };
 
+// ---- serial ports ------------------------------------------------------------
+
+// Where the UART behind a serial device lies, as its driver says.
+struct SerialPortBase {
+  enum Result { FOUND, NO_DEVICE, NOT_SERIAL } result = NO_DEVICE;
+  unsigned short base = 0; // its I/O base; 0 is no base a UART has
+};
+
+// The status registers of one UART.
+struct SerialPortReading {
+  unsigned char lineStatus = 0;  // LSR
+  unsigned char modemStatus = 0; // MSR
+};
+
 #endif

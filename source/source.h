@@ -109,6 +109,17 @@ public:
     return false;
   }
 
+  // The serial ports: the base of the UART behind deviceFile, access to
+  // the status registers of the one at base (false when refused, with the
+  // errno in *refusal, 0 when not known; asked for while the program still
+  // holds root), and their values now (null for a port not opened).
+  virtual SerialPortBase serialPortBase(const char *) { return SerialPortBase(); }
+  virtual bool openSerialPort(unsigned short, int *refusal) {
+    *refusal = 0;
+    return false;
+  }
+  virtual const SerialPortReading *serialPort(unsigned short) { return nullptr; }
+
 private:
   unsigned long ticks_ = 0;
 };

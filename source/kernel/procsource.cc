@@ -19,6 +19,7 @@
 #include "source/kernel/version.h"
 #include "source/kernel/vmstat.h"
 #include "source/kernel/wireless.h"
+#include "util/privilege.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -494,4 +495,43 @@ const CgroupReadings *ProcSource::cgroups(const CgroupRequest &request) {
 bool ProcSource::cgroupMemory(const CgroupRequest &request, const std::string &path,
                               CgroupMemory &memory) {
   return cgroupTree_.memory(request, path, memory);
+}
+
+// ---- serial ports -----------------------------------------------------------
+
+// The UART's registers above its base: line status, modem status.
+static const unsigned short LSR_OFFSET = 5;
+static const unsigned short MSR_OFFSET = 6;
+
+// The driver and the ports need root, which the program holds only while
+// it makes its meters.
+SerialPortBase ProcSource::serialPortBase(const char *deviceFile) {
+  SerialPortBase found;
+  regainPrivileges();
+  PortAccess::BaseResult result = ports().portBase(deviceFile, &found.base);
+  dropPrivileges();
+  found.result = result == PortAccess::BASE_OK          ? SerialPortBase::FOUND
+                 : result == PortAccess::BASE_NO_DEVICE ? SerialPortBase::NO_DEVICE
+                                                        : SerialPortBase::NOT_SERIAL;
+  return found;
+}
+
+bool ProcSource::openSerialPort(unsigned short base, int *refusal) {
+  regainPrivileges();
+  bool granted = ports().request(base + LSR_OFFSET) && ports().request(base + MSR_OFFSET);
+  dropPrivileges();
+  *refusal = granted ? 0 : ports().refusal();
+  if (granted)
+    openedPorts_.insert(base);
+  return granted;
+}
+
+// Reading a port without access would kill the process: a port not opened
+// gives nothing.
+const SerialPortReading *ProcSource::serialPort(unsigned short base) {
+  if (!openedPorts_.count(base))
+    return nullptr;
+  serialReading_.lineStatus = ports().read(base + LSR_OFFSET);
+  serialReading_.modemStatus = ports().read(base + MSR_OFFSET);
+  return &serialReading_;
 }

@@ -7,9 +7,11 @@
 #include "source/kernel/snapshot.h"
 #include "source/source.h"
 #include "source/kernel/fans.h"
+#include "source/kernel/serialport.h"
 #include "source/kernel/sysfstree.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 // The file or directory each kind of reading comes from on this machine.
@@ -44,6 +46,13 @@ public:
   bool offers(Reading kind) const override;
   std::string origin(Reading kind) const override;
   std::string itemOrigin(Reading kind, const std::string &item) const override;
+
+  SerialPortBase serialPortBase(const char *deviceFile) override;
+  bool openSerialPort(unsigned short base, int *refusal) override;
+  const SerialPortReading *serialPort(unsigned short base) override;
+  // The serial ports are read through ports rather than the machine's own
+  // (or their stand-in, systemPorts()).
+  void usePorts(PortAccess &ports) { ports_ = &ports; }
   std::string absent(Reading kind) override;
   // The reason the snapshot kept for the file at origin.
   std::string reason(const std::string &origin) const override;
@@ -72,6 +81,10 @@ public:
   };
 
 private:
+  PortAccess *ports_ = nullptr; // null: systemPorts()
+  std::set<unsigned short> openedPorts_;
+  SerialPortReading serialReading_;
+  PortAccess &ports() { return ports_ ? *ports_ : systemPorts(); }
   Paths paths_;
   Snapshot &snapshot_;
   Memo<ProcessorReadings> processors_;

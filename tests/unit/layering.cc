@@ -41,7 +41,6 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
 // Includes that still cross a line above, each to be moved behind
 // source/: the file and the header it includes.
 const std::set<std::pair<std::string, std::string>> PENDING = {
-    {"meters/serialmeter.h", "source/kernel/serialport.h"},
 };
 
 struct Include {

@@ -7,6 +7,8 @@
 
 #include "app/vorkell.h"
 #include "meters/serialmeter.h"
+#include "source/kernel/procsource.h"
+#include "source/kernel/serialport.h"
 #include "source/kernel/serialport.h"
 
 #include <map>
@@ -82,14 +84,18 @@ protected:
   }
   void TearDown() override { app_->done(0); }
 
+  // A meter on a source of its own that reads the test's ports.
   std::unique_ptr<SerialView> make(SerialMeter::Device d) {
-    std::unique_ptr<SerialView> m(new SerialView(app_, d, ports_));
+    sources_.emplace_back(new ProcSource);
+    sources_.back()->usePorts(ports_);
+    std::unique_ptr<SerialView> m(new SerialView(app_, *sources_.back(), d));
     vk::placeMeter(*m);
     return m;
   }
 
   Vorkell *app_ = nullptr;
   FakePorts ports_;
+  std::vector<std::unique_ptr<ProcSource>> sources_;
 };
 
 TEST_F(Serial, NamesTitlesAndDeviceFilesOfTheTenPorts) {
