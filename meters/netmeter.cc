@@ -1,6 +1,7 @@
 #include "meters/netmeter.h"
 
 #include "meters/descriptor.h"
+#include "meters/processorrows.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 #include "source/interfaces.h"
@@ -33,8 +34,8 @@ static const char *const COLOR_KEYS[] = {NET_IN_COLOR, NET_OUT_COLOR,
                                          NET_BACKGROUND_COLOR};
 
 NetMeter::NetMeter(XWin *parent, Source &source, float maxBandwidth,
-                   const std::string &netIface)
-    : FieldMeterGraph<float>(parent, 3, "NET", "IN/OUT/IDLE", 0, 0, 0),
+                   const std::string &netIface, const char *title)
+    : FieldMeterGraph<float>(parent, 3, title, "IN/OUT/IDLE", 0, 0, 0),
       maxBandwidth_(maxBandwidth), ipSocket_(-1), source_(source),
       lastTime_(source.now()), lastBytesIn_(0), lastBytesOut_(0),
       interfaces_(parseInterfaceList(netIface)) {}
@@ -120,10 +121,28 @@ void NetMeter::adjust() {
 
 // ---- the descriptor ---------------------------------------------------------
 
+// The interfaces netIface counts, where the source names them.
+static std::vector<std::string> countedInterfaces(Source &source, const char *netIface) {
+  std::vector<std::string> names;
+  if (const NetDevReadings *readings = source.interfaces())
+    for (const NetInterfaceCounters *i : selectInterfaces(*readings, parseInterfaceList(netIface)))
+      names.push_back(i->name);
+  return names;
+}
+
 static void makeNet(const MakeContext &c) {
-  if (c.on() && c.fed(Reading::Network))
-    c.add(new NetMeter(c.window, c.source, c.number("netBandwidth"),
-                       c.window->getResourceOrUseDefault("netIface", "")));
+  if (!c.on() || !c.fed(Reading::Network))
+    return;
+  const char *netIface = c.window->getResourceOrUseDefault("netIface", "");
+  std::vector<std::string> names = countedInterfaces(c.source, netIface);
+  ProcessorRows rows = processorRows(c, NET_FORMAT, (int)names.size());
+  float bandwidth = c.number("netBandwidth");
+  if (rows.summed)
+    c.add(new NetMeter(c.window, c.source, bandwidth, netIface));
+  if (rows.each)
+    for (const std::string &name : names)
+      c.add(new NetMeter(c.window, c.source, bandwidth, name,
+                         titleColumnCut(name).c_str()));
 }
 
 constexpr MeterDescriptor NET_METER = {
@@ -133,6 +152,7 @@ constexpr MeterDescriptor NET_METER = {
     {switchKey("False"),
      otherKey("netBandwidth", "1000000   ! for 10 Mbit/s Ethernet, could be 1250000"),
      otherKey("netIface", "! every interface but lo"),
+     otherKey(NET_FORMAT, "single   ! single, all, auto or both"),
      colourKey(NET_IN_COLOR, "blue"), colourKey(NET_OUT_COLOR, "red"),
      colourKey(NET_BACKGROUND_COLOR, "green2"), priorityKey("2"), decayKey("True"), graphKey("False"),
      usedFormatKey("autoscale")},

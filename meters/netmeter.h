@@ -26,8 +26,10 @@ NetRates netRates(const NetworkReadings &last, const NetworkReadings &now, float
 // interface's first, shows no rate.
 class NetMeter : public FieldMeterGraph<float> {
 public:
+  // title names the row: "NET" for the summed one, an interface's name
+  // for its own.
   NetMeter(XWin *parent, Source &source, float maxBandwidth,
-           const std::string &netIface = "");
+           const std::string &netIface = "", const char *title = "NET");
   ~NetMeter() override;
 
   const char *name() const override { return "NetMeter"; }
@@ -57,6 +59,8 @@ private:
 
 // The colour keys it reads; its descriptor gives their defaults.
 inline constexpr char NET_IN_COLOR[] = "netInColor";
+// The rows: single (the summed one), all (one per interface), both, auto.
+inline constexpr char NET_FORMAT[] = "netFormat";
 inline constexpr char NET_OUT_COLOR[] = "netOutColor";
 inline constexpr char NET_BACKGROUND_COLOR[] = "netBackground";
 

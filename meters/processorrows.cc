@@ -94,3 +94,5 @@ ProcessorRows processorRows(const MakeContext &c, const char *formatKey, int pro
   }
   return rows;
 }
+
+std::string titleColumnCut(const std::string &name) { return name.substr(0, 5); }

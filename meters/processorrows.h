@@ -46,6 +46,10 @@ struct ProcessorRows {
 ProcessorRows processorRows(const MakeContext &c, const char *formatKey, int processors,
                             int autoMost = 0);
 
+// A row's title from a name (an interface's, a disk's), cut to what the
+// title column holds beside the used label: five characters.
+std::string titleColumnCut(const std::string &name);
+
 // What the first run over the table learns of the "auto" keys, and what
 // was chosen for them.
 struct ProcessorPlan {
