@@ -5,10 +5,12 @@
 
 #include <map>
 
-// How many meters wait under each message now.
+// How many meters wait under each message now.  Never destroyed: a meter
+// that lives as long as the program (a fuzz harness keeps some) may still
+// say it is back while the statics are taken down.
 static std::map<std::string, int> &waiting() {
-  static std::map<std::string, int> counts;
-  return counts;
+  static auto *counts = new std::map<std::string, int>;
+  return *counts;
 }
 
 void Absence::gone(const std::string &origin, const char *meter, const char *how) {
