@@ -66,14 +66,20 @@ void DiskMeter::record(const PagingReadings &counters, double microsecs) {
     lastRead_ = r;
   if (lastWrite_ == 0)
     lastWrite_ = w;
-  fields_[0] = bytesPerSecond(r - lastRead_, t);
-  fields_[1] = bytesPerSecond(w - lastWrite_, t);
-  float traffic = fields_[0] + fields_[1];
+  float read = bytesPerSecond(r - lastRead_, t), written = bytesPerSecond(w - lastWrite_, t);
+  lastWrite_ = w;
+  lastRead_ = r;
+  showRates(read, written);
+}
+
+// The two rates against the bandwidth, which a busier disk widens.
+void DiskMeter::showRates(float read, float written) {
+  fields_[0] = read;
+  fields_[1] = written;
+  float traffic = read + written;
   if (traffic > total_)
     total_ = traffic;
   fields_[2] = total_ - traffic;
-  lastWrite_ = w;
-  lastRead_ = r;
   setUsed(traffic, total_);
 }
 
@@ -87,15 +93,10 @@ void DiskMeter::recordBytes(const PagingReadings &counters, double microsecs) {
   auto rate = [&](double bytes) {
     return microsecs > 0 && bytes > 0 ? (float)(bytes * 1e6 / microsecs) : 0.0f;
   };
-  fields_[0] = rate(r - lastReadBytes_);
-  fields_[1] = rate(w - lastWrittenBytes_);
-  float traffic = fields_[0] + fields_[1];
-  if (traffic > total_)
-    total_ = traffic;
-  fields_[2] = total_ - traffic;
+  float read = rate(r - lastReadBytes_), written = rate(w - lastWrittenBytes_);
   lastReadBytes_ = r;
   lastWrittenBytes_ = w;
-  setUsed(traffic, total_);
+  showRates(read, written);
 }
 
 // ---- the descriptor ---------------------------------------------------------

@@ -27,6 +27,7 @@ public:
   // The rates from a reading in bytes, which keeps the fraction of a
   // kilobyte a steady rate would otherwise lose to rounding.
   void recordBytes(const PagingReadings &counters, double microsecs);
+  void showRates(float read, float written);
 
 
 private:

@@ -60,6 +60,21 @@ bool answer(vk::FaultServer &server, int &n, int fetches,
 
 std::string clockLine(int n) { return "node_time_seconds " + std::to_string(1000 + n) + "\n"; }
 
+// The n-th answer of a host with a load and nothing else.
+std::string loadAnswer(int n) {
+  return vk::httpResponse("200 OK", clockLine(n) + "node_load1 1\n");
+}
+
+// Good answers, each with a clock of its own, until the title no longer
+// says the host does not answer.
+bool answersAgain(vk::FaultServer &server, Window w) {
+  int n = 0;
+  return vk::waitUntil([&] {
+    server.setReply(loadAnswer(++n));
+    return !noData(w);
+  });
+}
+
 // ---- an answer that lacks a reading -------------------------------------------
 
 // A host with a temperature, pressure and a battery, in parts a case can
@@ -92,7 +107,8 @@ class HostAnswers : public vk::DisplayTest {};
 TEST_F(HostAnswers, AnAnswerLackingAReadingEndsNothing) {
   const std::string chip =
       "node_hwmon_chip_names{chip=\"platform_coretemp_0\",chip_name=\"coretemp\"} 1\n";
-  const std::string temp = "node_hwmon_temp_celsius{chip=\"platform_coretemp_0\",sensor=\"temp1\"} ";
+  const std::string temp =
+      "node_hwmon_temp_celsius{chip=\"platform_coretemp_0\",sensor=\"temp1\"} ";
   const struct {
     const char *what;
     std::function<std::string(int)> reply;
@@ -227,7 +243,7 @@ TEST_F(HostAnswers, AnAnswerOverTheSampleCapIsAFailedFetch) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "vorkell: cannot read " + atStart.url() + ": more than 200000 samples\n");
 
-  vk::FaultServer server(vk::httpResponse("200 OK", clockLine(0) + "node_load1 1\n"));
+  vk::FaultServer server(loadAnswer(0));
   vk::Process p(vk::vorkellArgv(only("vk-cap", {"+load", "-host", server.url(), "-xrm",
                                                 "*hostSamplesPerSec: 5"})),
                 vk::cleanEnv());
@@ -235,11 +251,7 @@ TEST_F(HostAnswers, AnAnswerOverTheSampleCapIsAFailedFetch) {
   ASSERT_NE(w, 0u) << p.errSoFar();
   server.setReply(huge);
   EXPECT_TRUE(vk::waitUntil([&] { return noData(w); })) << title(w);
-  int n = 0;
-  EXPECT_TRUE(vk::waitUntil([&] {
-    server.setReply(vk::httpResponse("200 OK", clockLine(++n) + "node_load1 1\n"));
-    return !noData(w);
-  })) << title(w);
+  EXPECT_TRUE(answersAgain(server, w)) << title(w);
   quit(p, w);
 }
 
@@ -264,18 +276,14 @@ TEST_F(HostAnswers, PressureNeedsEveryResourceItDraws) {
 // fetch) is taken for a host that does not answer; a clock that moves
 // again restores the title.
 TEST_F(HostAnswers, AClockThatStandsIsNoAnswer) {
-  vk::FaultServer server(vk::httpResponse("200 OK", clockLine(0) + "node_load1 1\n"));
+  vk::FaultServer server(loadAnswer(0));
   vk::Process p(vk::vorkellArgv(only("vk-stands", {"+load", "-host", server.url(), "-xrm",
                                                    "*hostSamplesPerSec: 10"})),
                 vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "vk-stands", p);
   ASSERT_NE(w, 0u) << p.errSoFar();
   EXPECT_TRUE(vk::waitUntil([&] { return noData(w); })) << title(w);
-  int n = 0;
-  EXPECT_TRUE(vk::waitUntil([&] {
-    server.setReply(vk::httpResponse("200 OK", clockLine(++n) + "node_load1 1\n"));
-    return !noData(w);
-  })) << title(w);
+  EXPECT_TRUE(answersAgain(server, w)) << title(w);
   quit(p, w);
 }
 
@@ -384,13 +392,13 @@ TEST_F(HostAnswers, AHostsMirrorDrawsItsDisksWorking) {
 // wifi collector; the interrupt meter the user asked for is warned about
 // once, however many reloads follow.
 TEST_F(HostAnswers, AWarningIsSaidOnceARun) {
-  vk::FaultServer server(vk::httpResponse("200 OK", clockLine(0) + "node_load1 1\n"));
+  vk::FaultServer server(loadAnswer(0));
   std::string dir = vk::makeTempDir("host-warn");
   std::string env = dir + "/env";
   vk::writeFile(env, "*title: vk-warn-0\n");
   std::vector<std::string> args = {"-geometry", "184x158+0+0", "-font", "6x10", "+load",
-                                   "-cpu",      "-mem",        "-swap", "-page", "+int",
-                                   "-host",     server.url(),  "-xrm",  "*hostSamplesPerSec: 0.001"};
+                                   "-cpu", "-mem", "-swap", "-page", "+int", "-host",
+                                   server.url(), "-xrm", "*hostSamplesPerSec: 0.001"};
   vk::Process p(vk::vorkellArgv(args), vk::cleanEnv({"XENVIRONMENT=" + env}));
   Window w = vk::waitForWindow(dpy_, "vk-warn-0", p);
   ASSERT_NE(w, 0u) << p.errSoFar();
@@ -409,7 +417,7 @@ TEST_F(HostAnswers, AWarningIsSaidOnceARun) {
 
 // A wireless meter the user names is worth a word.
 TEST_F(HostAnswers, AWirelessMeterNamedIsWarnedAbout) {
-  vk::FaultServer server(vk::httpResponse("200 OK", clockLine(0) + "node_load1 1\n"));
+  vk::FaultServer server(loadAnswer(0));
   vk::Process p(vk::vorkellArgv(only("vk-wifi", {"+load", "+wireless", "-host", server.url()})),
                 vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "vk-wifi", p);
@@ -426,7 +434,7 @@ TEST_F(HostAnswers, AWirelessMeterNamedIsWarnedAbout) {
 TEST_F(HostAnswers, AReloadWaitingForItsHostStillEndsAtOnce) {
   for (bool key : {true, false}) {
     SCOPED_TRACE(key ? "q" : "SIGTERM");
-    vk::FaultServer server(vk::httpResponse("200 OK", clockLine(0) + "node_load1 1\n"));
+    vk::FaultServer server(loadAnswer(0));
     vk::Process p(vk::vorkellArgv(only("vk-hang", {"+load", "-host", server.url(), "-xrm",
                                                    "*hostTimeout: 120", "-xrm",
                                                    "*hostSamplesPerSec: 0.001"})),
@@ -472,7 +480,7 @@ TEST_F(HostAnswers, ACAFileThatIsAFIFONeverBlocks) {
   EXPECT_EQ(r.err, "vorkell: cannot read " + url + ": hostCAFile " + fifo +
                        ": not a regular file\n");
 
-  vk::FaultServer server(vk::httpResponse("200 OK", clockLine(0) + "node_load1 1\n"));
+  vk::FaultServer server(loadAnswer(0));
   std::string env = dir + "/env";
   vk::writeFile(env, "*title: vk-ca-reload\n");
   vk::Process p(vk::vorkellArgv({"-geometry", "184x158+0+0", "-font", "6x10", "+load", "-cpu",
@@ -517,7 +525,7 @@ TEST_F(HostAnswers, APasswordNeverShows) {
     EXPECT_EQ(r.err.find("alice"), std::string::npos) << r.err;
   }
 
-  vk::FaultServer server(vk::httpResponse("200 OK", clockLine(0) + "node_load1 1\n"));
+  vk::FaultServer server(loadAnswer(0));
   std::string dir = vk::makeTempDir("host-secret");
   std::string env = dir + "/env";
   vk::writeFile(env, "*title: vk-secret-reload\n*host: " + server.url() + "\n");
@@ -559,7 +567,7 @@ TEST_F(HostAnswers, AnAddressWrittenWrongSaysWhatIsWrong) {
     EXPECT_EQ(r.err, c.err);
   }
 
-  vk::FaultServer server(vk::httpResponse("200 OK", clockLine(0) + "node_load1 1\n"));
+  vk::FaultServer server(loadAnswer(0));
   vk::Process p(vk::vorkellArgv(only("vk-nopath", {"+load", "-host", server.url("")})),
                 vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "vk-nopath", p);
@@ -637,7 +645,7 @@ TEST_F(HostAnswers, ARejectedBodyGivesItsMemoryBack) {
       {"15 MiB of samples", vk::httpResponse("200 OK", samples)},
   };
   for (const auto &c : cases) {
-    vk::FaultServer server(vk::httpResponse("200 OK", clockLine(0) + "node_load1 1\n"));
+    vk::FaultServer server(loadAnswer(0));
     vk::Process p(vk::vorkellArgv(only("vk-rss", {"+load", "-host", server.url(), "-xrm",
                                                   "*hostSamplesPerSec: 2"})),
                   vk::cleanEnv());
