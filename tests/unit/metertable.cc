@@ -9,7 +9,10 @@
 #include "app/metertable.h"
 #include "support/harness.h"
 
+#include <dirent.h>
+
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,6 +83,36 @@ TEST(MeterTable, EveryOptionSetsAKeyWithADefault) {
     for (const MeterOption &o : row->options)
       EXPECT_EQ(keys.count(o.key), 1u) << o.spellings << " sets " << o.key;
   }
+}
+
+// Every meter's file exports its descriptor, and the list names each once:
+// a meter whose line was forgotten would have no switch, no default lines
+// and no rows.
+TEST(MeterTable, ListsEveryDescriptorTheMetersExportOnce) {
+  const std::string dir = std::string(VORKELL_SOURCE_DIR) + "/meters";
+  const std::regex exported(R"re(extern const MeterDescriptor (\w+);)re");
+  std::set<std::string> declared;
+  DIR *d = opendir(dir.c_str());
+  ASSERT_TRUE(d) << dir;
+  while (dirent *e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() < 3 || name.compare(name.size() - 2, 2, ".h") != 0)
+      continue;
+    std::string text = vk::readFile(dir + "/" + name);
+    for (std::sregex_iterator i(text.begin(), text.end(), exported), end; i != end; ++i)
+      EXPECT_TRUE(declared.insert((*i)[1]).second) << (*i)[1] << " twice";
+  }
+  closedir(d);
+  std::set<const MeterDescriptor *> listed;
+  std::set<std::string> names;
+  size_t making = 0;
+  for (const MeterDescriptor *m : meterDescriptors()) {
+    EXPECT_TRUE(listed.insert(m).second) << m->name << " listed twice";
+    EXPECT_TRUE(names.insert(m->name).second) << "two descriptors named " << m->name;
+    making += m->make != nullptr;
+  }
+  EXPECT_GE(declared.size(), 18u);
+  EXPECT_EQ(making, declared.size()) << "descriptors that make meters, and those the meters export";
 }
 
 } // namespace
