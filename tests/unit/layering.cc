@@ -1,6 +1,7 @@
 // Each room of the program includes only the rooms below it: util at the
 // bottom, then x11 and source, then source/kernel and source/host beside
-// each other, draw, meters and app on top.  An include that reaches up or
+// each other (neither includes the other), source/fleet over the host's
+// fetcher, draw, meters and app on top.  An include that reaches up or
 // across, and a circle between modules anywhere (a module is a header and
 // its source file), fail here by file and line.
 
@@ -36,11 +37,6 @@ const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"source/fleet", {"source", "source/host", "util"}},
     {"x11", {"util"}},
     {"util", {}},
-};
-
-// Includes that still cross a line above, each to be moved behind
-// source/: the file and the header it includes.
-const std::set<std::pair<std::string, std::string>> PENDING = {
 };
 
 struct Include {
@@ -165,24 +161,11 @@ TEST(Layering, NoRoomIncludesOneAboveOrBesideIt) {
     ASSERT_NE(allowed, ALLOWED.end()) << room;
     for (const Include &inc : includesOf(file)) {
       std::string target = roomOf(inc.target);
-      if (PENDING.count({inc.file, inc.target}))
-        continue;
       EXPECT_TRUE(target == room || allowed->second.count(target))
           << inc.file << ":" << inc.line << " includes " << inc.target;
     }
   }
   EXPECT_GT(files, 50) << "the sources were not found under " << kSource;
-}
-
-// An include left pending must still be there: one that has moved is
-// taken off the list, so that it cannot come back unseen.
-TEST(Layering, EveryPendingIncludeIsStillMade) {
-  std::set<std::pair<std::string, std::string>> made;
-  for (const std::string &file : tree().files)
-    for (const Include &inc : includesOf(file))
-      made.insert({inc.file, inc.target});
-  for (const auto &p : PENDING)
-    EXPECT_EQ(made.count(p), 1u) << p.first << " no longer includes " << p.second;
 }
 
 // The modules include each other without a circle, within a room and
