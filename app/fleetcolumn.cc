@@ -168,7 +168,9 @@ FleetBar FleetColumn::barFor(const vk::FleetMachine &m, double &scale) const {
       scale = 1;
     b.total = scale;
     b.fields = {load, scale - load};
-    b.busy = load / scale;
+    // The busiest machine is the one with the highest load, whatever the
+    // scale each bar follows.
+    b.busy = load;
     usedValue = load;
     usedTotal = 1;
   } else if (meter_ == "pressure") {

@@ -19,7 +19,7 @@ struct FleetBar {
   std::vector<double> fields;
   double total = 0;
   double used = 0;   // as the used label shows it
-  double busy = 0;   // the share not idle, 0 to 1, for sorting
+  double busy = 0;   // for sorting: the share not idle, or the load
   int colorState = 0; // the load's normal, warning or critical colour
 };
 

@@ -324,6 +324,33 @@ std::vector<Bar> rowBarsOf(Display *dpy, Window w, int row) {
   return bars;
 }
 
+// Rows sorted by name, numbers by their value, or busiest first by a
+// meter: the load, highest first.
+TEST_F(Fleet, RowsSortByNameOrByTheBusiest) {
+  addBox("box10:9100", 500000, 600000, "0.50");
+  addBox("box9:9100", 900000, 300000, "3.20");
+  addBox("box2:9100", 200000, 900000, "1.70");
+  auto prom = serve();
+  ASSERT_TRUE(prom->ok());
+  struct Case {
+    const char *sort;
+    std::vector<std::string> names;
+  } cases[] = {{"name", {"box2", "box9", "box10"}}, {"load", {"box9", "box2", "box10"}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.sort);
+    vk::Process fleet(vk::vorkellArgv(fleetArgs(*prom, "mem load",
+                                                {"-xrm", std::string("*fleetSort: ") + c.sort})),
+                      vk::cleanEnv());
+    Window fw = vk::waitForWindow(dpy_, "vorkell: 3 machines", fleet);
+    ASSERT_NE(fw, 0u) << fleet.errSoFar();
+    for (size_t i = 0; i < c.names.size(); i++)
+      EXPECT_TRUE(vk::waitUntil([&] {
+        return vk::showsText(dpy_, fw, 5, TOP + (int)i * PITCH + 9, c.names[i], px("black"));
+      })) << c.names[i] << " is not row " << i;
+    quit(fleet, fw);
+  }
+}
+
 // A machine whose exporter stops is down at the server's next scrape: its
 // row stays, hatched, and the title counts it; it comes back when the
 // exporter answers again.
