@@ -6,15 +6,28 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+// One group directly below another: its name, and whether it is known to
+// have none below it.
+struct Subgroup {
+  std::string name;
+  bool leaf;
+};
+
 // The groups directly below dir (its subdirectories), in natural order;
-// false when dir cannot be read.
-static bool subgroups(const std::string &dir, std::vector<std::string> &names) {
+// false when dir cannot be read.  A directory's link count is two and one
+// for each directory in it, on cgroupfs as on most file systems: one whose
+// count is two is a leaf without being listed, which on a tree of
+// thousands of groups saves most of the walk.  A count that says nothing
+// (btrfs gives 1) leaves it to be listed.
+static bool subgroups(const std::string &dir, std::vector<Subgroup> &names) {
   names.clear();
   DIR *d = opendir(dir.c_str());
   if (!d)
     return false;
+  int fd = dirfd(d);
   size_t seen = 0;
   while (struct dirent *e = readdir(d)) {
     if (++seen > MAX_CGROUP_ENTRIES)
@@ -22,17 +35,17 @@ static bool subgroups(const std::string &dir, std::vector<std::string> &names) {
     if (e->d_name[0] == '.' &&
         (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0')))
       continue;
-    bool isDir = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN) {
-      // Links are not followed: a group is a directory of its own.
-      struct stat st;
-      isDir = lstat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
-    if (isDir)
-      names.emplace_back(e->d_name);
+    if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN)
+      continue;
+    // Links are not followed: a group is a directory of its own.
+    struct stat st;
+    if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+      continue;
+    names.push_back({e->d_name, st.st_nlink == 2});
   }
   closedir(d);
-  std::sort(names.begin(), names.end(), naturalLess);
+  std::sort(names.begin(), names.end(),
+            [](const Subgroup &a, const Subgroup &b) { return naturalLess(a.name, b.name); });
   return true;
 }
 
@@ -54,9 +67,10 @@ CgroupWalk walkCgroups(const std::string &root, unsigned kinds, size_t max) {
     std::string path; // below the root, "" for the root itself
     std::string name;
     int depth;
+    bool leaf; // known to have no groups below it
   };
-  std::vector<Pending> stack{{"", "", 0}};
-  std::vector<std::string> names;
+  std::vector<Pending> stack{{"", "", 0, false}};
+  std::vector<Subgroup> names;
   size_t directories = 0;
   while (!stack.empty()) {
     Pending here = std::move(stack.back());
@@ -64,11 +78,10 @@ CgroupWalk walkCgroups(const std::string &root, unsigned kinds, size_t max) {
     directories++;
     CgroupKind kind = here.depth == 0 ? CgroupKind::Other : cgroupKindOf(here.name);
     bool whole = kind == CgroupKind::Container && (kinds & CGROUP_CONTAINERS);
-    bool listed = false;
-    if (!whole) {
+    names.clear();
+    if (!whole && !here.leaf) {
       // A group that went away while the walk ran is left out.
-      listed = subgroups(root + here.path, names);
-      if (!listed && here.depth > 0)
+      if (!subgroups(root + here.path, names) && here.depth > 0)
         continue;
     }
     bool leaf = whole || names.empty();
@@ -85,12 +98,13 @@ CgroupWalk walkCgroups(const std::string &root, unsigned kinds, size_t max) {
     // walk may look at.
     if (directories + stack.size() + names.size() > MAX_CGROUP_DIRECTORIES) {
       walk.cut = true;
-      names.resize(MAX_CGROUP_DIRECTORIES - std::min(MAX_CGROUP_DIRECTORIES,
-                                                     directories + stack.size()));
+      names.resize(MAX_CGROUP_DIRECTORIES -
+                   std::min(MAX_CGROUP_DIRECTORIES, directories + stack.size()));
     }
     // The first name is walked first.
     for (size_t i = names.size(); i-- > 0;)
-      stack.push_back({here.path + "/" + names[i], names[i], here.depth + 1});
+      stack.push_back(
+          {here.path + "/" + names[i].name, names[i].name, here.depth + 1, names[i].leaf});
   }
   return walk;
 }
