@@ -47,6 +47,7 @@ static const char GLOBAL_DEFAULTS[] =
     "*font:                           6x10\n"
     "*background:                     grey77\n"
     "*foreground:                     black\n"
+    "*colorScheme:                    classic   ! classic, dark or light\n"
     "*enableStipple:                  False ! Change to true to try beta stipple support.\n"
     "*samplesPerSec:                  10    ! not yet supported\n"
     "*graphNumCols:                   128   ! number of samples shown in a graph\n";

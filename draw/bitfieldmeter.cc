@@ -140,7 +140,7 @@ void BitFieldMeter::checkevent() {
 
 void BitFieldMeter::checkResources() {
   Meter::checkResources();
-  usedlabelcolor_ = parent_->allocColor(parent_->getResource("usedLabelColor"));
+  usedlabelcolor_ = parent_->allocColor(parent_->colourResource("usedLabelColor"));
 }
 
 void BitFieldMeter::draw() {

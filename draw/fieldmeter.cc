@@ -262,7 +262,7 @@ void FieldMeter<T>::setfieldcolor(int field, unsigned long pixel) {
 template <class T>
 void FieldMeter<T>::setfieldcolors(const char *const *keys, int n) {
   for (int i = 0; i < n; i++)
-    setfieldcolor(i, parent_->getResource(keys[i]));
+    setfieldcolor(i, parent_->colourResource(keys[i]));
 }
 
 template <class T>
@@ -287,7 +287,7 @@ template <class T> void FieldMeter<T>::checkevent() { drawfields(0); }
 
 template <class T> void FieldMeter<T>::checkResources() {
   Meter::checkResources();
-  usedlabelcolor_ = parent_->allocColor(parent_->getResource("usedLabelColor"));
+  usedlabelcolor_ = parent_->allocColor(parent_->colourResource("usedLabelColor"));
 }
 
 template <class T> void FieldMeter<T>::disableMeter() {

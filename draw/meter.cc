@@ -56,7 +56,7 @@ bool Meter::due() {
 int Meter::legendWidth() const { return parent_->textWidth(legend_); }
 
 void Meter::checkResources() {
-  labelcolor_ = parent_->allocColor(parent_->getResource("meterLabelColor"));
+  labelcolor_ = parent_->allocColor(parent_->colourResource("meterLabelColor"));
 }
 
 void Meter::checkCommonResources(const char *prefix, unsigned keys) {
@@ -91,7 +91,7 @@ void Meter::takeCommonResource(CommonKey key, const char *value) {
 
 void Meter::allocColors(const char *const *keys, int n, unsigned long *pixels) {
   for (int i = 0; i < n; i++)
-    pixels[i] = parent_->allocColor(parent_->getResource(keys[i]));
+    pixels[i] = parent_->allocColor(parent_->colourResource(keys[i]));
 }
 
 void Meter::resize(int x, int y, int width, int height) {

@@ -33,7 +33,7 @@ void CgroupMeter::checkResources() {
   FieldMeter<double>::checkResources();
   setfieldcolors(COLOR_KEYS);
   idleColor_ = colors_[IDLE];
-  throttledColor_ = parent_->allocColor(parent_->getResource(CGROUP_THROTTLED_COLOR));
+  throttledColor_ = parent_->allocColor(parent_->colourResource(CGROUP_THROTTLED_COLOR));
   checkCommonResources(PREFIX, PRIORITY);
 }
 

@@ -31,7 +31,7 @@ void LoadMeter::checkResources() {
   FieldMeterGraph<float>::checkResources();
   allocColors(STATE_COLOR_KEYS, 3, statePixels_);
   setfieldcolor(0, statePixels_[0]);
-  setfieldcolor(1, parent_->getResource(LOAD_IDLE_COLOR));
+  setfieldcolor(1, parent_->colourResource(LOAD_IDLE_COLOR));
   checkCommonResources(PREFIX, ALLKEYS);
   warnLevel_ = readInt(parent_->getResource("loadWarnThreshold"));
   critLevel_ = readInt(parent_->getResource("loadCritThreshold"));

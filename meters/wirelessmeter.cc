@@ -27,7 +27,7 @@ void WirelessMeter::checkResources() {
   // A quality not yet read counts as poor, so the field never shows a
   // colour that was not chosen.
   setfieldcolor(0, classPixels_[0]);
-  setfieldcolor(1, parent_->getResource(WIRELESS_USED_COLOR));
+  setfieldcolor(1, parent_->colourResource(WIRELESS_USED_COLOR));
   checkCommonResources(PREFIX, PRIORITY | DECAY | USEDFORMAT);
 }
 

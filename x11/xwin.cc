@@ -1,5 +1,7 @@
 #include "x11/xwin.h"
 
+#include "x11/colorscheme.h"
+
 #include "util/die.h"
 #include "util/userfile.h"
 #include "x11/Xrm.h"
@@ -253,15 +255,29 @@ void XWin::loadFace(const char *name) {
   }
 }
 
+const char *XWin::colourResource(const char *key) const {
+  const char *value = getResource(key);
+  if (xrm_->getUserResource(key))
+    return value;
+  const char *scheme = schemeColour(getResourceOrUseDefault("colorScheme", "classic"), key, value);
+  return scheme ? scheme : value;
+}
+
 unsigned long XWin::colorOrDefault(const char *resource, unsigned long fallback) {
   XColor colour;
-  if (XParseColor(display_, colormap_, getResource(resource), &colour) &&
+  if (XParseColor(display_, colormap_, colourResource(resource), &colour) &&
       XAllocColor(display_, colormap_, &colour))
     return colour.pixel;
   return fallback;
 }
 
 void XWin::setColors() {
+  const char *scheme = getResourceOrUseDefault("colorScheme", "classic");
+  if (!knownScheme(scheme)) {
+    const char *p = scheme + strspn(scheme, " \t");
+    warn("Warning:  unknown colorScheme '%s', using classic.\n",
+         std::string(p, strcspn(p, " \t!")).c_str());
+  }
   int screen = DefaultScreen(display_);
   bgPixel_ = colorOrDefault("background", WhitePixel(display_, screen));
   fgPixel_ = colorOrDefault("foreground", BlackPixel(display_, screen));

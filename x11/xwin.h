@@ -62,6 +62,9 @@ public:
 
   const char *getResource(const char *name) const;
   const char *getResourceOrUseDefault(const char *name, const char *def) const;
+  // A colour resource: the colour the user names, else the colorScheme's
+  // for it, else the built-in one.
+  const char *colourResource(const char *key) const;
   // The value the user's sources give (every one but the built-in
   // defaults), or null.
   const char *getUserResource(const char *name) const;

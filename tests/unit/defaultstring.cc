@@ -60,7 +60,9 @@ std::multimap<std::string, std::string> mandatoryKeys() {
   std::multimap<std::string, std::string> keys; // key, file
   std::set<std::string> helpers;
   const std::regex header(R"re(^\S.*\b(\w+)\(([^)]*)\))re");
-  const std::regex passOn(R"re((\w*->)?getResource\((\w+)\))re");
+  // A helper hands its parameter on to the lookup, or to the colour
+  // lookup that is itself such a helper.
+  const std::regex passOn(R"re((\w*->)?(?:getResource|colourResource)\((\w+)\))re");
   for (const auto &[file, text] : sources.text) {
     std::istringstream lines(text);
     std::string line, function, params;
