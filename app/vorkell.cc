@@ -602,7 +602,8 @@ void Vorkell::run() {
   while (!done_) {
     // Before the stop is looked at: the pipe it empties may hold a stop's
     // byte, and the stop is then seen here.
-    bool reloadSignal = takeReloadRequest();
+    // The pipe is only read when it may hold a byte.
+    bool reloadSignal = woken() && takeReloadRequest();
     if (stopRequested()) {
       done_ = 1;
       break;

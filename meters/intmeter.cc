@@ -18,11 +18,13 @@ static const char *const COLOR_KEYS[] = {INT_ON_COLOR, INT_OFF_COLOR};
 IntMeter::IntMeter(XWin *parent, Source &source, int cpu, const char *title)
     : BitMeter(parent, title, "", 1, 0, 0, 0), source_(source), irqs_(nullptr),
       lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false),
-      takenSerial_(0), lit_(false) {
+      takenSerial_(0), lit_(false), totals_(false) {
   // The meter table has made sure the version was there.
   const KernelVersion *version = source.version();
   setFormat(version ? version->number : 3.0f);
-  initirqcount(readings().highest);
+  const InterruptTotals *totals = cpu == ALL_PROCESSORS ? source.interruptTotals() : nullptr;
+  totals_ = totals != nullptr;
+  initirqcount(totals ? totals->highest : readings().highest);
 }
 
 IntMeter::~IntMeter() {
@@ -120,6 +122,17 @@ void IntMeter::takeCounts(const InterruptReadings &readings) {
   }
 }
 
+void IntMeter::takeTotals(const InterruptTotals &totals) {
+  takenSerial_ = totals.serial;
+  for (const InterruptTotals::Row &row : totals.rows) {
+    if (row.irq >= bitcount_) {
+      updateirqcount(row.irq, false);
+      grown_ = true;
+    }
+    irqs_[row.irq] = row.total;
+  }
+}
+
 void IntMeter::updateBits() {
   lit_ = false;
   for (int i = 0; i < bitcount_; i++) {
@@ -130,6 +143,14 @@ void IntMeter::updateBits() {
 }
 
 void IntMeter::checkevent() {
+  if (const InterruptTotals *totals = totals_ ? source_.interruptTotals() : nullptr) {
+    readingsBack();
+    if (totals->serial == takenSerial_ && !lit_)
+      return;
+    takeTotals(*totals);
+    showChanges();
+    return;
+  }
   const InterruptReadings &r = readings();
   // Most columns of a large machine's file stand still from tick to tick.
   if (serialOf(r, cpu_) == takenSerial_ && !lit_)

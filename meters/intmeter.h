@@ -5,6 +5,7 @@
 
 class Source;
 struct InterruptReadings;
+struct InterruptTotals;
 
 // Which interrupt lines fired since the previous sample: one bit per IRQ
 // number, lit when the line's count in this processor's column changed, or
@@ -29,6 +30,8 @@ public:
   void takeCounts(const InterruptReadings &readings);
   // Lights the bits of the lines whose count changed since the last call.
   void updateBits();
+  // The row of all processors from each line's total.
+  void takeTotals(const InterruptTotals &totals);
   // One sample from a reading, drawn.
   void takeSample(const InterruptReadings &readings);
 
@@ -50,6 +53,9 @@ private:
   // already shows what the table holds.
   unsigned long takenSerial_;
   bool lit_;
+  // The row of all processors takes the lines' totals where the source
+  // has them, settled when the meter is made.
+  bool totals_;
 
   void setFormat(float version);
   const InterruptReadings &readings();

@@ -27,6 +27,8 @@
   READING(Load, load, LoadReadings, LOADFILE, "node_load1")                                 \
   READING(Version, version, KernelVersion, VERSIONFILE, "node_uname_info")                  \
   READING(Interrupts, interrupts, InterruptReadings, INTFILE, "node_interrupts_total")      \
+  /* each line's count over all processors; null where only the table has them */           \
+  ALSO(Interrupts, interruptTotals, InterruptTotals)                                        \
   /* /proc/net/dev, or the older accounting tables */                                       \
   READING(Network, network, NetworkReadings, NETDEVFILE, "node_network_receive_bytes_total") \
   /* the counters interface by interface; null where there are only totals */               \

@@ -128,6 +128,21 @@ struct InterruptReadings {
   }
 };
 
+// Each IRQ's count over all processors together, for the lines the
+// interrupt table lists, in its order: what a row of every processor needs,
+// without the table's columns.  The counts are the 32 bits the kernel
+// prints; only their changes matter.
+struct InterruptTotals {
+  struct Row {
+    int irq;
+    uint64_t total;
+  };
+  std::vector<Row> rows;
+  int highest = -1; // the highest IRQ listed, -1 when none
+  // Changes whenever a total or the rows change, and only then.
+  unsigned long serial = 0;
+};
+
 // ---- network -----------------------------------------------------------------
 
 struct NetworkReadings {

@@ -601,28 +601,44 @@ void XWin::checkevent() {
   }
 }
 
+// Sends what this pass asked of the server, and only when it asked
+// anything: an empty flush still looks at the connection.
+void XWin::sendRequests() {
+  unsigned long next = XNextRequest(display_);
+  if (next == sentUpTo_)
+    return;
+  XFlush(display_);
+  sentUpTo_ = XNextRequest(display_);
+}
+
 void XWin::waitForEvents(long long timeoutUsec, std::vector<pollfd> *others) {
   if (others)
     for (pollfd &p : *others)
       p.revents = 0;
-  // Events Xlib has already read would never wake the poll; asking for the
-  // count flushes the output first, so the server sees the requests that
-  // its answer may depend on.
+  woken_ = false;
+  // Events Xlib has already taken in would never wake the poll.  A flush
+  // takes in what the connection holds; a reply waited for since the last
+  // look (a colour, the window's attributes) may have brought events with
+  // it, and only then is the connection read before the wait.
+  sendRequests();
+  bool replied = LastKnownRequestProcessed(display_) != processedAtWait_;
   nothingToRead_ = false;
-  if (XEventsQueued(display_, QueuedAfterFlush))
+  if (XEventsQueued(display_, replied ? QueuedAfterReading : QueuedAlready))
     return;
-  std::vector<pollfd> watched = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  processedAtWait_ = LastKnownRequestProcessed(display_);
+  watched_.assign({{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}});
   if (others)
-    watched.insert(watched.end(), others->begin(), others->end());
+    watched_.insert(watched_.end(), others->begin(), others->end());
   timespec limit = {(time_t)(timeoutUsec / 1000000), (long)(timeoutUsec % 1000000) * 1000};
   // An interruption or a broken connection just ends the wait: the next
   // read of the queue reports a broken one.  A descriptor of -1 is passed
   // over by the poll.
-  int ready = ppoll(watched.data(), watched.size(), timeoutUsec < 0 ? nullptr : &limit, nullptr);
-  nothingToRead_ = ready == 0 || (ready > 0 && watched[0].revents == 0);
+  int ready = ppoll(watched_.data(), watched_.size(), timeoutUsec < 0 ? nullptr : &limit, nullptr);
+  nothingToRead_ = ready == 0 || (ready > 0 && watched_[0].revents == 0);
+  woken_ = ready < 0 || (ready > 0 && watched_[1].revents != 0);
   if (others)
     for (size_t i = 0; i < others->size(); i++)
-      (*others)[i].revents = ready > 0 ? watched[i + 2].revents : 0;
+      (*others)[i].revents = ready > 0 ? watched_[i + 2].revents : 0;
 }
 
 void XWin::done(int d) {

@@ -42,6 +42,8 @@ public:
   virtual void checkevent();
   // Sends what Xlib holds back in its output buffer.
   void flush() { XFlush(display_); }
+  // The same, only when a request was made since the last time.
+  void sendRequests();
   // Returns when an event is queued or arrives, or after timeoutUsec
   // microseconds (never, when negative).  others are waited on too, and
   // their revents set.
@@ -51,6 +53,9 @@ public:
   void mayHaveRead() { nothingToRead_ = false; }
   // A descriptor whose readiness also ends the wait (-1: none).
   void wakeOn(int fd) { wakeFd_ = fd; }
+  // Whether that descriptor may be readable: it woke the last wait, the
+  // wait was interrupted, or there has been no wait yet.
+  bool woken() const { return woken_ || wakeFd_ < 0; }
 
   void openDisplay();
   // Loads the font the resources name, unless one is loaded.  In a reload
@@ -166,6 +171,11 @@ protected:
   // queued, and nothing has read from it since.
   bool nothingToRead_ = false;
   int wakeFd_ = -1;
+  bool woken_ = true;
+  // The request numbers at the last flush and at the last wait: a reply
+  // read since then may have brought events in with it.
+  unsigned long sentUpTo_ = 0, processedAtWait_ = 0;
+  std::vector<struct pollfd> watched_; // kept from one wait to the next
   // The colours allocated by name: each meter asks for the same few, and
   // every allocation is a round trip to the server.
   std::vector<std::pair<std::string, unsigned long>> namedColours_;

@@ -21,6 +21,7 @@
 #include "source/kernel/wireless.h"
 #include "util/privilege.h"
 
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <sys/socket.h>
@@ -217,17 +218,56 @@ static const int OLD_COLUMNS = 32;
 
 // The kernel's release cannot change under a running program: its format is
 // settled at the first reading.
-const InterruptReadings *ProcSource::interrupts() {
+bool ProcSource::oldInterrupts() {
   if (interruptFormat_ < 0) {
     const KernelVersion *kernel = version();
     interruptFormat_ = kernel && kernel->number > 2.0f ? 0 : 1;
   }
-  bool oldFormat = interruptFormat_ == 1;
+  return interruptFormat_ == 1;
+}
+
+const InterruptReadings *ProcSource::interrupts() {
+  bool oldFormat = oldInterrupts();
   return take(interrupts_, INTFILE, [&](std::string_view text, InterruptReadings &r) {
     int columns = oldFormat ? OLD_COLUMNS : InterruptParser::headerColumns(text);
     interruptParser_.parse(text, oldFormat, columns > 0 ? columns : 1, r);
   });
 }
+
+const InterruptTotals *ProcSource::interruptTotals() {
+  return cached(interruptTotals_, [this](InterruptTotals &r) { return takeTotals(r); });
+}
+
+// Old kernels' tables are left as they are read.
+bool ProcSource::takeTotals(InterruptTotals &totals) {
+  if ((summed_.known() && !summed_.trusted()) || oldInterrupts())
+    return false;
+  std::string_view stat, table;
+  if (!snapshot_.read(STATFILE, stat) || !summed_.takeStat(stat)) {
+    if (!summed_.known())
+      summed_.refuse();
+    return false;
+  }
+  using namespace std::chrono;
+  long long now = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  if (summed_.wantsTable(now)) {
+    if (!summed_.known()) {
+      const InterruptReadings *whole = interrupts();
+      if (!whole)
+        return false;
+      summed_.check(*whole, now);
+      if (!summed_.trusted())
+        return false;
+    } else if (snapshot_.read(INTFILE, table)) {
+      summed_.relist(table, false, now);
+    } else {
+      return false;
+    }
+  }
+  summed_.fill(totals);
+  return true;
+}
+
 // The kernel release names the table; a file of chains that cannot be
 // opened holds none.
 void ProcSource::chooseNetwork() {

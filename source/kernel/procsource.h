@@ -8,6 +8,7 @@
 #include "source/source.h"
 #include "source/kernel/fans.h"
 #include "source/kernel/serialport.h"
+#include "source/kernel/summedinterrupts.h"
 #include "source/kernel/sysfstree.h"
 
 #include <map>
@@ -103,6 +104,10 @@ private:
   Memo<InterruptReadings> interrupts_;
   InterruptParser interruptParser_;
   int interruptFormat_ = -1; // 1 old, 0 new, -1 not known yet
+  bool oldInterrupts();
+  Memo<InterruptTotals> interruptTotals_;
+  SummedInterrupts summed_;
+  bool takeTotals(InterruptTotals &totals);
   Memo<double> now_;
   Memo<SwapReadings> swap_;
   Memo<RaidReadings> raid_;

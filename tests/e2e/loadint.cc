@@ -116,6 +116,74 @@ TEST_F(LoadInt, InterruptThatFiredLightsItsCell) {
   quit(p, w);
 }
 
+// Two processors' table with IRQs 0 to 15 (IRQ i counts 1000 + i and
+// 2000 + i, plus bump on the second processor for IRQ 3) and, with
+// withTwenty, a line for IRQ 20 that has counted 5.
+std::string twoProcessorInterrupts(int bump, bool withTwenty) {
+  std::string text = "           CPU0       CPU1       \n";
+  char line[96];
+  for (int i = 0; i < 16; i++) {
+    std::snprintf(line, sizeof line, " %2d: %10d %10d   IO-APIC  %d-edge  dev%d\n", i, 1000 + i,
+                  2000 + i + (i == 3 ? bump : 0), i, i);
+    text += line;
+  }
+  if (withTwenty)
+    text += " 20:          5          0   IO-APIC  20-edge  new\n";
+  return text + "NMI:          0          0   Non-maskable interrupts\nERR:          0\n";
+}
+
+// The stat of the same moment; withIntr gives it the intr line, with each
+// IRQ's count over both processors as the kernel sums it, for 24 lines.
+std::string twoProcessorStat(int bump, bool withTwenty, bool withIntr) {
+  std::string text = "cpu  200 0 100 1000\ncpu0 100 0 50 500\ncpu1 100 0 50 500\n";
+  if (!withIntr)
+    return text + "ctxt 100\n";
+  std::string counts;
+  long all = 0;
+  for (int i = 0; i < 24; i++) {
+    long sum = i < 16 ? 3000 + 2 * i + (i == 3 ? bump : 0) : (i == 20 && withTwenty ? 5 : 0);
+    all += sum;
+    counts += " " + std::to_string(sum);
+  }
+  return text + "intr " + std::to_string(all) + counts + "\nctxt 100\n";
+}
+
+// The row of all processors takes each line's total from the intr line of
+// stat, and the table only for the lines it lists; it shows what the table
+// alone shows: every line with a count at first, then the line that fired,
+// and a new line that widens the row.
+TEST_F(LoadInt, TheSummedRowShowsTheSameFromStatAsFromTheTable) {
+  for (bool withIntr : {true, false}) {
+    SCOPED_TRACE(withIntr ? "totals from the intr line" : "no intr line: the table alone");
+    vk::ProcFixture fx("loadint");
+    fx.write("interrupts", twoProcessorInterrupts(0, false));
+    fx.write("stat", twoProcessorStat(0, false, withIntr));
+    vk::Process p(fx.wrap(vk::vorkellArgv(args("vk-summed", {"int"},
+                                                {"-xrm", "*intFormat: single", "-xrm",
+                                                 "*intPriority: 5"}))),
+                  vk::cleanEnv());
+    Window w = vk::waitForWindow(dpy_, "vk-summed");
+    ASSERT_NE(w, 0u) << p.errSoFar();
+    int y = kBarY + 60;
+    ASSERT_TRUE(vk::waitForPixel(dpy_, w, cellMiddle(3, 16), y, px("red"))) << p.errSoFar();
+    ASSERT_TRUE(vk::waitForPixel(dpy_, w, cellMiddle(3, 16), y, px("blue"))) << p.errSoFar();
+
+    fx.replace("interrupts", twoProcessorInterrupts(7, false));
+    fx.replace("stat", twoProcessorStat(7, false, withIntr));
+    EXPECT_TRUE(vk::waitForPixel(dpy_, w, cellMiddle(3, 16), y, px("red"))) << p.errSoFar();
+    EXPECT_EQ(vk::pixelAt(dpy_, w, cellMiddle(5, 16), y), px("blue"));
+    EXPECT_EQ(vk::pixelAt(dpy_, w, cellMiddle(4, 16), y), px("blue"));
+
+    // A device comes: its line is listed, then it counts.
+    fx.replace("interrupts", twoProcessorInterrupts(7, true));
+    fx.replace("stat", twoProcessorStat(7, true, withIntr));
+    EXPECT_TRUE(vk::waitForPixel(dpy_, w, cellMiddle(20, 21), y, px("red"))) << p.errSoFar();
+    EXPECT_TRUE(vk::waitForPixel(dpy_, w, cellMiddle(3, 21), y, px("blue"))) << p.errSoFar();
+    EXPECT_EQ(vk::pixelAt(dpy_, w, cellMiddle(17, 21), y), px("blue"));
+    quit(p, w);
+  }
+}
+
 // Kernel files a meter cannot be made without, missing at start: each stops
 // the program with status 1.
 TEST_F(LoadInt, MissingKernelFilesEndTheProgram) {

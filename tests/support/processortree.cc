@@ -1,11 +1,13 @@
 #include "support/processortree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace vk {
 
-std::string processorStat(int cpus) {
+std::string processorStat(int cpus, int irqs) {
   char line[160];
   std::snprintf(line, sizeof line, "cpu  %d 0 0 %d 0 0 0 0 0 0\n",
                 cpus * (cpus + 1) / 2, cpus * (cpus + 1) / 2);
@@ -15,11 +17,17 @@ std::string processorStat(int cpus) {
                   cpus - k);
     text += line;
   }
-  // The rest as a current kernel prints it, "intr" with one count per
-  // interrupt source.
-  text += "intr 123456";
-  for (int i = 0; i < 300; i++)
-    text += " 0";
+  // The rest as a current kernel prints it: "intr", the sum of all counts,
+  // then each IRQ's count over every processor, for at least 300 sources.
+  std::vector<unsigned long long> totals((size_t)std::max(irqs, 300), 0);
+  unsigned long long all = 0;
+  for (int k = 0; irqs > 0 && k < cpus; k++) {
+    totals[(size_t)(k % irqs)] += 1000 + (unsigned long long)k;
+    all += 1000 + (unsigned long long)k;
+  }
+  text += "intr " + std::to_string(all);
+  for (unsigned long long total : totals)
+    text += " " + std::to_string(total);
   text += "\nctxt 987654\nbtime 1700000000\nprocesses 4242\n"
           "procs_running 1\nprocs_blocked 0\nsoftirq 1 0 0 0 0 0 0 0 0 0 0\n";
   return text;
@@ -51,7 +59,7 @@ std::string processorInterrupts(int cpus, int irqs) {
 }
 
 void writeProcessorTree(ProcFixture &fx, int cpus, int irqs) {
-  fx.write("stat", processorStat(cpus));
+  fx.write("stat", processorStat(cpus, irqs));
   fx.write("interrupts", processorInterrupts(cpus, irqs));
   fx.write("version",
            "Linux version 6.1.0-18-amd64 (debian-kernel@lists.debian.org) "

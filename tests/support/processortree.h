@@ -14,8 +14,9 @@ namespace vk {
 // column k counts 1000 + k on IRQ k % irqs and 0 on every other line.
 void writeProcessorTree(ProcFixture &fx, int cpus, int irqs);
 
-// The stat and interrupts texts alone.
-std::string processorStat(int cpus);
+// The stat and interrupts texts alone; stat's intr line holds the totals
+// of the interrupts text of irqs lines (none for 0).
+std::string processorStat(int cpus, int irqs = 0);
 std::string processorInterrupts(int cpus, int irqs);
 
 } // namespace vk
