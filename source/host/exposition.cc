@@ -265,15 +265,18 @@ void sortByName(std::vector<ExpositionSample> &samples) {
   samples.swap(sorted);
 }
 
-// A hash of a sample's labels that their order does not change.
+// A hash of a sample's labels that their order does not change.  It only
+// sorts out samples that differ, sameLabels decides, so the values alone
+// serve: the names are mostly the same throughout a run.
 uint64_t labelHash(const ExpositionLabel *labels, size_t count) {
-  uint64_t h = count;
+  uint64_t sum = count;
   for (size_t i = 0; i < count; i++) {
-    uint64_t n = std::hash<std::string_view>()(labels[i].name);
-    uint64_t v = std::hash<std::string_view>()(labels[i].value);
-    h += (n * 0x9E3779B97F4A7C15ull) ^ (v + 0x632BE59BD9B4E019ull + (n << 6));
+    uint64_t h = 14695981039346656037ull;
+    for (char c : labels[i].value)
+      h = (h ^ (unsigned char)c) * 1099511628211ull;
+    sum += h * 0x9E3779B97F4A7C15ull;
   }
-  return h;
+  return sum ^ (sum >> 29);
 }
 
 bool sameLabels(const ExpositionLabel *a, size_t na, const ExpositionLabel *b, size_t nb) {
@@ -290,39 +293,42 @@ bool sameLabels(const ExpositionLabel *a, size_t na, const ExpositionLabel *b, s
 }
 
 // A second sample of the same name and labels is dropped: a host that
-// repeats a series would otherwise be counted twice in every sum.
+// repeats a series would otherwise be counted twice in every sum.  Each run
+// of one name goes through a table of its label hashes, in the order of
+// the text, so the first of a series is the one kept.
+template <class First, class Count>
 void dropRepeats(std::vector<ExpositionSample> &samples, const std::vector<ExpositionLabel> &labels,
-                 const std::function<size_t(const ExpositionSample &)> &first,
-                 const std::function<size_t(const ExpositionSample &)> &count) {
+                 First first, Count count) {
+  const size_t EMPTY = (size_t)-1;
   std::vector<bool> drop(samples.size());
   bool any = false;
-  std::vector<std::pair<uint64_t, size_t>> run;
+  std::vector<uint64_t> hashes;
+  std::vector<size_t> table;
   for (size_t b = 0, e; b < samples.size(); b = e) {
     for (e = b + 1; e < samples.size() && samples[e].name == samples[b].name;)
       e++;
     if (e - b < 2)
       continue;
-    run.clear();
-    for (size_t i = b; i < e; i++)
-      run.push_back({labelHash(labels.data() + first(samples[i]), count(samples[i])), i});
-    std::sort(run.begin(), run.end());
-    // Within one hash the samples kept so far, each met first in the text:
-    // the pairs are sorted by position too.
-    std::vector<size_t> kept;
-    for (size_t i = 0; i < run.size(); i++) {
-      if (i == 0 || run[i].first != run[i - 1].first)
-        kept.clear();
-      const ExpositionSample &x = samples[run[i].second];
-      bool repeat = false;
-      for (size_t k : kept) {
-        const ExpositionSample &y = samples[k];
-        repeat = repeat || sameLabels(labels.data() + first(x), count(x),
-                                      labels.data() + first(y), count(y));
+    size_t size = 4;
+    while (size < 2 * (e - b))
+      size *= 2;
+    table.assign(size, EMPTY);
+    hashes.resize(e - b);
+    for (size_t i = b; i < e; i++) {
+      const ExpositionSample &x = samples[i];
+      uint64_t h = hashes[i - b] = labelHash(labels.data() + first(x), count(x));
+      size_t slot = (size_t)h & (size - 1);
+      for (; table[slot] != EMPTY; slot = (slot + 1) & (size - 1)) {
+        size_t j = table[slot];
+        const ExpositionSample &y = samples[j];
+        if (hashes[j - b] == h && sameLabels(labels.data() + first(x), count(x),
+                                             labels.data() + first(y), count(y))) {
+          drop[i] = any = true;
+          break;
+        }
       }
-      if (repeat)
-        drop[run[i].second] = any = true;
-      else
-        kept.push_back(run[i].second);
+      if (!drop[i])
+        table[slot] = i;
     }
   }
   if (!any)
