@@ -318,7 +318,10 @@ void dropRepeats(std::vector<ExpositionSample> &samples, const std::vector<Expos
       const ExpositionSample &x = samples[i];
       uint64_t h = hashes[i - b] = labelHash(labels.data() + first(x), count(x));
       size_t slot = (size_t)h & (size - 1);
-      for (; table[slot] != EMPTY; slot = (slot + 1) & (size - 1)) {
+      // A host that sends many labels of one hash only makes the search
+      // give up: the sample is then kept, never looked for at length.
+      int probes = 0;
+      for (; table[slot] != EMPTY && probes < 64; slot = (slot + 1) & (size - 1), probes++) {
         size_t j = table[slot];
         const ExpositionSample &y = samples[j];
         if (hashes[j - b] == h && sameLabels(labels.data() + first(x), count(x),
@@ -327,7 +330,7 @@ void dropRepeats(std::vector<ExpositionSample> &samples, const std::vector<Expos
           break;
         }
       }
-      if (!drop[i])
+      if (!drop[i] && table[slot] == EMPTY)
         table[slot] = i;
     }
   }
