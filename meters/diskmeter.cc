@@ -1,6 +1,9 @@
 #include "meters/diskmeter.h"
 
 #include "meters/descriptor.h"
+#include "meters/processorrows.h"
+#include "source/interfaces.h"
+#include "source/disks.h"
 #include "x11/xwin.h"
 #include "source/source.h"
 
@@ -19,6 +22,15 @@ DiskMeter::DiskMeter(XWin *parent, Source &source, float maxBandwidth)
   getdiskinfo();
 }
 
+DiskMeter::DiskMeter(XWin *parent, Source &source, float maxBandwidth,
+                     const std::string &device, const char *title)
+    : FieldMeterGraph<float>(parent, 3, title, "READ/WRITE/IDLE", 0, 0, 0),
+      source_(source), lastTime_(source.now()), lastRead_(0), lastWrite_(0),
+      maxBandwidth_(maxBandwidth), device_(device) {
+  // The counters since boot are where the first rate starts from.
+  getdiskinfo();
+}
+
 DiskMeter::~DiskMeter() {}
 
 void DiskMeter::checkResources() {
@@ -34,6 +46,10 @@ void DiskMeter::checkevent() {
 
 void DiskMeter::getdiskinfo() {
   total_ = maxBandwidth_;
+  if (!device_.empty()) {
+    deviceInfo();
+    return;
+  }
   const PagingReadings *counters = source_.paging();
   if (!counters) {
     readingsGone(source_.origin(Reading::Paging));
@@ -72,6 +88,27 @@ void DiskMeter::record(const PagingReadings &counters, double microsecs) {
   showRates(read, written);
 }
 
+// The disk's own sectors of 512 bytes; its first rate, and the first after
+// it was gone, is not drawn.
+void DiskMeter::deviceInfo() {
+  const DiskStatsReadings *readings = source_.diskStats();
+  const DiskDeviceCounters *disk = nullptr;
+  for (size_t i = 0; readings && i < readings->devices.size() && !disk; i++)
+    if (readings->devices[i].name == device_)
+      disk = &readings->devices[i];
+  rates_.begin(source_.now());
+  if (!disk) {
+    rates_.end();
+    readingMissing();
+    return;
+  }
+  CounterRate read = rates_.take("read", disk->sectorsRead);
+  CounterRate written = rates_.take("written", disk->sectorsWritten);
+  rates_.end();
+  showRates(read.known ? (float)(read.perSecond * 512) : 0,
+            written.known ? (float)(written.perSecond * 512) : 0);
+}
+
 // The two rates against the bandwidth, which a busier disk widens.
 void DiskMeter::showRates(float read, float written) {
   fields_[0] = read;
@@ -102,8 +139,20 @@ void DiskMeter::recordBytes(const PagingReadings &counters, double microsecs) {
 // ---- the descriptor ---------------------------------------------------------
 
 static void makeDisk(const MakeContext &c) {
-  if (c.on() && c.fed(Reading::Disk))
-    c.add(new DiskMeter(c.window, c.source, c.number("diskBandwidth")));
+  if (!c.on() || !c.fed(Reading::Disk))
+    return;
+  std::vector<std::string> devices;
+  if (const DiskStatsReadings *readings = c.source.diskStats())
+    devices = diskRowDevices(
+        *readings, parseInterfaceList(c.window->getResourceOrUseDefault("diskDevices", "")));
+  ProcessorRows rows = processorRows(c, DISK_FORMAT, (int)devices.size());
+  float bandwidth = c.number("diskBandwidth");
+  if (rows.summed)
+    c.add(new DiskMeter(c.window, c.source, bandwidth));
+  if (rows.each)
+    for (const std::string &device : devices)
+      c.add(new DiskMeter(c.window, c.source, bandwidth, device,
+                          titleColumnCut(device).c_str()));
 }
 
 constexpr MeterDescriptor DISK_METER = {
@@ -111,6 +160,8 @@ constexpr MeterDescriptor DISK_METER = {
     {switchKey("False"), unreadColourKey("diskUsedColor", "red"), colourKey(DISK_IDLE_COLOR, "green2"),
      colourKey(DISK_WRITE_COLOR, "yellow"), colourKey(DISK_READ_COLOR, "blue"),
      otherKey("diskBandwidth", "10000000  ! bytes per second, all disks together"),
-     noteLine("! both IDE and SCSI"), priorityKey("10"), decayKey("True"), usedFormatKey("autoscale"),
+     noteLine("! both IDE and SCSI"),
+     otherKey(DISK_FORMAT, "single   ! single, all, auto or both"),
+     otherKey("diskDevices", "! every whole disk but dm- and loop devices"), priorityKey("10"), decayKey("True"), usedFormatKey("autoscale"),
      graphKey("False")},
     makeDisk};

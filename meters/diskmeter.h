@@ -2,6 +2,9 @@
 #define VORKELL_DISKMETER_H
 
 #include "draw/fieldmetergraph.h"
+#include "source/counterrates.h"
+
+#include <string>
 
 #include <cstdint>
 
@@ -13,6 +16,9 @@ struct PagingReadings;
 class DiskMeter : public FieldMeterGraph<float> {
 public:
   DiskMeter(XWin *parent, Source &source, float maxBandwidth);
+  // One disk of /proc/diskstats, titled so.
+  DiskMeter(XWin *parent, Source &source, float maxBandwidth, const std::string &device,
+            const char *title);
   ~DiskMeter() override;
 
   const char *name() const override { return "DiskMeter"; }
@@ -37,9 +43,14 @@ private:
   // The byte counters of the previous sample, from a source that has them.
   double lastReadBytes_ = -1, lastWrittenBytes_ = -1;
   float maxBandwidth_;
+  std::string device_; // "" for all disks together
+  CounterRates rates_;
+  void deviceInfo();
 };
 
 // The colour keys it reads; its descriptor gives their defaults.
+// The rows: single (all disks together), all (one per disk), both, auto.
+inline constexpr char DISK_FORMAT[] = "diskFormat";
 inline constexpr char DISK_READ_COLOR[] = "diskReadColor";
 inline constexpr char DISK_WRITE_COLOR[] = "diskWriteColor";
 inline constexpr char DISK_IDLE_COLOR[] = "diskIdleColor";

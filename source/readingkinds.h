@@ -53,6 +53,8 @@
   READING(Swap, swap, SwapReadings, "sysinfo", "node_memory_SwapTotal_bytes")               \
   /* the block I/O counters, handed out with the paging ones */                             \
   KIND(Disk, STATFILE, "node_disk_read_bytes_total")                                        \
+  /* and device by device */                                                                \
+  ALSO(Disk, diskStats, DiskStatsReadings)                                                  \
   /* the serial chips' status registers */                                                  \
   KIND(SerialPorts, "/dev/ttyS0", "serial port lines")                                      \
   /* a cgroup v2 tree: asked for with its root and the kinds of groups */                   \

@@ -355,6 +355,17 @@ struct NetInterfaceCounters {
   uint64_t sent = 0;     // bytes
 };
 
+// /proc/diskstats device by device: sectors of 512 bytes since boot.
+struct DiskDeviceCounters {
+  std::string name;
+  uint64_t sectorsRead = 0;
+  uint64_t sectorsWritten = 0;
+};
+
+struct DiskStatsReadings {
+  std::vector<DiskDeviceCounters> devices; // in the file's order
+};
+
 struct NetDevReadings {
   std::vector<NetInterfaceCounters> interfaces; // in the file's order
 };

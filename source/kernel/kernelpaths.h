@@ -12,6 +12,7 @@
 #define INTFILE "/proc/interrupts"
 #define VERSIONFILE "/proc/version"
 #define NETDEVFILE "/proc/net/dev"
+#define DISKSTATSFILE "/proc/diskstats"
 #define NETCHAINSFILE "/proc/net/ip_fwchains"
 #define NETACCTFILE "/proc/net/ip_acct"
 #define WIRELESSFILE "/proc/net/wireless"

@@ -1,5 +1,7 @@
 #include "source/kernel/procsource.h"
 
+#include "source/kernel/diskstats.h"
+
 #include "source/kernel/batterydraw.h"
 #include "source/kernel/cpufreq.h"
 #include "source/kernel/drm.h"
@@ -379,6 +381,12 @@ const std::vector<FanReading> *ProcSource::fans() {
                        r.back().label = fan.label;
                      }
                    });
+}
+
+const DiskStatsReadings *ProcSource::diskStats() {
+  return take(diskStats_, DISKSTATSFILE, [](std::string_view text, DiskStatsReadings &r) {
+    parseDiskStats(text, r);
+  });
 }
 
 // Only /proc/net/dev names its interfaces; the older tables give none.

@@ -138,6 +138,7 @@ private:
   Memo<PowerReadings> power_;
   Memo<std::vector<FanReading>> fans_;
   Memo<NetDevReadings> interfaces_;
+  Memo<DiskStatsReadings> diskStats_;
   CgroupTree cgroupTree_;
   Memo<CgroupReadings> cgroups_;
   CgroupRequest cgroupRequest_; // what cgroups_ was read for
