@@ -351,6 +351,31 @@ TEST_F(Fleet, RowsSortByNameOrByTheBusiest) {
   }
 }
 
+// Another label names the rows: the machine's own (nodename, from
+// node_uname_info) or its target's (job, from up).
+TEST_F(Fleet, AnotherLabelNamesTheRows) {
+  addBox("box1:9100", 500000, 600000, "0.50");
+  auto prom = serve();
+  ASSERT_TRUE(prom->ok());
+  std::string node = vk::hostName().substr(0, 23);
+  struct Case {
+    const char *label;
+    std::string name;
+  } cases[] = {{"nodename", node}, {"job", "node"}, {"instance", "box1"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    vk::Process fleet(vk::vorkellArgv(fleetArgs(*prom, "mem",
+                                                {"-xrm", std::string("*fleetLabel: ") + c.label})),
+                      vk::cleanEnv());
+    Window fw = vk::waitForWindow(dpy_, "vorkell: 1 machine", fleet);
+    ASSERT_NE(fw, 0u) << fleet.errSoFar();
+    EXPECT_TRUE(vk::waitUntil(
+        [&] { return vk::showsText(dpy_, fw, 5, TOP + 9, c.name, px("black")); }))
+        << c.name;
+    quit(fleet, fw);
+  }
+}
+
 // A machine whose exporter stops is down at the server's next scrape: its
 // row stays, hatched, and the title counts it; it comes back when the
 // exporter answers again.
