@@ -314,7 +314,8 @@ TEST_F(Cgroups, AV1TreeLeavesTheMeterOutWithOneLine) {
                 vk::cleanEnv());
   Window w = vk::waitForWindow(dpy_, "cgroup-v1", p);
   ASSERT_NE(w, 0u) << p.errSoFar();
-  EXPECT_GT(inText(w, 1, 153, 30, "black"), 0); // LOAD, the only row
+  // LOAD, the only row, once drawn.
+  EXPECT_TRUE(vk::waitUntil([&] { return inText(w, 1, 153, 30, "black") > 0; })) << p.errSoFar();
   vk::sendKey(dpy_, w, "q");
   vk::expectCleanEnd(p, "Warning:  no cgroup v2 at /sys/fs/cgroup (no cgroup.controllers): the "
                         "cgroup meter is left out.\n");
