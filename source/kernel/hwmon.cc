@@ -12,6 +12,11 @@
 
 static const char INPUT_SUFFIX[] = "_input";
 
+// A chip's directory holds some files for each of up to MAX_SENSOR_NUMBER
+// sensors of each kind (a many-core coretemp five per core): its listing
+// takes them all.
+static const size_t CHIP_FILES = 16 * 256;
+
 static bool endsWith(const std::string &s, const std::string &end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
@@ -25,9 +30,9 @@ static bool isRegularFile(const std::string &path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-static std::string readWord(const std::string &path) {
+static std::string readWord(Snapshot &snapshot, const std::string &path) {
   std::string text;
-  return readKernelFile(path, text) ? firstLine(text) : "";
+  return readKernelFile(snapshot, path, text) ? std::string(sysfsWord(text)) : "";
 }
 
 std::string matchInput(const std::vector<std::string> &names, const std::string &n) {
@@ -43,34 +48,35 @@ static std::string existing(const std::string &path) {
 }
 
 // The input for n in one directory, with the limits and label beside it.
-static bool searchHwmonDir(const std::string &dir, const std::string &n,
+static bool searchHwmonDir(Snapshot &snapshot, const std::string &dir, const std::string &n,
                            SysfsSensor &sensor) {
-  std::string input = matchInput(listDirectory(dir), n);
+  std::string input = matchInput(listDirectory(dir, CHIP_FILES), n);
   if (input.empty() || !isRegularFile(dir + "/" + input))
     return false;
   std::string stem = dir + "/" + input.substr(0, input.size() - (sizeof INPUT_SUFFIX - 1));
   sensor.input = dir + "/" + input;
   sensor.max = existing(stem + "_max");
   sensor.crit = existing(stem + "_crit");
-  sensor.label = readWord(stem + "_label");
+  sensor.label = readWord(snapshot, stem + "_label");
   return true;
 }
 
 // Older drivers keep their files in the device directory below.
-static bool searchHwmon(const std::string &root, const std::string &chip,
+static bool searchHwmon(Snapshot &snapshot, const std::string &root, const std::string &chip,
                         const std::string &n, SysfsSensor &sensor) {
-  for (const std::string &entry : scanDirectory(root)) {
+  for (const std::string &entry : listDirectory(root)) {
     if (!beginsWith(entry, "hwmon"))
       continue;
     std::string dir = root + "/" + entry;
     if (!chip.empty()) {
-      std::string name = readWord(dir + "/name");
+      std::string name = readWord(snapshot, dir + "/name");
       if (name.empty())
-        name = readWord(dir + "/device/name");
+        name = readWord(snapshot, dir + "/device/name");
       if (name != chip)
         continue;
     }
-    if (searchHwmonDir(dir, n, sensor) || searchHwmonDir(dir + "/device", n, sensor))
+    if (searchHwmonDir(snapshot, dir, n, sensor) ||
+        searchHwmonDir(snapshot, dir + "/device", n, sensor))
       return true;
   }
   return false;
@@ -78,13 +84,13 @@ static bool searchHwmon(const std::string &root, const std::string &chip,
 
 // A zone has one temperature; its trip points of type hot and critical
 // stand for the limits.
-static void takeZone(const std::string &dir, SysfsSensor &sensor) {
+static void takeZone(Snapshot &snapshot, const std::string &dir, SysfsSensor &sensor) {
   sensor.input = dir + "/temp";
   sensor.max = sensor.crit = sensor.label = "";
   for (const std::string &entry : listDirectory(dir)) {
     if (!beginsWith(entry, "trip_point_") || !endsWith(entry, "_type"))
       continue;
-    std::string type = readWord(dir + "/" + entry);
+    std::string type = readWord(snapshot, dir + "/" + entry);
     std::string temp = dir + "/" + entry.substr(0, entry.size() - 5) + "_temp";
     if (type == "hot" && sensor.max.empty())
       sensor.max = existing(temp);
@@ -94,42 +100,42 @@ static void takeZone(const std::string &dir, SysfsSensor &sensor) {
 }
 
 // type empty: the first zone whose temperature file name begins with n.
-static bool searchThermal(const std::string &root, const std::string &type,
+static bool searchThermal(Snapshot &snapshot, const std::string &root, const std::string &type,
                           const std::string &n, SysfsSensor &sensor) {
-  for (const std::string &entry : scanDirectory(root)) {
+  for (const std::string &entry : listDirectory(root)) {
     if (!beginsWith(entry, "thermal_zone"))
       continue;
     std::string dir = root + "/" + entry;
     if (!isRegularFile(dir + "/temp"))
       continue;
-    if (type.empty() ? !beginsWith("temp", n) : readWord(dir + "/type") != type)
+    if (type.empty() ? !beginsWith("temp", n) : readWord(snapshot, dir + "/type") != type)
       continue;
-    takeZone(dir, sensor);
+    takeZone(snapshot, dir, sensor);
     return true;
   }
   return false;
 }
 
 bool findSysfsSensor(const std::string &classDir, const std::string &name,
-                     SysfsSensor &sensor) {
+                     SysfsSensor &sensor, Snapshot &snapshot) {
   std::string hwmon = classDir + "/hwmon", thermal = classDir + "/thermal";
   std::string::size_type slash = name.find('/');
   if (slash == std::string::npos)
-    return !name.empty() && (searchHwmon(hwmon, "", name, sensor) ||
-                             searchThermal(thermal, "", name, sensor));
+    return !name.empty() && (searchHwmon(snapshot, hwmon, "", name, sensor) ||
+                             searchThermal(snapshot, thermal, "", name, sensor));
   std::string first = name.substr(0, slash), rest = name.substr(slash + 1);
   if (first.empty() || rest.empty())
     return false;
   if (first == "zone")
-    return searchThermal(thermal, rest, "", sensor);
-  return searchHwmon(hwmon, first, rest, sensor);
+    return searchThermal(snapshot, thermal, rest, "", sensor);
+  return searchHwmon(snapshot, hwmon, first, rest, sensor);
 }
 
 bool readMillidegrees(const std::string &text, float &degrees) {
-  double value;
-  if (!readDecimalInteger(text, value) || std::fabs(value / 1000) > MAX_DEGREES)
+  int64_t value;
+  if (!parseSysfsInteger(text, value) || std::fabs((double)value / 1000) > MAX_DEGREES)
     return false;
-  degrees = (float)(value / 1000);
+  degrees = (float)((double)value / 1000);
   return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include "source/readings.h"
 
+class Snapshot;
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +26,10 @@ std::string matchInput(const std::vector<std::string> &names, const std::string 
 // Finds the sensor that name stands for under classDir ("/sys/class"):
 // "chip/N" looks in the hwmon directories whose name reads chip, "zone/TYPE"
 // takes the thermal zone of that type, a plain N looks through every hwmon
-// directory in numeric order and then the thermal zones.
+// directory in numeric order and then the thermal zones.  Files are read
+// through snapshot.
 bool findSysfsSensor(const std::string &classDir, const std::string &name,
-                     SysfsSensor &sensor);
+                     SysfsSensor &sensor, Snapshot &snapshot);
 
 // A value in millidegrees, as degrees.  False, degrees untouched, when the
 // text holds no such value (a sensor switched off reads as nothing) or one

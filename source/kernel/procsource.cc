@@ -337,7 +337,7 @@ const PressureReadings *ProcSource::pressure() {
     const char *const names[] = {"/cpu", "/memory", "/io"};
     std::string text;
     for (int i = 0; i < 3; i++)
-      *resources[i] = readKernelFile(paths_.pressure + names[i], text)
+      *resources[i] = readKernelFile(snapshot_, paths_.pressure + names[i], text)
                           ? parsePressure(text)
                           : PressureReadings::Resource();
     return true;
@@ -473,7 +473,7 @@ void ProcSource::findTemperature(const std::string &name, TemperatureFiles &f) {
     f.max = hwmon.max.empty() ? "" : tree.root() + hwmon.max;
     f.crit = hwmon.crit.empty() ? "" : tree.root() + hwmon.crit;
     f.label = hwmon.label;
-  } else if (findSysfsSensor(paths_.sysClass, name, sysfs)) {
+  } else if (findSysfsSensor(paths_.sysClass, name, sysfs, snapshot_)) {
     f.found = true;
     f.input = sysfs.input;
     f.max = sysfs.max;

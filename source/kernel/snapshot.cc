@@ -163,38 +163,9 @@ bool Snapshot::readFile(const char *path, ReadBuffer &buffer, size_t &length,
   return true;
 }
 
-std::vector<std::string> scanDirectory(const std::string &dir, size_t max) {
-  std::vector<std::string> names;
-  DIR *d = opendir(dir.c_str());
-  if (!d)
-    return names;
-  size_t seen = 0;
-  while (struct dirent *entry = readdir(d)) {
-    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
-      continue;
-    seen++;
-    names.emplace_back(entry->d_name);
-    // Only the first max in natural order are kept: the list never holds
-    // more than twice that.
-    if (names.size() >= 2 * max && max > 0) {
-      std::nth_element(names.begin(), names.begin() + max, names.end(), naturalLess);
-      names.resize(max);
-    }
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end(), naturalLess);
-  if (names.size() > max)
-    names.resize(max);
-  static std::set<std::string> warned;
-  if (seen > max && warned.insert(dir).second)
-    warn("vorkell: %s: %zu entries, only the first %zu are read\n", dir.c_str(),
-         seen, max);
-  return names;
-}
-
-bool readKernelFile(const std::string &path, std::string &text) {
+bool readKernelFile(Snapshot &snapshot, const std::string &path, std::string &text) {
   std::string_view whole;
-  if (!Snapshot::shared().read(path.c_str(), whole)) {
+  if (!snapshot.read(path.c_str(), whole)) {
     text.clear();
     return false;
   }

@@ -128,24 +128,14 @@ private:
   void forgetUnused();
 };
 
-// The most entries scanDirectory gives.
-const size_t MAX_DIRECTORY_ENTRIES = 256;
-
-// The names in dir as listDirectory gives them (natural order, without "."
-// and ".."), but at most max of them, the first in that order: a directory
-// of thousands of entries costs no more than max to read each tick.  The
-// first time a directory is cut, a warning says so.
-std::vector<std::string> scanDirectory(const std::string &dir,
-                                       size_t max = MAX_DIRECTORY_ENTRIES);
-
 // The largest part of a one-value kernel file that is kept.
 const size_t KERNEL_FILE_CAP = 64 * 1024;
 
 // The text of a small kernel file (the one-value files under /sys, the
-// pressure files), through the shared snapshot and at most KERNEL_FILE_CAP
+// pressure files), through snapshot and at most KERNEL_FILE_CAP
 // bytes of it; false when it cannot be opened.  A read that fails after the
 // open, as for a sensor switched off, gives the text read so far, maybe none.
-bool readKernelFile(const std::string &path, std::string &text);
+bool readKernelFile(Snapshot &snapshot, const std::string &path, std::string &text);
 
 // A read-only buffer over text that is not copied.
 class TextBuf : public std::streambuf {

@@ -21,7 +21,7 @@ bool SysfsTree::read(const std::string &path, std::string_view &text) {
 }
 
 std::vector<std::string> SysfsTree::list(const std::string &dir) {
-  return scanDirectory(root_ + dir, MAX_ENTRIES);
+  return listDirectory(root_ + dir, MAX_ENTRIES);
 }
 
 int SysfsTree::error(const std::string &path) const {
@@ -57,47 +57,6 @@ std::string SysfsTree::resolve(const std::string &path) {
   return target.size() == base.size() ? "/" : target.substr(base.size());
 }
 
-static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view sysfsWord(std::string_view text) {
-  text = text.substr(0, text.find('\n'));
-  while (!text.empty() && isBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
-static bool allDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool parseSysfsCount(std::string_view text, uint64_t &value) {
-  std::string_view word = sysfsWord(text);
-  if (!allDigits(word))
-    return false;
-  uint64_t v;
-  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), v);
-  if (error != std::errc() || end != word.data() + word.size())
-    return false;
-  value = v;
-  return true;
-}
-
-bool parseSysfsInteger(std::string_view text, int64_t &value) {
-  std::string_view word = sysfsWord(text);
-  bool negative = !word.empty() && word.front() == '-';
-  std::string_view digits = negative ? word.substr(1) : word;
-  if (!allDigits(digits))
-    return false;
-  int64_t v;
-  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), v);
-  if (error != std::errc() || end != word.data() + word.size())
-    return false;
-  value = v;
-  return true;
-}
-
 bool SysfsTree::readCount(const std::string &path, uint64_t &value) {
   std::string_view text;
   return read(path, text) && parseSysfsCount(text, value);
@@ -120,7 +79,8 @@ bool isNumbered(std::string_view name, std::string_view prefix, unsigned &number
   if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
     return false;
   std::string_view digits = name.substr(prefix.size());
-  if (!allDigits(digits) || digits.size() > 9)
+  if (digits.empty() || digits.size() > 9 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
   unsigned n = 0;
   for (char c : digits)

@@ -1,6 +1,8 @@
 #ifndef VORKELL_SOURCE_SYSFSTREE_H
 #define VORKELL_SOURCE_SYSFSTREE_H
 
+#include "source/kernel/kernelfile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -57,12 +59,6 @@ private:
   std::string root_;
   Snapshot *snapshot_;
 };
-
-// The value of a one-value sysfs text (see readCount, readInteger).
-bool parseSysfsCount(std::string_view text, uint64_t &value);
-bool parseSysfsInteger(std::string_view text, int64_t &value);
-// The first line of text without blanks at either end.
-std::string_view sysfsWord(std::string_view text);
 
 // Whether name is prefix followed by one or more digits only ("card0" for
 // "card"); number is set to them.

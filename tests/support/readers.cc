@@ -617,8 +617,9 @@ Feed sysfsSensorReader() {
   return [meter](const std::string &text, Verdict &v) {
     // Millidegrees are a decimal integer in thousandths, within a sensor's range.
     float degrees = 7;
-    double number = 7;
-    bool isInteger = readDecimalInteger(text, number) && std::fabs(number) <= 1000000;
+    int64_t whole = 7;
+    bool isInteger = parseSysfsInteger(text, whole) && std::fabs((double)whole) <= 1000000;
+    double number = (double)whole;
     v.holds(readMillidegrees(text, degrees) == isInteger,
             "millidegrees and integer readers disagree");
     v.holds(isInteger ? degrees == (float)(number / 1000) : degrees == 7,

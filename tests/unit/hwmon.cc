@@ -7,6 +7,7 @@
 
 #include "app/vorkell.h"
 #include "source/kernel/hwmon.h"
+#include "source/kernel/snapshot.h"
 #include "meters/lmstemp.h"
 #include "support/pathsource.h"
 
@@ -30,7 +31,8 @@ TEST_P(FindSensor, TakesTheFileTheNameStandsFor) {
   const FindCase &c = GetParam();
   std::string root = sysClass(c.tree);
   SysfsSensor s;
-  bool found = findSysfsSensor(root, c.name, s);
+  Snapshot snapshot;
+  bool found = findSysfsSensor(root, c.name, s, snapshot);
   ASSERT_EQ(found, *c.input != 0);
   if (!found)
     return;

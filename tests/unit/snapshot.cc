@@ -3,6 +3,7 @@
 // had shortens a file instead of ending the program, a failed open keeps
 // its reason, and a directory scan is capped.
 
+#include "source/kernel/kernelfile.h"
 #include "source/kernel/snapshot.h"
 #include "support/harness.h"
 
@@ -154,16 +155,16 @@ TEST(Snapshot, DirectoryScansAreCapped) {
     vk::writeFile(small + "/e" + std::to_string(i), "");
   vk::RunResult r = vk::runInChild([&] {
     for (int pass = 0; pass < 3; pass++) {
-      std::vector<std::string> names = scanDirectory(big);
+      std::vector<std::string> names = listDirectory(big);
       if (names.size() != MAX_DIRECTORY_ENTRIES)
         return 3;
       for (size_t i = 0; i < names.size(); i++)
         if (names[i] != "e" + std::to_string(i))
           return 4;
-      if (scanDirectory(small).size() != 10)
+      if (listDirectory(small).size() != 10)
         return 5;
     }
-    return scanDirectory(small + "/none").empty() ? 0 : 6;
+    return listDirectory(small + "/none").empty() ? 0 : 6;
   });
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "vorkell: " + big + ": 300 entries, only the first 256 are read\n");
