@@ -276,19 +276,26 @@ void countProcessors(const Exposition &e, HostCounters &c) {
   r.first = r.lines.front();
 }
 
-void countDevices(const Exposition &e, HostCounters &c) {
+// The devices of two counters, in and out, by their device label.
+void countByDevice(const Exposition &e, const char *inMetric, const char *outMetric,
+                   std::vector<HostCounters::Device> &devices) {
   std::map<std::string, size_t> at;
   for (bool in : {true, false})
-    for (const ExpositionSample &s :
-         e.find(in ? "node_network_receive_bytes_total" : "node_network_transmit_bytes_total")) {
+    for (const ExpositionSample &s : e.find(in ? inMetric : outMetric)) {
       std::string name = labelOf(s, "device");
       if (name.empty() || !usable(s.value))
         continue;
-      auto it = at.emplace(name, c.devices.size()).first;
-      if (it->second == c.devices.size())
-        c.devices.push_back({name, 0, 0});
-      (in ? c.devices[it->second].in : c.devices[it->second].out) = s.value;
+      auto it = at.emplace(name, devices.size()).first;
+      if (it->second == devices.size())
+        devices.push_back({name, 0, 0});
+      (in ? devices[it->second].in : devices[it->second].out) = s.value;
     }
+}
+
+void countDevices(const Exposition &e, HostCounters &c) {
+  countByDevice(e, "node_network_receive_bytes_total", "node_network_transmit_bytes_total",
+                c.devices);
+  countByDevice(e, "node_disk_read_bytes_total", "node_disk_written_bytes_total", c.disks);
 }
 
 void countPackages(const Exposition &e, HostCounters &c) {
@@ -321,6 +328,10 @@ void HostCounters::eachCounter(const std::function<void(const std::string &, dou
   for (Device &d : devices) {
     visit("net " + d.name + " in", d.in);
     visit("net " + d.name + " out", d.out);
+  }
+  for (Device &d : disks) {
+    visit("disk " + d.name + " read", d.in);
+    visit("disk " + d.name + " written", d.out);
   }
   for (auto &p : packages)
     visit("rapl " + p.first, p.second);
@@ -436,6 +447,12 @@ bool takeInterrupts(const Exposition &e, InterruptReadings &out) {
     out.highest = std::max(out.highest, row.irq);
   }
   return true;
+}
+
+void takeDiskStats(const HostCounters &c, DiskStatsReadings &out) {
+  out.devices.clear();
+  for (const HostCounters::Device &d : c.disks)
+    out.devices.push_back({d.name, count(d.in) / 512, count(d.out) / 512});
 }
 
 bool takeNetwork(const HostCounters &c, NetworkReadings &sum, NetDevReadings &each) {

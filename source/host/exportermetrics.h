@@ -102,6 +102,9 @@ struct HostCounters {
     double in = 0, out = 0;
   };
   std::vector<Device> devices;
+  // Each disk's bytes read (in) and written (out), partitions among them
+  // where the exporter lists them.
+  std::vector<Device> disks;
   // Each package's energy in joules, by its zone ("intel-rapl:0").
   std::vector<std::pair<std::string, double>> packages;
 
@@ -117,6 +120,8 @@ bool takeSwap(const Exposition &e, SwapReadings &out);
 bool takeSwapping(const HostCounters &counters, PagingReadings &out);
 // Block I/O in kilobytes as /proc/vmstat counts it, and in bytes.
 bool takeDiskBytes(const HostCounters &counters, PagingReadings &out);
+// Each disk's bytes, in the sectors of 512 bytes /proc/diskstats counts.
+void takeDiskStats(const HostCounters &counters, DiskStatsReadings &out);
 bool takeLoad(const Exposition &e, LoadReadings &out);
 // Always there: without node_uname_info the kernel is taken for a new one.
 bool takeVersion(const Exposition &e, KernelVersion &out);

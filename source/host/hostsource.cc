@@ -142,7 +142,10 @@ const HostSource::Row HostSource::ROWS[] = {
     {Reading::Swap, lacksOwn,
      [](HostSource &s, Fetch &f) { return vk::takeSwap(f.metrics, s.swap_); }},
     {Reading::Disk, lacksDisks,
-     [](HostSource &s, Fetch &f) { return vk::takeDiskBytes(f.counters, s.paging_); }},
+     [](HostSource &s, Fetch &f) {
+       vk::takeDiskStats(f.counters, s.diskStats_);
+       return vk::takeDiskBytes(f.counters, s.paging_);
+     }},
     {Reading::SerialPorts, never, [](HostSource &, Fetch &) { return false; }},
 };
 
@@ -339,6 +342,10 @@ const PressureReadings *HostSource::pressure() {
 const SwapReadings *HostSource::swap() {
   handing(Reading::Swap);
   return &swap_;
+}
+const DiskStatsReadings *HostSource::diskStats() {
+  handing(Reading::Disk);
+  return offers(Reading::Disk) ? &diskStats_ : nullptr;
 }
 const NetDevReadings *HostSource::interfaces() {
   handing(Reading::Network);

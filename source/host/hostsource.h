@@ -66,6 +66,7 @@ public:
   const PowerReadings *power() override;
   const std::vector<FanReading> *fans() override;
   const NetDevReadings *interfaces() override;
+  const DiskStatsReadings *diskStats() override;
 
   // Hands on one reading as if it had just been fetched.
   void takeReading(const vk::HostReading &reading);
@@ -120,6 +121,7 @@ private:
   vk::PressureHistory pressureHistory_;
   SwapReadings swap_;
   NetDevReadings interfaces_;
+  DiskStatsReadings diskStats_;
   FrequencyReadings frequencies_;
   std::vector<GpuReading> gpus_;
   PowerReadings power_;
