@@ -7,7 +7,12 @@
 #   scripts/compare-floor.sh [BINARY] [SECONDS] [ROUNDS]
 #
 # BINARY defaults to build/vorkell.  Set PROC_TREE to a directory to run
-# both over it as /proc (root only, in a private mount namespace).
+# both over it as /proc (root only, in a private mount namespace); for a
+# large machine whose counters keep moving, let tests/bench/movingtree.c
+# write that directory meanwhile:
+#
+#   cc -O2 -o /tmp/movingtree tests/bench/movingtree.c
+#   /tmp/movingtree /tmp/tree 512 300 & PROC_TREE=/tmp/tree scripts/compare-floor.sh
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
