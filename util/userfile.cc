@@ -1,5 +1,7 @@
 #include "util/userfile.h"
 
+#include "util/boundedread.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,52 +11,25 @@
 
 UserFile::~UserFile() { free(text_); }
 
+// Memory that cannot be had, or a read that fails, leaves no text: a
+// resource file is taken whole or not at all.
 bool UserFile::read(const char *path) {
   free(text_);
   text_ = nullptr;
   length_ = 0;
-  int fd;
-  do
-    fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    return false;
-  struct stat st;
-  size_t size = 0;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  for (;;) {
-    if (!ok)
-      break;
-    if (length_ == size) {
-      if (size >= MAX)
-        break;
-      size_t bigger = size == 0 ? 4096 : (size * 2 > MAX ? MAX : size * 2);
-      char *grown = static_cast<char *>(realloc(text_, bigger + 1));
-      if (!grown) {
-        ok = false;
-        break;
-      }
+  BoundedRead r = readBounded(path, MAX, 4096, nullptr, 0, [this](size_t size, size_t) {
+    // One more byte for the NUL that ends the text.
+    char *grown = static_cast<char *>(realloc(text_, size + 1));
+    if (grown)
       text_ = grown;
-      size = bigger;
-    }
-    ssize_t n = ::read(fd, text_ + length_, size - length_);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      ok = false;
-    if (n <= 0)
-      break;
-    length_ += (size_t)n;
-  }
-  close(fd);
-  if (!ok) {
+    return grown;
+  });
+  if (!r.opened || r.outOfMemory || r.readFailed) {
     free(text_);
     text_ = nullptr;
-    length_ = 0;
     return false;
   }
-  if (!text_ && !(text_ = static_cast<char *>(malloc(1))))
-    return false;
+  length_ = r.length;
   text_[length_] = '\0';
   return true;
 }

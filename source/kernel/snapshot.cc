@@ -1,5 +1,6 @@
 #include "source/kernel/snapshot.h"
 
+#include "util/boundedread.h"
 #include "util/die.h"
 #include "source/kernel/kernelfile.h"
 
@@ -116,51 +117,21 @@ bool Snapshot::open(const char *path, TextStream &in) {
   return true;
 }
 
-static bool failed(int *error, int reason) {
-  if (error)
-    *error = reason == ENOENT || reason == ENOTDIR ? 0 : reason;
-  return false;
-}
+// A file simply missing has no reason worth a line.
+static int reasonOf(int error) { return error == ENOENT || error == ENOTDIR ? 0 : error; }
 
+// Memory that cannot be had ends the file where it stands, as the cap does;
+// an error part way through keeps what was read, as a short file.
 bool Snapshot::readFile(const char *path, ReadBuffer &buffer, size_t &length,
                         int *error) {
-  length = 0;
+  BoundedRead r = readBounded(path, MAX_FILE, FIRST_BUFFER, buffer.data(), buffer.size(),
+                              [&buffer](size_t size, size_t keep) {
+                                return buffer.grow(size, keep) ? buffer.data() : nullptr;
+                              });
+  length = r.length;
   if (error)
-    *error = 0;
-  int fd;
-  do
-    fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    return failed(error, errno);
-  struct stat st;
-  bool stated = fstat(fd, &st) == 0;
-  if (!stated || !S_ISREG(st.st_mode)) {
-    int reason = stated ? 0 : errno;
-    close(fd);
-    return failed(error, reason);
-  }
-  if (buffer.empty() && !buffer.grow(FIRST_BUFFER, 0)) {
-    close(fd);
-    return failed(error, ENOMEM);
-  }
-  for (;;) {
-    if (length == buffer.size()) {
-      // Memory that cannot be had ends the file here, as the cap does.
-      if (buffer.size() >= MAX_FILE ||
-          !buffer.grow(std::min(buffer.size() * 2, MAX_FILE), length))
-        break;
-    }
-    ssize_t n = ::read(fd, buffer.data() + length, buffer.size() - length);
-    if (n < 0 && errno == EINTR)
-      continue;
-    // An error part way through keeps what was read, as a short file.
-    if (n <= 0)
-      break;
-    length += (size_t)n;
-  }
-  close(fd);
-  return true;
+    *error = r.opened ? 0 : reasonOf(r.error);
+  return r.opened;
 }
 
 bool readKernelFile(Snapshot &snapshot, const std::string &path, std::string &text) {
