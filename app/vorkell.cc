@@ -193,7 +193,7 @@ vk::FetchOptions Vorkell::fetchOptions() const {
 bool Vorkell::chooseSource() {
   const char *name = getResourceOrUseDefault("host", nullptr);
   if (!name || !*name) {
-    source_.reset(new ProcSource);
+    source_.reset(new ProcSource(std::make_unique<Snapshot>()));
     return true;
   }
   std::string message;

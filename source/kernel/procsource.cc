@@ -35,6 +35,10 @@
 ProcSource::ProcSource(Snapshot &snapshot)
     : snapshot_(snapshot), sys_(paths_.sys, &snapshot), cgroupTree_(snapshot) {}
 
+ProcSource::ProcSource(std::unique_ptr<Snapshot> files)
+    : files_(std::move(files)), snapshot_(*files_), sys_(paths_.sys, files_.get()),
+      cgroupTree_(*files_) {}
+
 ProcSource::ProcSource(const Paths &paths, Snapshot &snapshot)
     : paths_(paths), snapshot_(snapshot), sys_(paths_.sys, &snapshot),
       cgroupTree_(snapshot) {}

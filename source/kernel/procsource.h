@@ -12,6 +12,7 @@
 #include "source/kernel/sysfstree.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -36,6 +37,8 @@ public:
   };
 
   explicit ProcSource(Snapshot &snapshot = Snapshot::shared());
+  // The program's own source, with a snapshot of its own handed to it.
+  explicit ProcSource(std::unique_ptr<Snapshot> files);
   ~ProcSource() override;
   ProcSource(const Paths &paths, Snapshot &snapshot = Snapshot::shared());
 
@@ -86,6 +89,7 @@ private:
   std::set<unsigned short> openedPorts_;
   SerialPortReading serialReading_;
   PortAccess &ports() { return ports_ ? *ports_ : systemPorts(); }
+  std::unique_ptr<Snapshot> files_; // the snapshot, when handed over
   Paths paths_;
   Snapshot &snapshot_;
   Memo<ProcessorReadings> processors_;
