@@ -5,6 +5,7 @@
 // face twice as large takes the font's place, each row has its frame whole
 // inside and ink where its title starts.
 
+#include "support/exporter.h"
 #include "support/harness.h"
 #include "support/processortree.h"
 #include "support/rowpicture.h"
@@ -191,5 +192,24 @@ protected:
 TEST_F(ReadmeExamples, EveryRowInsideWithItsTitle) { runAll(false); }
 
 TEST_F(ReadmeExamples, EveryRowInsideWithItsTitleAt192Dpi) { runAll(true); }
+
+// vorkell -host box: the same machine read through its node exporter.
+TEST_F(ReadmeExamples, AnotherMachineShowsEveryRowInsideWithItsTitle) {
+  VK_REQUIRE_EXPORTER();
+  vk::ProcFixture fx;
+  fillTree(fx);
+  vk::Exporter exporter(fx.root(), "");
+  ASSERT_TRUE(exporter.ok()) << exporter.why();
+  vk::Process p(vk::vorkellArgv({"-host", exporter.address(), "-title", "vk-readme-host"}),
+                vk::cleanEnv());
+  Window w = vk::waitForWindow(dpy_, "vk-readme-host", p, 60);
+  ASSERT_NE(w, 0u) << p.errSoFar();
+  const std::vector<std::string> rows = rowsOf({"LOAD"}, 15, MSPI);
+  std::string why;
+  EXPECT_TRUE(vk::waitUntil([&] { return vk::rowsTitled(dpy_, w, rows, &why); })) << why;
+  EXPECT_TRUE(vk::waitUntil([&] { return rowsInside(w, rows.size(), why); })) << why;
+  vk::sendKey(dpy_, w, "q");
+  EXPECT_TRUE(p.wait(30));
+}
 
 } // namespace
