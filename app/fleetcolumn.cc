@@ -66,12 +66,12 @@ void trafficBar(FleetBar &b, double a, double c, double bandwidth) {
 } // namespace
 
 FleetColumn::FleetColumn(XWin &win, const std::string &meter) : meter_(meter) {
-  allTimes_ = meter == "cpu" && isTrueValue(win.getResource("cpuAllTimes"));
+  allTimes_ = meter == "cpu" && win.isTrue("cpuAllTimes");
   const Look &look = lookOf(meter, allTimes_);
   title_ = look.title;
   legend_ = look.legend;
   for (const char *key : look.colorKeys)
-    colors_.push_back(win.allocColor(win.getResource(key)));
+    colors_.push_back(win.allocColor(win.colourResource(key)));
   std::string prefix = look.prefix;
   format_ = parseUsedFormat(win.getResource((prefix + "UsedFormat").c_str()));
   const char *priority = win.getResourceOrUseDefault((prefix + "Priority").c_str(), "1");
@@ -83,9 +83,9 @@ FleetColumn::FleetColumn(XWin &win, const std::string &meter) : meter_(meter) {
   else if (meter == "page")
     bandwidth_ = std::strtod(win.getResource("pageBandwidth"), nullptr);
   if (meter == "load") {
-    states_[0] = win.allocColor(win.getResource(LOAD_PROC_COLOR));
-    states_[1] = win.allocColor(win.getResource(LOAD_WARN_COLOR));
-    states_[2] = win.allocColor(win.getResource(LOAD_CRIT_COLOR));
+    states_[0] = win.allocColor(win.colourResource(LOAD_PROC_COLOR));
+    states_[1] = win.allocColor(win.colourResource(LOAD_WARN_COLOR));
+    states_[2] = win.allocColor(win.colourResource(LOAD_CRIT_COLOR));
     warn_ = readInt(win.getResource("loadWarnThreshold"));
     crit_ = readInt(win.getResource("loadCritThreshold"));
   }

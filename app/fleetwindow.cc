@@ -54,8 +54,8 @@ FleetWindow::FleetWindow(XWin &win, std::unique_ptr<vk::FleetPoller> poller,
     : win_(win), poller_(std::move(poller)), settings_(settings) {
   for (const std::string &m : settings_.meters)
     meters_.emplace_back(win_, m);
-  labelColor_ = win_.allocColor(win_.getResource("meterLabelColor"));
-  usedColor_ = win_.allocColor(win_.getResource("usedLabelColor"));
+  labelColor_ = win_.allocColor(win_.colourResource("meterLabelColor"));
+  usedColor_ = win_.allocColor(win_.colourResource("usedLabelColor"));
   downColor_ = win_.allocColor(win_.getResourceOrUseDefault("fleetDownColor", "grey60"));
   takePicture();
 }

@@ -9,6 +9,7 @@
 #include "support/prometheus.h"
 #include "support/rowpicture.h"
 #include "source/fleet/machinenames.h"
+#include "x11/colorscheme.h"
 
 #include <X11/Xutil.h>
 
@@ -649,6 +650,41 @@ TEST_F(Fleet, AMachinesRatesFollowTheScrapes) {
   EXPECT_GT(looks, 10);
   EXPECT_GT(least, 30) << "the traffic bar fell to " << least << " pixels between scrapes";
   quit(one, w);
+}
+
+// A colour scheme colours the fleet as it does the meter column: the
+// scheme's background, its text colour for the names and its field colours
+// in the bars, not the built-in ones.
+TEST_F(Fleet, TheColourSchemeColoursTheRows) {
+  addBox("box1:9100", 500000, 600000, "0.50");
+  auto prom = serve();
+  ASSERT_TRUE(prom->ok());
+  vk::Process fleet(vk::vorkellArgv(fleetArgs(*prom, "mem", {"-xrm", "*colorScheme: dark"})),
+                    vk::cleanEnv());
+  Window fw = vk::waitForWindow(dpy_, "vorkell: 1 machine", fleet);
+  ASSERT_NE(fw, 0u) << fleet.errSoFar();
+  unsigned long text = vk::namedPixel(dpy_, schemeColour("dark", "foreground", "black"));
+  unsigned long used = vk::namedPixel(dpy_, schemeColour("dark", "memUsedColor", "blue"));
+  unsigned long classicUsed = vk::namedPixel(dpy_, "blue");
+  ASSERT_NE(used, classicUsed);
+  EXPECT_TRUE(vk::waitUntil([&] { return vk::showsText(dpy_, fw, 5, TOP + 9, "box1", text); }))
+      << "the name is not in the scheme's text colour";
+  auto rowHas = [&](unsigned long pixel) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy_, fw, &a))
+      return false;
+    XImage *img = XGetImage(dpy_, fw, 0, TOP + 5, a.width, 1, AllPlanes, ZPixmap);
+    bool found = false;
+    for (int x = 0; img && x < a.width && !found; x++)
+      found = XGetPixel(img, x, 0) == pixel;
+    if (img)
+      XDestroyImage(img);
+    return found;
+  };
+  EXPECT_TRUE(vk::waitUntil([&] { return rowHas(used); }))
+      << "the memory bar has no field in the scheme's colour";
+  EXPECT_FALSE(rowHas(classicUsed)) << "the memory bar keeps the built-in colour";
+  quit(fleet, fw);
 }
 
 }  // namespace
