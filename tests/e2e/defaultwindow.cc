@@ -10,6 +10,8 @@
 #include <X11/Xutil.h>
 #include <sys/sysinfo.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -291,6 +293,40 @@ TEST(DefaultWindow, OfflineProcessorsHaveNoRowAndShiftNoOther) {
   vk::RunResult res = w.quit();
   EXPECT_EQ(res.status, 0);
   EXPECT_EQ(res.err, "vorkell: cpu2: offline; the cpu meter waits for it\n");
+}
+
+// A processor that comes online while the program runs gets its row at the
+// next reload, in its place among the others; until then the rows stay as
+// they were.
+TEST(DefaultWindow, AProcessorThatAppearsIsShownAfterTheNextReload) {
+  VK_REQUIRE_PROC_FIXTURE();
+  RunningWindow w("offline", {"-geometry", "250x300", "-load", "-mem", "-swap", "-page", "-int"});
+  ASSERT_TRUE(w.up()) << w.process().errSoFar();
+  const std::vector<std::string> four = {"CPU0", "CPU2", "CPU4", "CPU5"};
+  ASSERT_TRUE(vk::waitUntil([&] { return w.titles(four); })) << w.process().errSoFar();
+  std::vector<Row> r = w.rows();
+  ASSERT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[0], "80%"); }));
+
+  // cpu1 online; cpu0 then spends 100 ticks in user mode, so its figure
+  // tells that a sample read the new file.
+  w.replace("stat", "cpu  2100 0 0 2100 40 0 12 0 0 0\n"
+                    "cpu0 900 0 0 200 10 0 3 0 0 0\n"
+                    "cpu1 100 0 0 100 10 0 3 0 0 0\n"
+                    "cpu2 600 0 0 400 10 0 3 0 0 0\n"
+                    "cpu4 400 0 0 600 10 0 3 0 0 0\n"
+                    "cpu5 200 0 0 800 10 0 3 0 0 0\n"
+                    "intr 114930 40 9 0 0 0\nctxt 1990473\n");
+  EXPECT_TRUE(vk::waitUntil([&] { return w.usedLabel(r[0], "100%"); }))
+      << w.process().errSoFar();
+  EXPECT_TRUE(w.titles(four));
+
+  ASSERT_EQ(::kill(w.process().pid(), SIGHUP), 0);
+  EXPECT_TRUE(vk::waitUntil([&] { return w.titles({"CPU0", "CPU1", "CPU2", "CPU4", "CPU5"}); }))
+      << w.rows().size() << " rows; " << w.process().errSoFar();
+
+  vk::RunResult res = w.quit();
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.err, "");
 }
 
 // cpuAllTimes: seven fields in their colours, from a line of ten counters
