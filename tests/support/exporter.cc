@@ -192,18 +192,23 @@ bool FaultServer::readHead(int fd, std::string &head) {
   return true;
 }
 
-void FaultServer::serve() {
+int acceptUntilStopped(int listenFd, int stopFd) {
   for (;;) {
-    pollfd p[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    pollfd p[2] = {{listenFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
     if (poll(p, 2, -1) < 0 && errno != EINTR)
-      return;
+      return -1;
     if (p[1].revents)
-      return;
+      return -1;
     if (!p[0].revents)
       continue;
-    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
-      continue;
+    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0)
+      return fd;
+  }
+}
+
+void FaultServer::serve() {
+  for (int fd; (fd = acceptUntilStopped(listenFd_, stopPipe_[0])) >= 0;) {
     connections_++;
     if (silent_) {
       held_.push_back(fd); // read nothing, answer nothing

@@ -63,6 +63,10 @@ private:
       GTEST_SKIP() << "needs the node exporter: " << why_;                 \
   } while (0)
 
+// The next connection to listenFd, or -1 once stopFd can be read (the
+// test server's thread is asked to end) or the wait fails.
+int acceptUntilStopped(int listenFd, int stopFd);
+
 // "HTTP/1.1 status\r\n" with Content-Type text/plain, the body and, when
 // withLength, its Content-Length (else the body ends where the connection
 // closes).  extraHeaders are whole lines ending in "\r\n".

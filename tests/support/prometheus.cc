@@ -199,17 +199,7 @@ std::string AuthProxy::heads() const {
 }
 
 void AuthProxy::serve() {
-  for (;;) {
-    pollfd p[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-    if (poll(p, 2, -1) < 0 && errno != EINTR)
-      return;
-    if (p[1].revents)
-      return;
-    if (!p[0].revents)
-      continue;
-    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
-      continue;
+  for (int fd; (fd = acceptUntilStopped(listenFd_, stopPipe_[0])) >= 0;) {
     if (silent_) {
       held_.push_back(fd);
       continue;
