@@ -22,24 +22,46 @@ sockaddr_in loopback(int port) {
   return a;
 }
 
-bool accepts(int port) {
+} // namespace
+
+int connectLocal(int port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0)
-    return false;
+    return -1;
   sockaddr_in a = loopback(port);
-  bool ok = connect(fd, (sockaddr *)&a, sizeof a) == 0;
-  close(fd);
-  return ok;
+  if (connect(fd, (sockaddr *)&a, sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
-// A listening socket on a port the kernel picks.
-int listenAnywhere(int *port) {
+bool sendAll(int fd, const std::string &text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    ssize_t n = send(fd, text.data() + at, text.size() - at, MSG_NOSIGNAL);
+    if (n <= 0)
+      return false;
+    at += (size_t)n;
+  }
+  return true;
+}
+
+static bool accepts(int port) {
+  int fd = connectLocal(port);
+  if (fd < 0)
+    return false;
+  close(fd);
+  return true;
+}
+
+int listenAnywhere(int *port, int backlog) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0)
     return -1;
   sockaddr_in a = loopback(0);
   socklen_t len = sizeof a;
-  if (bind(fd, (sockaddr *)&a, sizeof a) != 0 || listen(fd, 16) != 0 ||
+  if (bind(fd, (sockaddr *)&a, sizeof a) != 0 || listen(fd, backlog) != 0 ||
       getsockname(fd, (sockaddr *)&a, &len) != 0) {
     close(fd);
     return -1;
@@ -47,8 +69,6 @@ int listenAnywhere(int *port) {
   *port = ntohs(a.sin_port);
   return fd;
 }
-
-} // namespace
 
 int freeLocalPort() {
   int port = 0;
@@ -147,17 +167,21 @@ FaultServer::FaultServer(const std::string &reply, bool silent) : reply_(reply),
     thread_ = std::thread([this] { serve(); });
 }
 
-FaultServer::~FaultServer() {
-  if (thread_.joinable()) {
-    (void)!write(stopPipe_[1], "x", 1);
-    thread_.join();
+void stopServer(std::thread &thread, const int stopPipe[2], std::vector<int> &held,
+                int listenFd) {
+  if (thread.joinable()) {
+    (void)!write(stopPipe[1], "x", 1);
+    thread.join();
   }
-  for (int fd : held_)
+  for (int fd : held)
     close(fd);
-  for (int fd : {listenFd_, stopPipe_[0], stopPipe_[1]})
+  held.clear();
+  for (int fd : {listenFd, stopPipe[0], stopPipe[1]})
     if (fd >= 0)
       close(fd);
 }
+
+FaultServer::~FaultServer() { stopServer(thread_, stopPipe_, held_, listenFd_); }
 
 std::string FaultServer::url(const std::string &path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -223,13 +247,7 @@ void FaultServer::serve() {
         reply = reply_;
       }
       // A client that gives up mid-way ends the writing.
-      size_t at = 0;
-      while (at < reply.size()) {
-        ssize_t n = send(fd, reply.data() + at, reply.size() - at, MSG_NOSIGNAL);
-        if (n <= 0)
-          break;
-        at += (size_t)n;
-      }
+      sendAll(fd, reply);
       shutdown(fd, SHUT_WR);
     }
     close(fd);

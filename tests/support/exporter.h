@@ -63,6 +63,17 @@ private:
       GTEST_SKIP() << "needs the node exporter: " << why_;                 \
   } while (0)
 
+// A connection to a port of 127.0.0.1, or -1.
+int connectLocal(int port);
+// The whole text sent, false when the peer goes first.
+bool sendAll(int fd, const std::string &text);
+// A socket of 127.0.0.1 listening on a port the kernel picks, or -1.
+int listenAnywhere(int *port, int backlog = 16);
+// Ends a test server's thread through its stop pipe, then closes the
+// connections it held, its socket and the pipe.
+void stopServer(std::thread &thread, const int stopPipe[2], std::vector<int> &held,
+                int listenFd);
+
 // The next connection to listenFd, or -1 once stopFd can be read (the
 // test server's thread is asked to end) or the wait fails.
 int acceptUntilStopped(int listenFd, int stopFd);

@@ -17,33 +17,6 @@
 namespace vk {
 namespace {
 
-int connectLocal(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0)
-    return -1;
-  sockaddr_in a;
-  std::memset(&a, 0, sizeof a);
-  a.sin_family = AF_INET;
-  a.sin_port = htons((uint16_t)port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, (sockaddr *)&a, sizeof a) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool sendAll(int fd, const std::string &text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    ssize_t n = send(fd, text.data() + at, text.size() - at, MSG_NOSIGNAL);
-    if (n <= 0)
-      return false;
-    at += (size_t)n;
-  }
-  return true;
-}
-
 // Everything until the peer closes, waiting at most timeoutMs between reads.
 std::string readAll(int fd, int timeoutMs = 10000) {
   std::string out;
@@ -158,33 +131,15 @@ std::string httpGet(int port, const std::string &path, const std::string &header
 
 AuthProxy::AuthProxy(int upstreamPort, const std::string &requiredHeader)
     : upstream_(upstreamPort), required_(requiredHeader) {
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a;
-  std::memset(&a, 0, sizeof a);
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (listenFd_ < 0 || bind(listenFd_, (sockaddr *)&a, sizeof a) != 0 ||
-      listen(listenFd_, 64) != 0 || getsockname(listenFd_, (sockaddr *)&a, &len) != 0 ||
-      pipe2(stopPipe_, O_CLOEXEC) != 0) {
+  listenFd_ = listenAnywhere(&port_, 64);
+  if (listenFd_ < 0 || pipe2(stopPipe_, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "proxy: " << std::strerror(errno);
     return;
   }
-  port_ = ntohs(a.sin_port);
   thread_ = std::thread([this] { serve(); });
 }
 
-AuthProxy::~AuthProxy() {
-  if (thread_.joinable()) {
-    (void)!write(stopPipe_[1], "x", 1);
-    thread_.join();
-  }
-  for (int fd : held_)
-    close(fd);
-  for (int fd : {listenFd_, stopPipe_[0], stopPipe_[1]})
-    if (fd >= 0)
-      close(fd);
-}
+AuthProxy::~AuthProxy() { stopServer(thread_, stopPipe_, held_, listenFd_); }
 
 std::string AuthProxy::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
