@@ -14,12 +14,7 @@ namespace {
 // sda stands still while its partition sda1 moves (a disk's own line is
 // what its row draws), nvme0n1 moves with its partition.
 std::string diskStats(unsigned long long moving) {
-  auto line = [](const char *major, const char *minor, const char *name,
-                 unsigned long long sectors) {
-    return std::string("   ") + major + "       " + minor + " " + name + " 100 0 " +
-           std::to_string(sectors) + " 10 50 0 " + std::to_string(sectors) +
-           " 20 0 30 40 0 0 0 0\n";
-  };
+  const auto line = vk::diskStatsLine;
   return line("8", "0", "sda", 5000) + line("8", "1", "sda1", moving) +
          line("8", "2", "sda2", 3000) + line("259", "0", "nvme0n1", moving) +
          line("259", "1", "nvme0n1p1", moving) + line("7", "0", "loop0", moving) +

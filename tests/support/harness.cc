@@ -380,6 +380,13 @@ bool waitUntil(const std::function<bool()> &cond, double timeoutSec) {
   }
 }
 
+std::string diskStatsLine(const char *major, const char *minor, const char *name,
+                          unsigned long long sectors) {
+  return std::string("   ") + major + "       " + minor + " " + name + " 100 0 " +
+         std::to_string(sectors) + " 10 50 0 " + std::to_string(sectors) +
+         " 20 0 30 40 0 0 0 0\n";
+}
+
 // ---- a fixture tree over /proc ----------------------------------------------
 
 static void copyFixture(const fs::path &src, const std::string &to) {

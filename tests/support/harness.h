@@ -108,6 +108,11 @@ void expectCleanEnd(Process &p, const std::string &err = "");
 // when asked for; -1 when there is none.
 int serialPortWithUart(unsigned short *base = nullptr);
 
+// One line of /proc/diskstats for a device whose read and written sector
+// counts are both sectors.
+std::string diskStatsLine(const char *major, const char *minor, const char *name,
+                          unsigned long long sectors);
+
 // ---- a fixture tree over /proc -----------------------------------------
 // Copies tests/fixtures/proc/<name> (or an empty tree when name is empty)
 // to a temporary directory that a test may change further, and wraps a
