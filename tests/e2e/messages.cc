@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -141,6 +142,12 @@ public:
   ~BareServer() {
     if (dpy_)
       XCloseDisplay(dpy_);
+    // Asked to end, the server takes its lock and socket with it, so the
+    // next run finds the display free; killed outright it leaves them.
+    if (server_) {
+      server_->kill(SIGTERM);
+      server_->wait(30);
+    }
   }
   const std::string &name() const { return display_; }
   Display *dpy() const { return dpy_; }
