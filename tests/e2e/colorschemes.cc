@@ -8,6 +8,7 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -38,7 +39,9 @@ protected:
 
   // The default meters with the network and disk rows, in 6x10: once the
   // first samples are drawn, every colour of the window.
-  Shown run(const std::vector<std::string> &more) {
+  // shows, when given, is a colour the test waits for as well: a row below
+  // the first may be drawn a sample later.
+  Shown run(const std::vector<std::string> &more, const char *shows = nullptr) {
     Shown shown;
     std::string t = "vk-scheme-" + std::to_string(++runs_);
     std::vector<std::string> args = {"-title", t, "-font", "6x10", "+net", "+disk"};
@@ -54,7 +57,8 @@ protected:
     // Drawn: the used label of the first row is there.
     vk::waitUntil([&] {
       pixels = vk::windowPixels(dpy_, w);
-      return !pixels.empty() && vk::countPixels(dpy_, w, 40, 0, 26, 30, pixels[0]) < 26 * 30;
+      return !pixels.empty() && vk::countPixels(dpy_, w, 40, 0, 26, 30, pixels[0]) < 26 * 30 &&
+             (!shows || std::count(pixels.begin(), pixels.end(), px(shows)) > 0);
     });
     shown.background = pixels[0];
     for (unsigned long v : pixels)
@@ -102,7 +106,8 @@ TEST_F(ColorSchemes, ClassicIsTheBuiltInColoursAndNamedColoursWin) {
   // The background and the free memory named: those two as named, the
   // rest the dark scheme's.
   Shown named = run({"-xrm", "*colorScheme: dark", "-xrm", "*background: navy", "-xrm",
-                     "*memFreeColor: magenta"});
+                     "*memFreeColor: magenta"},
+                    "magenta");
   EXPECT_EQ(named.background, px("navy"));
   EXPECT_GT(named.colours[px("magenta")], 0);
   EXPECT_EQ(named.colours.count(px("green2")), 0u) << "the scheme's free colours";
