@@ -20,6 +20,7 @@
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -623,9 +624,13 @@ void Vorkell::run() {
     const long long period = (long long)sleepSec_ * 1000000 + sleepUsec_;
     long long now = monotonicMicros();
     if (windowState_.visible && now >= deadline) {
-      sample();
-      deadline = nextDeadline(deadline, period, now);
+      // The ticks a quiet wait slept through are counted, so each meter
+      // keeps its turns.
+      long ticks = quiet_ ? 1 + (long)((now - deadline) / period) : 1;
+      sample(ticks);
+      deadline = quiet_ ? deadline + ticks * period : nextDeadline(deadline, period, now);
     }
+    quiet_ = false;
     // Every request of this pass, drawn or asked for by a handler (a title,
     // a redraw while hidden), reaches the server now: the wait flushes
     // before it looks at the queue.  Each flush also reads the connection.
@@ -650,8 +655,40 @@ void Vorkell::run() {
       waitForEvents(wait);
       continue;
     }
+    long long until = wait > 0 ? quietUntil(deadline, period) : -1;
+    if (until > deadline) {
+      quiet_ = true;
+      wait = until == LLONG_MAX ? -1 : std::max(0LL, until - monotonicMicros());
+    }
     waitForHosts(wait, hostFds);
   }
+}
+
+// Another machine's readings change only when it answers.  Until then a
+// tick would only move the meters' counts on, so the loop sleeps until the
+// first of: the poller's next work (it adds its own wait), the turn of a
+// meter that has yet to take the last answer, and a meter's reading growing
+// old enough to be drawn stale.
+long long Vorkell::quietUntil(long long deadline, long long period) {
+  HostSource *remote = host();
+  if (!remote || reloadHost_ || !windowState_.visible ||
+      remote->poller().generation() != sampledAnswer_)
+    return -1;
+  long long until = LLONG_MAX;
+  for (size_t i = 0; i < meters_.size(); i++) {
+    const Meter &m = *meters_[i];
+    if (turns_[i].seen != sampledSerial_) {
+      int p = std::max(1, m.priority());
+      until = std::min(until, deadline + (long long)((p - m.counter() % p) % p) * period);
+    }
+    double staleAt = m.staleAt(staleAfter(m));
+    if (staleAt < 0)
+      return -1;
+    // A millisecond past it, so that the age is over the limit when looked at.
+    if (std::isfinite(staleAt))
+      until = std::min(until, (long long)(staleAt * 1e6) + 1000);
+  }
+  return until;
 }
 
 // Another machine's request waits beside the X connection, and wakes the
@@ -695,12 +732,12 @@ void Vorkell::tick() {
   flush();
 }
 
-void Vorkell::sample() {
+void Vorkell::sample(long ticks) {
   checkevent();
   // Drawing may wait for a reply, and the events read with it.
   mayHaveRead();
   if (windowState_.visible)
-    sampleMeters();
+    sampleMeters(ticks);
 }
 
 double Vorkell::staleAfter(const Meter &m) const {
@@ -715,7 +752,7 @@ void Vorkell::hidden() {
     hiddenAt_ = monotonicSeconds();
 }
 
-void Vorkell::sampleMeters() {
+void Vorkell::sampleMeters(long ticks) {
   SourceTick files(*source_); // meters due in this tick share each file's text
   const double now = monotonicSeconds();
   if (hiddenAt_ >= 0) {
@@ -727,10 +764,13 @@ void Vorkell::sampleMeters() {
   // (another machine's, between two fetches) keeps its picture and takes
   // the next new ones as soon as they come.
   unsigned long readings = source_->readingsSerial();
+  sampledSerial_ = readings;
+  if (HostSource *remote = host())
+    sampledAnswer_ = remote->poller().generation();
   for (size_t i = 0; i < meters_.size(); i++) {
     Turn &turn = turns_[i];
     Meter *m = meters_[i].get();
-    if (m->due())
+    if (m->dueWithin(ticks))
       turn.owed = true;
     if (turn.owed && turn.seen != readings) {
       turn.owed = false;

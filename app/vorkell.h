@@ -171,15 +171,22 @@ private:
   void waitForHosts(long long wait, std::vector<struct pollfd> &fds);
   void scaleMargins();
   void fullRedraw();
-  void sampleMeters();
+  void sampleMeters(long ticks);
+  // The moment the loop must wake while another machine's readings stand
+  // as they were last sampled, or -1 when it must wake at every tick.
+  long long quietUntil(long long deadline, long long period);
+  bool quiet_ = false;              // the last wait slept through ticks
+  unsigned long sampledSerial_ = 0; // the readings the last sample saw
+  unsigned long sampledAnswer_ = 0; // the host's answer they came from
   // How old a meter's reading may grow before it is drawn stale: three of
   // its periods, and of the source's own when readings come on that.
   double staleAfter(const Meter &m) const;
   // The window cannot be seen from now: the readings' age stops meanwhile.
   void hidden();
   double hiddenAt_ = -1; // monotonic seconds, while hidden
-  // tick without its flush: the loop's wait flushes next.
-  void sample();
+  // tick without its flush, counting ticks passes: the loop's wait
+  // flushes next.
+  void sample(long ticks = 1);
 
   void resizeEvent(XEvent &event);
   void exposeEvent(XEvent &event);

@@ -4,7 +4,9 @@
 #include "util/number.h"
 #include "x11/xwin.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 char *copyText(const char *text) {
@@ -51,6 +53,18 @@ bool Meter::due() {
   int c = counter_;
   counter_ = (c + 1) % priority_;
   return c % priority_ == 0;
+}
+
+bool Meter::dueWithin(long ticks) {
+  // Past a whole round of the count the turn has surely come: the rest of
+  // the passes only move the count on.
+  bool any = false;
+  long t = 0;
+  for (; t < ticks && t <= std::max(1, priority_); t++)
+    any = due() || any;
+  if (t < ticks && priority_ > 0)
+    counter_ = (int)((counter_ + (ticks - t)) % priority_);
+  return any;
 }
 
 int Meter::legendWidth() const { return parent_->textWidth(legend_); }
@@ -131,6 +145,12 @@ void Meter::checkAge(double now, double limit) {
     stale_ = true;
     redrawWhole();
   }
+}
+
+double Meter::staleAt(double limit) const {
+  if (stale_)
+    return std::numeric_limits<double>::infinity();
+  return freshAt_ < 0 ? -1 : freshAt_ + limit;
 }
 
 void Meter::postponeAge(double seconds) {

@@ -58,6 +58,8 @@ public:
   // Counts one sampling pass: true when it is the meter's turn, which comes
   // every priority passes.  A priority of 0 is reported and made 1.
   bool due();
+  // Counts ticks passes at once: true when the turn came in any of them.
+  bool dueWithin(long ticks);
 
   void title(const char *text);
   void legend(const char *text);
@@ -98,6 +100,9 @@ public:
   // Time the window was hidden does not age the reading.
   void postponeAge(double seconds);
   bool stale() const { return stale_; }
+  // When the reading will be older than limit seconds (the meter then drawn
+  // stale): infinity once it is, -1 while its clock has not started.
+  double staleAt(double limit) const;
 
 protected:
   XWin *parent_;

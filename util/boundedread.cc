@@ -6,35 +6,40 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-BoundedRead readBounded(const char *path, size_t max, size_t first, char *data,
-                        size_t capacity, const GrowBuffer &grow) {
-  BoundedRead r;
+int openRegular(const char *path, int *error) {
   int fd;
   do
     fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    r.error = errno;
-    return r;
+    *error = errno;
+    return -1;
   }
   struct stat st;
   bool stated = fstat(fd, &st) == 0;
   if (!stated || !S_ISREG(st.st_mode)) {
-    r.error = stated ? 0 : errno;
+    *error = stated ? 0 : errno;
     close(fd);
-    return r;
+    return -1;
   }
+  *error = 0;
+  return fd;
+}
+
+BoundedRead readBoundedFrom(int fd, size_t max, size_t first, char *data,
+                            size_t capacity, const GrowBuffer &grow) {
+  BoundedRead r;
   if (capacity == 0) {
     capacity = std::min(first, max);
     data = grow(capacity, 0);
     if (!data) {
       r.error = ENOMEM;
       r.outOfMemory = true;
-      close(fd);
       return r;
     }
   }
   r.opened = true;
+  bool byOffset = true;
   for (;;) {
     if (r.length == capacity) {
       if (capacity >= max)
@@ -48,15 +53,33 @@ BoundedRead readBounded(const char *path, size_t max, size_t first, char *data,
       data = grown;
       capacity = bigger;
     }
-    ssize_t n = ::read(fd, data + r.length, capacity - r.length);
+    // By offset, not position: a kernel file read again from 0 is made
+    // afresh.  A file that cannot be read by offset is read on from where
+    // it stands.
+    ssize_t n = byOffset ? ::pread(fd, data + r.length, capacity - r.length, (off_t)r.length)
+                         : ::read(fd, data + r.length, capacity - r.length);
     if (n < 0 && errno == EINTR)
       continue;
+    if (n < 0 && errno == ESPIPE && byOffset) {
+      byOffset = false;
+      continue;
+    }
     if (n < 0)
       r.readFailed = true;
     if (n <= 0)
       break;
     r.length += (size_t)n;
   }
+  return r;
+}
+
+BoundedRead readBounded(const char *path, size_t max, size_t first, char *data,
+                        size_t capacity, const GrowBuffer &grow) {
+  BoundedRead r;
+  int fd = openRegular(path, &r.error);
+  if (fd < 0)
+    return r;
+  r = readBoundedFrom(fd, max, first, data, capacity, grow);
   close(fd);
   return r;
 }

@@ -10,9 +10,29 @@
 namespace vk {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr bool isLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Which characters a name may hold, as bits: looked up once a character,
+// the names being most of an exporter's text.
+enum : unsigned char { METRIC_FIRST = 1, METRIC_REST = 2, LABEL_FIRST = 4, LABEL_REST = 8 };
+
+struct NameClass {
+  unsigned char bits[256] = {};
+  constexpr NameClass() {
+    for (int c = 0; c < 256; c++) {
+      bool letter = isLetter((char)c), digit = isDigit((char)c), colon = c == ':';
+      bits[c] = (unsigned char)((letter || colon ? METRIC_FIRST : 0) |
+                                (letter || colon || digit ? METRIC_REST : 0) |
+                                (letter ? LABEL_FIRST : 0) | (letter || digit ? LABEL_REST : 0));
+    }
+  }
+  unsigned char operator[](unsigned char c) const { return bits[c]; }
+};
+constexpr NameClass NAME_CLASS;
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
@@ -53,12 +73,11 @@ public:
   // A metric name (colons allowed) or a label name (not).
   bool name(std::string_view &out, bool colons) {
     size_t from = p_;
-    auto ok = [colons](char c, bool first) {
-      return isLetter(c) || (colons && c == ':') || (!first && isDigit(c));
-    };
-    if (atEnd() || !ok(t_[p_], true))
+    const unsigned char first = colons ? METRIC_FIRST : LABEL_FIRST;
+    const unsigned char rest = colons ? METRIC_REST : LABEL_REST;
+    if (atEnd() || !(NAME_CLASS[(unsigned char)t_[p_]] & first))
       return false;
-    while (!atEnd() && ok(t_[p_], false))
+    while (!atEnd() && (NAME_CLASS[(unsigned char)t_[p_]] & rest))
       p_++;
     if (p_ - from > Exposition::MAX_NAME)
       return false;
@@ -380,9 +399,34 @@ MetricType Exposition::type(std::string_view name) const {
   return it != types_.end() && it->first == name ? it->second : MetricType::Unknown;
 }
 
+std::string Exposition::takeText() {
+  samples_.clear();
+  labels_.clear();
+  types_.clear();
+  std::string text;
+  if (text_)
+    text.swap(*text_);
+  return text;
+}
+
+size_t Exposition::heldBytes() const {
+  return (text_ ? text_->capacity() : 0) + samples_.capacity() * sizeof(ExpositionSample) +
+         labels_.capacity() * sizeof(ExpositionLabel) + types_.capacity() * sizeof(types_[0]);
+}
+
 Exposition parseExposition(std::string text) {
   Exposition out;
-  out.text_ = std::make_unique<std::string>(std::move(text));
+  parseExposition(std::move(text), out);
+  return out;
+}
+
+void parseExposition(std::string text, Exposition &out) {
+  out.takeText();
+  out.skipped_ = 0;
+  out.truncated_ = false;
+  if (!out.text_)
+    out.text_ = std::make_unique<std::string>();
+  out.text_->swap(text);
   char *base = out.text_->data();
   const size_t size = out.text_->size();
   size_t at = 0;
@@ -431,7 +475,6 @@ Exposition parseExposition(std::string text) {
   out.types_.erase(std::unique(out.types_.begin(), out.types_.end(),
                                [](const auto &a, const auto &b) { return a.first == b.first; }),
                    out.types_.end());
-  return out;
 }
 
 } // namespace vk

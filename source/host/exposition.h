@@ -44,7 +44,7 @@ struct ExpositionLabel {
 };
 
 class Exposition;
-Exposition parseExposition(std::string text);
+void parseExposition(std::string text, Exposition &into);
 
 template <class T> class ExpositionRange {
 public:
@@ -74,7 +74,7 @@ struct ExpositionSample {
 
 private:
   friend class Exposition;
-  friend Exposition parseExposition(std::string text);
+  friend void parseExposition(std::string text, Exposition &into);
   const ExpositionLabel *labels_ = nullptr;
   size_t firstLabel_ = 0, labelCount_ = 0;
 };
@@ -109,7 +109,13 @@ public:
   size_t skippedLines() const { return skipped_; }
   bool truncated() const { return truncated_; }
 
-  friend Exposition parseExposition(std::string text);
+  // Takes the text back: what was read from it is gone, the storage of its
+  // lists kept for the next parse into this one.
+  std::string takeText();
+  // The memory its text and lists take, used or not.
+  size_t heldBytes() const;
+
+  friend void parseExposition(std::string text, Exposition &into);
 
 private:
   // On the heap, so that the views into it survive a move.
@@ -126,6 +132,8 @@ private:
 
 // Reads text, which the result keeps.
 Exposition parseExposition(std::string text);
+// The same into into, whatever it held, using its storage again.
+void parseExposition(std::string text, Exposition &into);
 
 } // namespace vk
 

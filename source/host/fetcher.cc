@@ -15,8 +15,10 @@
 
 namespace vk {
 
+bool largeBody(const std::string &body) { return body.capacity() > (1u << 20); }
+
 void releaseBody(std::string &body) {
-  bool large = body.capacity() > (1u << 20);
+  bool large = largeBody(body);
   std::string().swap(body);
 #if defined(__GLIBC__)
   // A long body freed goes back to the system rather than staying in the
@@ -131,6 +133,7 @@ bool Fetcher::start() {
   if (pending_)
     return false;
   result_ = FetchResult();
+  result_.body.swap(spareBody_);
   finished_ = false;
   tooLong_ = false;
   error_[0] = '\0';
@@ -158,6 +161,13 @@ FetchResult Fetcher::take() {
   FetchResult r = std::move(result_);
   result_ = FetchResult();
   return r;
+}
+
+void Fetcher::reuseBody(std::string &&storage) {
+  if (largeBody(storage))
+    return releaseBody(storage);
+  spareBody_ = std::move(storage);
+  spareBody_.clear();
 }
 
 void Fetcher::addPollFds(std::vector<pollfd> &fds) const {

@@ -70,6 +70,9 @@ public:
   // A result waits to be taken.
   bool finished() const { return finished_; }
   FetchResult take();
+  // A body's storage, handed back once read: the next request writes into
+  // it, so a host read every second does not grow a new one each time.
+  void reuseBody(std::string &&storage);
 
   // The descriptors the request waits on, appended with their events.
   void addPollFds(std::vector<pollfd> &fds) const;
@@ -107,6 +110,7 @@ private:
   bool finished_ = false;
   bool tooLong_ = false;
   FetchResult result_;
+  std::string spareBody_;
 
   void applyHeaders();
   void act(int fd, int mask);
@@ -130,6 +134,8 @@ long long monotonicMicrosNow();
 // Frees a body no one will read, giving a large one's memory back to the
 // system.
 void releaseBody(std::string &body);
+// Whether a body's storage is large enough to give back rather than keep.
+bool largeBody(const std::string &body);
 
 } // namespace vk
 

@@ -100,6 +100,26 @@ bool HostPoller::advance(const pollfd *fds, size_t count, long long now) {
   return ended;
 }
 
+// What a read answer held goes back to the fetcher and the next parse,
+// unless it is large: a host that once sent megabytes does not keep them.
+void HostPoller::recycle() {
+  if (spare_.heldBytes() > MAX_KEPT_BYTES)
+    return forgetSpare();
+  fetcher_.reuseBody(spare_.takeText());
+}
+
+void HostPoller::forgetSpare() {
+  std::string text = spare_.takeText();
+  spare_ = Exposition();
+  releaseBody(text);
+}
+
+// An answer refused is no model for the next: it is not kept.
+void HostPoller::refuse(const std::string &reason) {
+  forgetSpare();
+  fail(reason);
+}
+
 void HostPoller::fail(const std::string &reason) {
   answering_ = false;
   reason_ = reason;
@@ -113,11 +133,12 @@ void HostPoller::take(FetchResult r) {
     releaseBody(r.body);
     return fail(r.reason);
   }
-  Exposition metrics = parseExposition(std::move(r.body));
+  Exposition &metrics = spare_;
+  parseExposition(std::move(r.body), metrics);
   if (metrics.truncated())
-    return fail(TOO_MANY_SAMPLES);
+    return refuse(TOO_MANY_SAMPLES);
   if (!metrics.anyWithPrefix("node_"))
-    return fail(NO_METRICS);
+    return refuse(NO_METRICS);
   // The exporter's own clock moves at every answer; a federated sample's
   // only once a scrape, which may take many fetches.
   double clock = 0;
@@ -127,10 +148,12 @@ void HostPoller::take(FetchResult r) {
                    ? sameClock_ + 1
                    : 0;
   if (sameClock_ >= STALLED_FETCHES)
-    return fail(CLOCK_STANDS);
+    return refuse(CLOCK_STANDS);
   if (stamped && latest_.hostClock && generation_ > 0 && clock > latest_.clock)
     scrapeInterval_ = clock - latest_.clock;
-  latest_.metrics = std::move(metrics);
+  // The answer before becomes the storage the next one is read into.
+  std::swap(latest_.metrics, spare_);
+  recycle();
   latest_.receivedMicros = r.receivedMicros;
   latest_.hostClock = own;
   latest_.clock = own ? clock : r.receivedMicros / 1e6;

@@ -98,8 +98,14 @@ private:
   HostReading latest_;
   unsigned long generation_ = 0;
 
+  static constexpr size_t MAX_KEPT_BYTES = 4u << 20;
+  Exposition spare_; // storage for the next answer
+  void forgetSpare();
+
   void take(FetchResult r);
   void fail(const std::string &reason);
+  void refuse(const std::string &reason);
+  void recycle();
 };
 
 } // namespace vk

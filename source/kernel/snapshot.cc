@@ -10,7 +10,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 // One-value files fit; a larger one doubles the buffer until it fits and
@@ -61,12 +63,27 @@ void Snapshot::begin() {
     forgetUnused();
 }
 
+Snapshot::HeldFd &Snapshot::HeldFd::operator=(HeldFd &&other) noexcept {
+  std::swap(fd, other.fd);
+  return *this;
+}
+
+void Snapshot::HeldFd::release() {
+  if (fd >= 0)
+    close(fd);
+  fd = -1;
+}
+
+Snapshot::~Snapshot() = default;
+
 void Snapshot::forgetUnused() {
   size_t before = files_.size();
   for (auto i = files_.begin(); i != files_.end();)
-    if (i->second.askedIn + FORGET_TICKS < ticks_)
+    if (i->second.askedIn + FORGET_TICKS < ticks_) {
+      if (i->second.held.fd >= 0)
+        held_--;
       i = files_.erase(i);
-    else
+    } else
       ++i;
   // The buckets of a table that once held thousands of files go too.
   if (files_.size() < before)
@@ -100,7 +117,7 @@ bool Snapshot::read(const char *path, std::string_view &text) {
   if (!inTick_)
     generation_++;
   if (f.readAt != generation_) {
-    f.opened = readFile(path, f.buffer, f.length, &f.error);
+    f.opened = readEntry(path, f);
     f.readAt = generation_;
   }
   if (!f.opened)
@@ -117,6 +134,12 @@ bool Snapshot::open(const char *path, TextStream &in) {
   return true;
 }
 
+static GrowBuffer growing(ReadBuffer &buffer) {
+  return [&buffer](size_t size, size_t keep) {
+    return buffer.grow(size, keep) ? buffer.data() : nullptr;
+  };
+}
+
 // A file simply missing has no reason worth a line.
 static int reasonOf(int error) { return error == ENOENT || error == ENOTDIR ? 0 : error; }
 
@@ -124,13 +147,51 @@ static int reasonOf(int error) { return error == ENOENT || error == ENOTDIR ? 0 
 // an error part way through keeps what was read, as a short file.
 bool Snapshot::readFile(const char *path, ReadBuffer &buffer, size_t &length,
                         int *error) {
-  BoundedRead r = readBounded(path, MAX_FILE, FIRST_BUFFER, buffer.data(), buffer.size(),
-                              [&buffer](size_t size, size_t keep) {
-                                return buffer.grow(size, keep) ? buffer.data() : nullptr;
-                              });
+  BoundedRead r =
+      readBounded(path, MAX_FILE, FIRST_BUFFER, buffer.data(), buffer.size(), growing(buffer));
   length = r.length;
   if (error)
     *error = r.opened ? 0 : reasonOf(r.error);
+  return r.opened;
+}
+
+// A held file read whole; false, and no longer held, when the read failed.
+bool Snapshot::readHeld(File &f) {
+  BoundedRead r = readBoundedFrom(f.held.fd, MAX_FILE, FIRST_BUFFER, f.buffer.data(),
+                                  f.buffer.size(), growing(f.buffer));
+  if (r.opened && !r.readFailed) {
+    f.length = r.length;
+    f.error = 0;
+    return true;
+  }
+  f.held.release();
+  held_--;
+  return false;
+}
+
+bool Snapshot::readEntry(const char *path, File &f) {
+  if (f.held.fd >= 0 && readHeld(f))
+    return true;
+  if (held_ >= MAX_HELD)
+    return readFile(path, f.buffer, f.length, &f.error);
+  int error;
+  int fd = openRegular(path, &error);
+  if (fd < 0) {
+    f.length = 0;
+    f.error = reasonOf(error);
+    return false;
+  }
+  struct statfs fs;
+  bool proc = fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+  BoundedRead r = readBoundedFrom(fd, MAX_FILE, FIRST_BUFFER, f.buffer.data(),
+                                  f.buffer.size(), growing(f.buffer));
+  f.length = r.length;
+  f.error = r.opened ? 0 : reasonOf(r.error);
+  if (proc && r.opened && !r.readFailed) {
+    f.held.fd = fd;
+    held_++;
+  } else
+    close(fd);
   return r.opened;
 }
 

@@ -51,10 +51,19 @@ private:
 // Memory follows what is read now: a file's buffer grows to its text and is
 // kept while the file is read, and a file not asked for in the last
 // FORGET_TICKS ticks is forgotten with its buffer.
+//
+// A file of /proc (up to MAX_HELD of them) stays open while it is kept and
+// is read again from its start: the kernel makes its text afresh at every
+// read from 0, and the open and close were most of what a tick cost.  A
+// failed read closes it and the file is opened again by its name, so one
+// that went (a process ended, a module unloaded) is missing as before.
+// Files elsewhere (sysfs, fixtures, anything that can be replaced under its
+// name) are opened at every read.
 class Snapshot {
 public:
   static constexpr size_t MAX_FILE = 16 * 1024 * 1024;
   static constexpr unsigned long FORGET_TICKS = 16;
+  static constexpr size_t MAX_HELD = 32;
 
   // The program's snapshot, shared by all meters.
   static Snapshot &shared();
@@ -85,8 +94,10 @@ public:
   // when there is none.
   void reportReason(const char *path) const;
 
-  // How many files the snapshot holds now.
+  // How many files the snapshot holds now, and how many of them it keeps
+  // open.
   size_t entries() const { return files_.size(); }
+  size_t held() const { return held_; }
 
   // Reads a whole file as the snapshot does, into buffer (which keeps its
   // size); false when it cannot be opened, with the reason in *error as
@@ -108,7 +119,20 @@ public:
     Tick &operator=(const Tick &) = delete;
   };
 
+  Snapshot() = default;
+  ~Snapshot();
+
 private:
+  // A descriptor closed with its owner.
+  struct HeldFd {
+    int fd = -1;
+    HeldFd() = default;
+    HeldFd(HeldFd &&other) noexcept : fd(other.fd) { other.fd = -1; }
+    HeldFd &operator=(HeldFd &&other) noexcept;
+    ~HeldFd() { release(); }
+    void release();
+  };
+
   struct File {
     ReadBuffer buffer; // kept from tick to tick while the file is read
     size_t length = 0;
@@ -116,16 +140,22 @@ private:
     unsigned long askedIn = 0; // the tick it was last asked for in
     int error = 0;             // as lastError tells it
     bool opened = false;
+    HeldFd held;               // open while kept, for a file of /proc
   };
 
   std::unordered_map<std::string, File> files_;
   std::string key_; // the path being looked up, its storage reused
   unsigned long generation_ = 1;
   unsigned long ticks_ = 0;
+  size_t held_ = 0;
   bool inTick_ = false;
 
   File &entry(const char *path);
+  bool readEntry(const char *path, File &f);
+  bool readHeld(File &f);
   void forgetUnused();
+  Snapshot(const Snapshot &) = delete;
+  Snapshot &operator=(const Snapshot &) = delete;
 };
 
 // The largest part of a one-value kernel file that is kept.

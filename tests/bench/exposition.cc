@@ -61,6 +61,25 @@ BENCHMARK(BM_ParseFixtureBody);
 void BM_ParseLiveBody(benchmark::State &state) { parse(state, liveBody()); }
 BENCHMARK(BM_ParseLiveBody);
 
+// As a host is read: each answer parsed into the storage of the one before.
+void BM_ParseLiveBodyReused(benchmark::State &state) {
+  const std::string &body = liveBody();
+  if (body.empty()) {
+    state.SkipWithError("no body");
+    return;
+  }
+  vk::Exposition e;
+  std::string text;
+  for (auto _ : state) {
+    text.assign(body);
+    vk::parseExposition(std::move(text), e);
+    benchmark::DoNotOptimize(e.samples().size());
+    text = e.takeText();
+  }
+  state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(BM_ParseLiveBodyReused);
+
 // A large host: 256 processors and 200 interrupt lines, as a real
 // exporter over a generated tree reports them.
 std::string bigHostBody() {

@@ -1,6 +1,7 @@
 #include "support/conduct.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -29,7 +30,33 @@ long residentKiB(int pid) {
   return 0;
 }
 
+// The scheduler's own count, to the nanosecond, summed over the threads
+// alive now; -1 when the kernel keeps none.
+static double scheduledSeconds(int pid) {
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR *d = opendir(dir.c_str());
+  if (!d)
+    return -1;
+  unsigned long long ns = 0;
+  bool any = false;
+  while (dirent *e = readdir(d)) {
+    if (e->d_name[0] == '.')
+      continue;
+    std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+    unsigned long long run = 0;
+    if (in >> run) {
+      ns += run;
+      any = true;
+    }
+  }
+  closedir(d);
+  return any && ns > 0 ? ns / 1e9 : -1;
+}
+
 double cpuSeconds(int pid) {
+  double scheduled = scheduledSeconds(pid);
+  if (scheduled >= 0)
+    return scheduled;
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The command name may hold blanks and parentheses: fields count from

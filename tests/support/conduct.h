@@ -24,8 +24,8 @@ struct Conduct {
 
 // Resident memory of a process in KiB (VmRSS), 0 when it is gone.
 long residentKiB(int pid);
-// Processor time of a process so far in seconds (user and system), -1 when
-// it is gone.
+// Processor time of a process so far in seconds (user and system, to the
+// nanosecond where the kernel counts it so), -1 when it is gone.
 double cpuSeconds(int pid);
 
 // Waits for p's window titled title, watches the process for watchSeconds
