@@ -194,7 +194,7 @@ vk::FetchOptions Vorkell::fetchOptions() const {
 bool Vorkell::chooseSource() {
   const char *name = getResourceOrUseDefault("host", nullptr);
   if (!name || !*name) {
-    source_.reset(new ProcSource(std::make_unique<Snapshot>()));
+    source_.reset(new ProcSource());
     return true;
   }
   std::string message;

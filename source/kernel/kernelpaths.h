@@ -21,6 +21,5 @@
 #define SENSORSDIR "/proc/sys/dev/sensors"
 #define PRESSUREDIR "/proc/pressure"
 #define SYSCLASSDIR "/sys/class"
-#define POWERSUPPLYDIR "/sys/class/power_supply"
 
 #endif

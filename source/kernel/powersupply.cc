@@ -1,5 +1,6 @@
 #include "source/kernel/powersupply.h"
 
+#include "source/kernel/snapshot.h"
 #include "source/kernel/sysfstree.h"
 #include "util/scan.h"
 
@@ -121,7 +122,8 @@ std::vector<PowerSupply> readPowerSupplies(SysfsTree &tree, const std::string &d
 }
 
 std::vector<PowerSupply> readPowerSupplies(const std::string &root) {
-  SysfsTree tree(root);
+  Snapshot files;
+  SysfsTree tree(root, files);
   return readPowerSupplies(tree, "");
 }
 

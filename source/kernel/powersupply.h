@@ -45,8 +45,7 @@ PowerSupply readPowerSupply(SysfsTree &tree, const std::string &dir, const std::
 // battery plugged in or taken out is seen at the next call.
 std::vector<PowerSupply> readPowerSupplies(SysfsTree &tree,
                                            const std::string &dir = POWER_SUPPLY_CLASS);
-// The same for a directory laid out as the class, read through the
-// program's snapshot.
+// The same for a directory laid out as the class, read afresh.
 std::vector<PowerSupply> readPowerSupplies(const std::string &root);
 BatteryState readBatteries(const std::string &root);
 

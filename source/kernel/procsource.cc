@@ -32,16 +32,19 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-ProcSource::ProcSource(Snapshot &snapshot)
-    : snapshot_(snapshot), sys_(paths_.sys, &snapshot), cgroupTree_(snapshot) {}
+ProcSource::ProcSource() : ProcSource(Paths(), std::make_unique<Snapshot>(), nullptr) {}
 
-ProcSource::ProcSource(std::unique_ptr<Snapshot> files)
-    : files_(std::move(files)), snapshot_(*files_), sys_(paths_.sys, files_.get()),
-      cgroupTree_(*files_) {}
+ProcSource::ProcSource(const Paths &paths)
+    : ProcSource(paths, std::make_unique<Snapshot>(), nullptr) {}
+
+ProcSource::ProcSource(Snapshot &snapshot) : ProcSource(Paths(), nullptr, &snapshot) {}
 
 ProcSource::ProcSource(const Paths &paths, Snapshot &snapshot)
-    : paths_(paths), snapshot_(snapshot), sys_(paths_.sys, &snapshot),
-      cgroupTree_(snapshot) {}
+    : ProcSource(paths, nullptr, &snapshot) {}
+
+ProcSource::ProcSource(const Paths &paths, std::unique_ptr<Snapshot> own, Snapshot *handed)
+    : files_(std::move(own)), paths_(paths), snapshot_(handed ? *handed : *files_),
+      sys_(paths_.sys, snapshot_), cgroupTree_(snapshot_) {}
 
 ProcSource::~ProcSource() {
   if (netSocket_ >= 0)
@@ -323,8 +326,7 @@ const BatteryReadings *ProcSource::battery() {
     r.apmReadable = r.haveApm && parseApmCharge(text, r.apmCharge);
     r.supplies.clear();
     if (!r.haveApm) {
-      SysfsTree supplies(paths_.powerSupply, &snapshot_);
-      r.supplies = readPowerSupplies(supplies, "");
+      r.supplies = readPowerSupplies(sys_);
     }
     return true;
   });
@@ -444,7 +446,7 @@ std::string ProcSource::missingTemperature(const std::string &name) {
   std::string chip = name.substr(0, slash), sensor = name.substr(slash + 1);
   if (chip == "zone")
     return paths_.sysClass + "/thermal/*/" + name;
-  SysfsTree tree(sysRoot(), &snapshot_);
+  SysfsTree tree(sysRoot(), snapshot_);
   for (const HwmonChip &c : listHwmonChips(tree))
     if (c.fullName == chip || c.prefix == chip)
       return tree.root() + c.dir + "/" + sensor + "_input";
@@ -467,7 +469,7 @@ void ProcSource::findTemperature(const std::string &name, TemperatureFiles &f) {
   std::string path;
   HwmonTemperature hwmon;
   SysfsSensor sysfs;
-  SysfsTree tree(sysRoot(), &snapshot_);
+  SysfsTree tree(sysRoot(), snapshot_);
   if (findSensorTreeFile(paths_.sensors, name, path)) {
     f.found = f.sensorTree = true;
     f.input = path;

@@ -29,18 +29,19 @@ public:
   // another place stands in for a kernel's tree.
   struct Paths {
     std::string pressure = PRESSUREDIR;
-    std::string powerSupply = POWERSUPPLYDIR;
     std::string sysClass = SYSCLASSDIR;
     std::string sensors = SENSORSDIR;
     std::string raid = RAIDFILE;
-    std::string sys = "/sys"; // the newer meters' readings, below it
+    std::string sys = "/sys"; // the newer meters' and the power supplies' readings, below it
   };
 
-  explicit ProcSource(Snapshot &snapshot = Snapshot::shared());
-  // The program's own source, with a snapshot of its own handed to it.
-  explicit ProcSource(std::unique_ptr<Snapshot> files);
+  // A source with a snapshot of its own, as the program's is, or one that
+  // reads through the snapshot it is handed.
+  ProcSource();
+  explicit ProcSource(const Paths &paths);
+  explicit ProcSource(Snapshot &snapshot);
+  ProcSource(const Paths &paths, Snapshot &snapshot);
   ~ProcSource() override;
-  ProcSource(const Paths &paths, Snapshot &snapshot = Snapshot::shared());
 
   void begin() override { snapshot_.begin(); }
   void end() override { snapshot_.end(); }
@@ -89,9 +90,10 @@ private:
   std::set<unsigned short> openedPorts_;
   SerialPortReading serialReading_;
   PortAccess &ports() { return ports_ ? *ports_ : systemPorts(); }
-  std::unique_ptr<Snapshot> files_; // the snapshot, when handed over
+  std::unique_ptr<Snapshot> files_; // the snapshot, when it is its own
   Paths paths_;
   Snapshot &snapshot_;
+  ProcSource(const Paths &paths, std::unique_ptr<Snapshot> own, Snapshot *handed);
   Memo<ProcessorReadings> processors_;
   Memo<LoadReadings> load_;
   Memo<PagingReadings> paging_;

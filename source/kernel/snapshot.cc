@@ -51,11 +51,6 @@ bool ReadBuffer::grow(size_t size, size_t keep) {
   return true;
 }
 
-Snapshot &Snapshot::shared() {
-  static Snapshot snapshot;
-  return snapshot;
-}
-
 void Snapshot::begin() {
   generation_++;
   inTick_ = true;

@@ -65,9 +65,6 @@ public:
   static constexpr unsigned long FORGET_TICKS = 16;
   static constexpr size_t MAX_HELD = 32;
 
-  // The program's snapshot, shared by all meters.
-  static Snapshot &shared();
-
   // Starts a new tick: what was read before is read again when asked for.
   void begin();
   // Ends the tick: until the next begin, every request reads afresh.
@@ -108,7 +105,7 @@ public:
   // Begins a tick for the lifetime of the object.
   class Tick {
   public:
-    explicit Tick(Snapshot &snapshot = shared()) : snapshot_(snapshot) {
+    explicit Tick(Snapshot &snapshot) : snapshot_(snapshot) {
       snapshot_.begin();
     }
     ~Tick() { snapshot_.end(); }

@@ -10,8 +10,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-SysfsTree::SysfsTree(std::string root, Snapshot *snapshot)
-    : root_(std::move(root)), snapshot_(snapshot ? snapshot : &Snapshot::shared()) {
+SysfsTree::SysfsTree(std::string root, Snapshot &snapshot)
+    : root_(std::move(root)), snapshot_(&snapshot) {
   while (!root_.empty() && root_.back() == '/')
     root_.pop_back();
 }

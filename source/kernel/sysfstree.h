@@ -24,7 +24,7 @@ public:
   // The most links followed from one device to the next.
   static constexpr int MAX_LINKS = 8;
 
-  explicit SysfsTree(std::string root = "/sys", Snapshot *snapshot = nullptr);
+  SysfsTree(std::string root, Snapshot &snapshot);
   virtual ~SysfsTree() = default;
 
   const std::string &root() const { return root_; }

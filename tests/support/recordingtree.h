@@ -18,7 +18,7 @@ inline std::string sysFixture(const std::string &name) {
 
 class RecordingTree : public SysfsTree {
 public:
-  explicit RecordingTree(const std::string &root) : SysfsTree(root, &snapshot_) {}
+  explicit RecordingTree(const std::string &root) : SysfsTree(root, snapshot_) {}
 
   bool read(const std::string &path, std::string_view &text) override {
     reads_.push_back(path);

@@ -19,9 +19,11 @@
 
 namespace {
 
-std::string tree(const std::string &name) {
-  return std::string(VORKELL_FIXTURES) + "/sys/" + name + "/class/power_supply";
+std::string sysTree(const std::string &name) {
+  return std::string(VORKELL_FIXTURES) + "/sys/" + name;
 }
+
+std::string tree(const std::string &name) { return sysTree(name) + "/class/power_supply"; }
 
 struct TreeCase {
   const char *tree;
@@ -189,7 +191,7 @@ TEST_F(SupplyMeter, NoBatteryIsMissingAsWithoutApm) {
   if (access("/proc/apm", F_OK) == 0)
     GTEST_SKIP() << "this machine has /proc/apm";
   ProcSource::Paths paths;
-  paths.powerSupply = tree("battery-none");
+  paths.sys = sysTree("battery-none");
   ProcSource noneSource(paths);
   EXPECT_EQ(noneSource.absent(Reading::Battery), "/proc/apm");
   BtryMeter none(app_, noneSource);
@@ -204,11 +206,11 @@ TEST_F(SupplyMeter, NoBatteryIsMissingAsWithoutApm) {
   // An entry whose type cannot be read (here a loop of links, and a type
   // that is no file) may be the battery: its file is named, with the
   // reason where there is one.
-  std::string broken = vk::makeTempDir("supply-broken") + "/power_supply";
+  paths.sys = vk::makeTempDir("supply-broken");
+  std::string broken = paths.sys + "/class/power_supply";
   std::filesystem::create_directories(broken + "/BAT0");
   std::filesystem::create_symlink("type", broken + "/BAT0/type");
   std::filesystem::create_directories(broken + "/BAT1/type");
-  paths.powerSupply = broken;
   ProcSource brokenSource(paths);
   EXPECT_EQ(brokenSource.absent(Reading::Battery), broken + "/BAT0/type");
   EXPECT_EQ(brokenSource.reason(broken + "/BAT0/type"), "Too many levels of symbolic links");
@@ -217,7 +219,7 @@ TEST_F(SupplyMeter, NoBatteryIsMissingAsWithoutApm) {
   EXPECT_EQ(dirSource.absent(Reading::Battery), broken + "/BAT1/type");
   EXPECT_EQ(dirSource.reason(broken + "/BAT1/type"), "");
 
-  paths.powerSupply = tree("battery-two");
+  paths.sys = sysTree("battery-two");
   ProcSource twoSource(paths);
   EXPECT_EQ(twoSource.absent(Reading::Battery), "");
   BtryMeter two(app_, twoSource);

@@ -108,7 +108,8 @@ TEST(Snapshot, MemoryThatCannotBeHadEndsTheFileThere) {
     if (setrlimit(RLIMIT_AS, &limit) != 0)
       return 3;
     std::string_view text;
-    if (!Snapshot::shared().read(path.c_str(), text))
+    Snapshot snapshot;
+    if (!snapshot.read(path.c_str(), text))
       return 4;
     if (text.substr(0, 18) != "MemTotal: 1000 kB\n")
       return 5;
@@ -126,7 +127,7 @@ TEST(Snapshot, AFailedOpenKeepsItsReason) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   vk::writeFile(plain, "1\n");
   vk::RunResult r = vk::runInChild([&] {
-    Snapshot &s = Snapshot::shared();
+    Snapshot s;
     std::string_view text;
     for (const std::string &quiet : {dir + "/missing", fifo, dir})
       if (s.read(quiet.c_str(), text) || s.lastError(quiet.c_str()) != 0)
