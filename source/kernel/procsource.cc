@@ -264,6 +264,12 @@ bool ProcSource::takeTotals(InterruptTotals &totals) {
       const InterruptReadings *whole = interrupts();
       if (!whole)
         return false;
+      // The line again, read afresh after the table (the snapshot would
+      // give the tick's text).
+      ReadBuffer again;
+      size_t length = 0;
+      if (Snapshot::readFile(STATFILE, again, length))
+        summed_.takeStatAfter(std::string_view(again.data(), length));
       summed_.check(*whole, now);
       if (!summed_.trusted())
         return false;

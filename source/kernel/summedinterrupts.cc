@@ -27,7 +27,14 @@ bool SummedInterrupts::wantsTable(long long nowMicros) const {
          nowMicros < listedAt_;
 }
 
-// The kernel sums each line over every processor into an unsigned int.
+void SummedInterrupts::takeStatAfter(std::string_view stat) {
+  size_t hint = hint_;
+  if (!parseIntrCounts(stat, hint, after_))
+    after_.clear();
+}
+
+// The kernel sums each line over every processor into an unsigned int, so
+// the counts are compared in 32 bits, across a wrap too.
 void SummedInterrupts::check(const InterruptReadings &table, long long nowMicros) {
   listed_.clear();
   bool agree = true;
@@ -36,9 +43,17 @@ void SummedInterrupts::check(const InterruptReadings &table, long long nowMicros
     for (int column = 0; column < row.columns; column++)
       if (table.count(row, column, one))
         sum += one;
-    agree = agree && (size_t)row.irq < intr_.size() && intr_[(size_t)row.irq] == (sum & 0xffffffffu);
+    size_t irq = (size_t)row.irq;
+    if (irq >= intr_.size()) {
+      agree = false;
+    } else {
+      uint32_t low = (uint32_t)intr_[irq];
+      uint32_t high = irq < after_.size() ? (uint32_t)after_[irq] : low;
+      agree = agree && (uint32_t)((uint32_t)sum - low) <= (uint32_t)(high - low);
+    }
     listed_.push_back(row.irq);
   }
+  after_.clear();
   trusted_ = agree ? 1 : 0;
   list(nowMicros);
 }

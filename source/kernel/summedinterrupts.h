@@ -10,9 +10,11 @@
 // that has just come, whose line would widen the row).
 //
 // The intr line is taken only where it agrees with the table: at the first
-// reading every IRQ listed must count there exactly the sum of its columns
-// (in the 32 bits the kernel prints).  A tree of files that does not agree
-// (or a kernel without the line) leaves the row to the table for good.
+// reading every IRQ listed must count there the sum of its columns (in the
+// 32 bits the kernel prints), or, with the line read again after the table,
+// a sum between the two lines' counts: an interrupt that comes between the
+// reads moves the count on.  A tree of files that does not agree (or a
+// kernel without the line) leaves the row to the table for good.
 
 #include "source/readings.h"
 
@@ -31,6 +33,8 @@ public:
   bool known() const { return trusted_ >= 0; }
   bool trusted() const { return trusted_ == 1; }
   void check(const InterruptReadings &table, long long nowMicros);
+  // The intr line of a /proc/stat read after the table, for the check.
+  void takeStatAfter(std::string_view stat);
   // Settles that it cannot (no intr line at the first reading).
   void refuse() { trusted_ = 0; }
   // The table's text, read again later.
@@ -41,6 +45,7 @@ public:
 private:
   int trusted_ = -1;
   std::vector<uint64_t> intr_, lastIntr_; // by IRQ number
+  std::vector<uint64_t> after_;           // read after the table, until the check
   std::vector<int> listed_;               // the table's IRQs, in its order
   std::vector<char> isListed_, quiet_;    // by IRQ number
   bool unlistedMoved_ = false;

@@ -27,8 +27,19 @@ namespace {
 
 struct Run {
   double cpu = 0, seconds = 0;
-  long peak = 0;
+  long peak = 0, wakes = 0;
 };
+
+// How often the process has waited and been woken (its voluntary context
+// switches).
+long wakesOf(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+      return std::atol(line.c_str() + 24);
+  return 0;
+}
 
 // The default window for a while, measured from its first drawing.
 Run watch(Display *dpy, const std::vector<std::string> &args, const std::string &title,
@@ -41,8 +52,10 @@ Run watch(Display *dpy, const std::vector<std::string> &args, const std::string 
     return r;
   }
   double c0 = vk::cpuSeconds(p.pid()), t0 = vk::monotonicSeconds();
+  long w0 = wakesOf(p.pid());
   sleep((unsigned)seconds);
   r.cpu = vk::cpuSeconds(p.pid()) - c0;
+  r.wakes = wakesOf(p.pid()) - w0;
   r.seconds = vk::monotonicSeconds() - t0;
   r.peak = vk::peakKB(p.pid());
   vk::sendKey(dpy, w, "q");
@@ -89,6 +102,7 @@ int main(int argc, char **argv) {
               fetches, host.seconds);
   std::printf("vorkell -host: %.3f ms CPU per fetch (all its work in that second)\n",
               perFetch * 1e3);
+  std::printf("wakes:         %.1f per fetch\n", (double)host.wakes / std::max(1, fetches));
   std::printf("bare fetch:    %.3f ms CPU per fetch\n", floor * 1e3);
   std::printf("ratio:         %.1f\n", floor > 0 ? perFetch / floor : 0);
   std::printf("vorkell local: %.3f ms CPU per second\n",

@@ -257,3 +257,44 @@ TEST(Exposition, ARepeatedSeriesCountsOnce) {
 }
 
 } // namespace
+
+namespace {
+
+std::string describe(const vk::Exposition &e) {
+  std::string out = "skipped " + std::to_string(e.skippedLines()) +
+                    (e.truncated() ? " truncated\n" : "\n");
+  for (const vk::ExpositionSample &s : e.samples()) {
+    out += std::string(s.name) + "{" + labelsOf(s) + "} " + std::to_string(s.value);
+    out += s.hasTime ? " @" + std::to_string(s.timeMs) + "\n" : "\n";
+  }
+  for (const char *name : {"node_cpu_seconds_total", "node_load1", "a", "b"})
+    out += std::string(name) + " " + std::to_string((int)e.type(name)) + "\n";
+  return out;
+}
+
+// A host's answers are parsed one after another into the same storage:
+// each reads as it would alone, whatever the one before held (more
+// samples, other names, escapes written over its text, a cut).
+TEST(Exposition, EachAnswerReadIntoTheLastOnesStorageReadsAsAlone) {
+  std::string many;
+  for (size_t i = 0; i <= Exposition::MAX_SAMPLES; i++)
+    many += "a 1\n";
+  const std::vector<std::string> bodies = {
+      vk::readFile(std::string(VORKELL_FIXTURES) + "/exporter/tree.metrics"),
+      "# TYPE b gauge\nb{x=\"q\\\"uote\\\\d\"} 2 1700000000000\nb{x=\"y\"} 3\nbad line\n",
+      many,
+      "a 1\n",
+      vk::readFile(std::string(VORKELL_FIXTURES) + "/exporter/tree.metrics"),
+      "",
+      "b{x=\"1\"} 1\nb{x=\"1\"} 2\n# TYPE a counter\na 5\n",
+  };
+  vk::Exposition reused;
+  for (size_t i = 0; i < bodies.size(); i++) {
+    std::string text = reused.takeText();
+    text.assign(bodies[i]);
+    vk::parseExposition(std::move(text), reused);
+    EXPECT_EQ(describe(reused), describe(parseExposition(bodies[i]))) << "body " << i;
+  }
+}
+
+} // namespace

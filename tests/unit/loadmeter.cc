@@ -71,6 +71,35 @@ protected:
   std::unique_ptr<LoadMeter> meter_;
 };
 
+// A meter whose priority is set here.
+struct Counted : LoadMeter {
+  using LoadMeter::LoadMeter;
+  void setPriority(const char *p) { takeCommonResource(PRIORITY, p); }
+};
+
+// Passes counted at once, as a loop that slept through ticks counts them,
+// give the turns and the count that one pass at a time would.
+TEST_F(Load, PassesCountedAtOnceGiveTheTurnsOfEachInTurn) {
+  for (const char *priority : {"1", "3", "20"})
+    for (long start : {0, 1, 2, 19})
+      for (long ticks : {0L, 1L, 2L, 3L, 19L, 20L, 21L, 61L, 100000L}) {
+        Counted stepped(app_, source_), counted(app_, source_);
+        stepped.setPriority(priority);
+        counted.setPriority(priority);
+        for (long i = 0; i < start; i++) {
+          stepped.due();
+          counted.due();
+        }
+        bool any = false;
+        for (long i = 0; i < ticks; i++)
+          any = stepped.due() || any;
+        EXPECT_EQ(counted.dueWithin(ticks), any)
+            << "priority " << priority << " from " << start << ", " << ticks << " passes";
+        EXPECT_EQ(counted.counter(), stepped.counter())
+            << "priority " << priority << " from " << start << ", " << ticks << " passes";
+      }
+}
+
 TEST_F(Load, IsMadeFromItsResources) {
   EXPECT_EQ(meter_->numfields(), 2);
   EXPECT_EQ(meter_->usedformat(), USED_FLOAT);

@@ -8,6 +8,8 @@
 #include "support/harness.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +171,103 @@ TEST(Snapshot, DirectoryScansAreCapped) {
   });
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "vorkell: " + big + ": 300 entries, only the first 256 are read\n");
+}
+
+// ---- files of /proc kept open ------------------------------------------
+
+size_t openDescriptors() {
+  size_t n = 0;
+  for (const std::string &name : listDirectory("/proc/self/fd"))
+    n += name != "." && name != "..";
+  return n;
+}
+
+// The count of bytes this process has read, which reading /proc/self/io
+// itself moves on: a file kept open must still be made afresh each tick.
+unsigned long long bytesRead(std::string_view io) {
+  size_t at = io.find("rchar: ");
+  return at == std::string_view::npos ? 0 : std::stoull(std::string(io.substr(at + 7, 24)));
+}
+
+TEST(Snapshot, AFileOfProcStaysOpenAndReadsAfresh) {
+  std::string dir = vk::makeTempDir("snapshot-held");
+  std::string plain = dir + "/plain";
+  vk::writeFile(plain, "one\n");
+  Snapshot snapshot;
+  std::string_view text;
+  size_t before = openDescriptors();
+  unsigned long long last = 0;
+  for (int t = 0; t < 5; t++) {
+    Snapshot::Tick tick(snapshot);
+    ASSERT_TRUE(snapshot.read("/proc/self/io", text));
+    unsigned long long now = bytesRead(text);
+    EXPECT_GT(now, last) << "tick " << t;
+    last = now;
+    ASSERT_TRUE(snapshot.read(plain.c_str(), text));
+  }
+  EXPECT_EQ(snapshot.held(), 1u);
+  EXPECT_EQ(openDescriptors(), before + 1);
+
+  // Any other file is opened at each read: one written anew under its name
+  // is read as it is now.
+  vk::writeFile(plain + ".new", "two\n");
+  ASSERT_EQ(rename((plain + ".new").c_str(), plain.c_str()), 0);
+  {
+    Snapshot::Tick tick(snapshot);
+    ASSERT_TRUE(snapshot.read(plain.c_str(), text));
+    EXPECT_EQ(text, "two\n");
+  }
+
+  // Forgotten with the rest once no longer asked for.
+  for (unsigned long t = 0; t < 2 * Snapshot::FORGET_TICKS + 1; t++) {
+    Snapshot::Tick tick(snapshot);
+  }
+  EXPECT_EQ(snapshot.held(), 0u);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+// A process's file goes with the process: the read of the kept descriptor
+// fails, and the file is then missing, as it would be opened afresh.
+TEST(Snapshot, AKeptFileThatGoesIsMissing) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  std::string path = "/proc/" + std::to_string(child) + "/stat";
+  Snapshot snapshot;
+  std::string_view text;
+  {
+    Snapshot::Tick tick(snapshot);
+    ASSERT_TRUE(snapshot.read(path.c_str(), text));
+    EXPECT_EQ(text.substr(0, std::to_string(child).size()), std::to_string(child));
+  }
+  EXPECT_EQ(snapshot.held(), 1u);
+  kill(child, SIGKILL);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  {
+    Snapshot::Tick tick(snapshot);
+    EXPECT_FALSE(snapshot.read(path.c_str(), text));
+    EXPECT_EQ(snapshot.lastError(path.c_str()), 0); // missing says nothing more
+  }
+  EXPECT_EQ(snapshot.held(), 0u);
+}
+
+// Only so many stay open: the rest of /proc is opened at each read.
+TEST(Snapshot, AtMostSomeFilesOfProcStayOpen) {
+  std::vector<std::string> names = listDirectory("/proc/sys/kernel");
+  Snapshot snapshot;
+  std::string_view text;
+  size_t read = 0;
+  {
+    Snapshot::Tick tick(snapshot);
+    for (const std::string &name : names)
+      read += snapshot.read(("/proc/sys/kernel/" + name).c_str(), text);
+  }
+  if (read <= Snapshot::MAX_HELD)
+    GTEST_SKIP() << "only " << read << " readable files in /proc/sys/kernel";
+  EXPECT_EQ(snapshot.held(), Snapshot::MAX_HELD);
 }
 
 } // namespace

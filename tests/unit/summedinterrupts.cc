@@ -95,6 +95,33 @@ TEST(SummedInterrupts, TrustsOnlyALineThatAgreesWithTheTable) {
     EXPECT_TRUE(s.known());
     EXPECT_EQ(s.trusted(), c.trusted);
   }
+  // Read again after the table, the line may have moved on past the sums,
+  // across a wrap too; a sum outside the two counts is not trusted.
+  struct Between {
+    const char *what, *before, *after;
+    bool trusted;
+  } between[] = {
+      {"moved on", "24 11 0 0 0 0 0 0 1", "27 12 0 0 0 0 0 0 1", true},
+      {"not yet as far", "20 12 0 0 0 0 0 0 1", "24 12 0 0 0 0 0 0 1", false},
+      {"past it before", "26 12 0 0 0 0 0 0 1", "27 12 0 0 0 0 0 0 1", false},
+      {"no line after", "25 12 0 0 0 0 0 0 1", "", true},
+  };
+  for (const Between &c : between) {
+    SCOPED_TRACE(c.what);
+    SummedInterrupts s;
+    ASSERT_TRUE(s.takeStat(stat(c.before)));
+    s.takeStatAfter(*c.after ? stat(c.after) : std::string("cpu  1 2 3 4\n"));
+    s.check(table, 0);
+    EXPECT_EQ(s.trusted(), c.trusted);
+  }
+  {
+    SummedInterrupts s;
+    ASSERT_TRUE(s.takeStat(stat("4294967294")));
+    s.takeStatAfter(stat("5"));
+    std::string table32 = "           CPU0       CPU1\n  0: 4294967295 2\n"; // 1 in 32 bits
+    s.check(parseInterrupts(table32, false, 2), 0);
+    EXPECT_TRUE(s.trusted());
+  }
   uint64_t big = 4294967295u; // two counts whose sum wraps in 32 bits
   std::string wrapped = "           CPU0       CPU1\n  0: " + std::to_string(big) + " 3\n";
   SummedInterrupts s;
