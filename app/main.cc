@@ -6,7 +6,8 @@
 //      is up; handle every queued event (exposures, resizes, visibility,
 //      'q').  A hidden window only waits.
 //   2. Open a tick of the source: each kernel file is read at most once in
-//      it, into the snapshot, however many meters ask for it.
+//      it, into the snapshot, however many meters ask for it (the files of
+//      /proc stay open and are read again from their start).
 //   3. Give every meter whose turn it is (Meter::due, by its priority) its
 //      checkevent: it asks the source for a plain struct of readings, turns
 //      them into field values and draws them.
@@ -16,6 +17,9 @@
 //      cells.
 //   5. Flush: the next wait sends every request of the tick to the server.
 // An exposure or a resize instead redraws the whole window (Vorkell::draw).
+// Another machine's readings change only when it answers: between answers
+// the wait sleeps through the ticks (Vorkell::quietUntil) and the meters'
+// turns are counted for them when it wakes.
 //
 // Start-up, as the Vorkell constructor makes it: the resources are merged
 // from the option table and the default text (app/metertable.cc builds

@@ -675,13 +675,14 @@ long long Vorkell::quietUntil(long long deadline, long long period) {
       remote->poller().generation() != sampledAnswer_)
     return -1;
   long long until = LLONG_MAX;
+  const double answers = remote->poller().periodSeconds();
   for (size_t i = 0; i < meters_.size(); i++) {
     const Meter &m = *meters_[i];
     if (turns_[i].seen != sampledSerial_) {
       int p = std::max(1, m.priority());
       until = std::min(until, deadline + (long long)((p - m.counter() % p) % p) * period);
     }
-    double staleAt = m.staleAt(staleAfter(m));
+    double staleAt = m.staleAt(staleAfter(m, answers));
     if (staleAt < 0)
       return -1;
     // A millisecond past it, so that the age is over the limit when looked at.
@@ -729,7 +730,7 @@ void Vorkell::pollHost(HostSource &remote, std::vector<pollfd> &fds) {
 
 void Vorkell::tick() {
   sample();
-  flush();
+  sendRequests();
 }
 
 void Vorkell::sample(long ticks) {
@@ -740,11 +741,9 @@ void Vorkell::sample(long ticks) {
     sampleMeters(ticks);
 }
 
-double Vorkell::staleAfter(const Meter &m) const {
+double Vorkell::staleAfter(const Meter &m, double sourcePeriod) const {
   double period = std::max(1, m.priority()) * (sleepSec_ + sleepUsec_ / 1e6);
-  if (HostSource *remote = host())
-    period = std::max(period, remote->poller().periodSeconds());
-  return 3 * period;
+  return 3 * std::max(period, sourcePeriod);
 }
 
 void Vorkell::hidden() {
@@ -765,8 +764,10 @@ void Vorkell::sampleMeters(long ticks) {
   // the next new ones as soon as they come.
   unsigned long readings = source_->readingsSerial();
   sampledSerial_ = readings;
-  if (HostSource *remote = host())
+  HostSource *remote = host();
+  if (remote)
     sampledAnswer_ = remote->poller().generation();
+  const double period = remote ? remote->poller().periodSeconds() : 0;
   for (size_t i = 0; i < meters_.size(); i++) {
     Turn &turn = turns_[i];
     Meter *m = meters_[i].get();
@@ -785,7 +786,7 @@ void Vorkell::sampleMeters(long ticks) {
       if (m->tookReading())
         m->markFresh(now);
     }
-    m->checkAge(now, staleAfter(*m));
+    m->checkAge(now, staleAfter(*m, period));
   }
 }
 

@@ -41,7 +41,8 @@ public:
   // the rows that "auto" gives a processor each fold or unfold.
   void refold();
   // The sampling pass the loop makes when the period is up: the queued
-  // events, every meter whose turn it is (when visible), a flush.
+  // events, every meter whose turn it is (when visible), and a flush of
+  // what they drew, as the loop's wait makes it.
   void tick();
   void draw();
   void reallydraw();
@@ -180,7 +181,9 @@ private:
   unsigned long sampledAnswer_ = 0; // the host's answer they came from
   // How old a meter's reading may grow before it is drawn stale: three of
   // its periods, and of the source's own when readings come on that.
-  double staleAfter(const Meter &m) const;
+  // sourcePeriod: how often the source's readings can change, 0 for every
+  // tick.
+  double staleAfter(const Meter &m, double sourcePeriod) const;
   // The window cannot be seen from now: the readings' age stops meanwhile.
   void hidden();
   double hiddenAt_ = -1; // monotonic seconds, while hidden

@@ -167,7 +167,7 @@ bool Snapshot::readHeld(File &f) {
 bool Snapshot::readEntry(const char *path, File &f) {
   if (f.held.fd >= 0 && readHeld(f))
     return true;
-  if (held_ >= MAX_HELD)
+  if (f.elsewhere || held_ >= MAX_HELD)
     return readFile(path, f.buffer, f.length, &f.error);
   int error;
   int fd = openRegular(path, &error);
@@ -176,8 +176,11 @@ bool Snapshot::readEntry(const char *path, File &f) {
     f.error = reasonOf(error);
     return false;
   }
+  // Asked once per file: a path does not move from one file system to
+  // another while it is kept.
   struct statfs fs;
   bool proc = fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+  f.elsewhere = !proc;
   BoundedRead r = readBoundedFrom(fd, MAX_FILE, FIRST_BUFFER, f.buffer.data(),
                                   f.buffer.size(), growing(f.buffer));
   f.length = r.length;

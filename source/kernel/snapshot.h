@@ -137,6 +137,7 @@ private:
     unsigned long askedIn = 0; // the tick it was last asked for in
     int error = 0;             // as lastError tells it
     bool opened = false;
+    bool elsewhere = false;    // known to be no file of /proc
     HeldFd held;               // open while kept, for a file of /proc
   };
 

@@ -13,11 +13,14 @@ bool SummedInterrupts::takeStat(std::string_view stat) {
     return false;
   // A line the table did not list that counts now may be a new device's.
   unlistedMoved_ = false;
+  // Only the counts that moved are looked at further: most stand still.
   for (size_t irq = 0; irq < intr_.size() && !unlistedMoved_; irq++) {
+    uint64_t before = irq < lastIntr_.size() ? lastIntr_[irq] : 0;
+    if (intr_[irq] == before)
+      continue;
     bool listed = irq < isListed_.size() && isListed_[irq];
     bool quiet = irq < quiet_.size() && quiet_[irq];
-    uint64_t before = irq < lastIntr_.size() ? lastIntr_[irq] : 0;
-    unlistedMoved_ = !listed && !quiet && intr_[irq] != before;
+    unlistedMoved_ = !listed && !quiet;
   }
   return true;
 }
@@ -141,8 +144,17 @@ bool parseIntrCounts(std::string_view stat, size_t &hint, std::vector<uint64_t> 
   uint64_t value;
   if (!scanCountAfterSpace(line, p, value))
     return true; // a line without its total counts nothing
-  while (counts.size() <= (size_t)InterruptReadings::MAX_IRQ &&
-         scanCountAfterSpace(line, p, value))
+  const size_t n = line.size();
+  while (counts.size() <= (size_t)InterruptReadings::MAX_IRQ) {
+    // Most IRQs of a large machine never count: " 0" is taken at once.
+    if (p + 1 < n && line[p] == ' ' && line[p + 1] == '0' && (p + 2 == n || line[p + 2] == ' ')) {
+      counts.push_back(0);
+      p += 2;
+      continue;
+    }
+    if (!scanCountAfterSpace(line, p, value))
+      break;
     counts.push_back(value);
+  }
   return true;
 }
