@@ -66,7 +66,7 @@ void trafficBar(FleetBar &b, double a, double c, double bandwidth) {
 } // namespace
 
 FleetColumn::FleetColumn(XWin &win, const std::string &meter) : meter_(meter) {
-  allTimes_ = meter == "cpu" && win.isTrue("cpuAllTimes");
+  allTimes_ = meter == "cpu" && win.isTrue(CPU_ALL_TIMES);
   const Look &look = lookOf(meter, allTimes_);
   title_ = look.title;
   legend_ = look.legend;
@@ -77,17 +77,17 @@ FleetColumn::FleetColumn(XWin &win, const std::string &meter) : meter_(meter) {
   const char *priority = win.getResourceOrUseDefault((prefix + "Priority").c_str(), "1");
   priority_ = std::max(1, readInt(priority));
   if (meter == "net")
-    bandwidth_ = std::strtod(win.getResource("netBandwidth"), nullptr);
+    bandwidth_ = std::strtod(win.getResource(NET_BANDWIDTH), nullptr);
   else if (meter == "disk")
-    bandwidth_ = std::strtod(win.getResource("diskBandwidth"), nullptr);
+    bandwidth_ = std::strtod(win.getResource(DISK_BANDWIDTH), nullptr);
   else if (meter == "page")
-    bandwidth_ = std::strtod(win.getResource("pageBandwidth"), nullptr);
+    bandwidth_ = std::strtod(win.getResource(PAGE_BANDWIDTH), nullptr);
   if (meter == "load") {
     states_[0] = win.allocColor(win.colourResource(LOAD_PROC_COLOR));
     states_[1] = win.allocColor(win.colourResource(LOAD_WARN_COLOR));
     states_[2] = win.allocColor(win.colourResource(LOAD_CRIT_COLOR));
-    warn_ = readInt(win.getResource("loadWarnThreshold"));
-    crit_ = readInt(win.getResource("loadCritThreshold"));
+    warn_ = readInt(win.getResource(LOAD_WARN_THRESHOLD));
+    crit_ = readInt(win.getResource(LOAD_CRIT_THRESHOLD));
   }
 }
 

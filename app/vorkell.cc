@@ -5,6 +5,7 @@
 #include "app/metertable.h"
 #include "app/version.h"
 #include "app/naturalsize.h"
+#include "meters/cpumeter.h"
 #include "source/fleet/machinethroughserver.h"
 #include "source/fleet/promserver.h"
 #include "source/host/hostsource.h"
@@ -331,7 +332,7 @@ bool Vorkell::configureFleet() {
   if (fleet.selection.range.empty() ||
       fleet.selection.range.find_first_not_of("0123456789smhdwy") != std::string::npos)
     fleet.selection.range = "1m";
-  fleet.selection.allTimes = isTrueValue(getResource("cpuAllTimes"));
+  fleet.selection.allTimes = isTrueValue(getResource(CPU_ALL_TIMES));
   fleet.meters = fleetMetersOf(getResourceOrUseDefault("fleetMeters", "cpu mem net disk"));
   fleet.label = getResourceOrUseDefault("fleetLabel", "instance");
   if (fleet.label.empty() || fleet.label.find_first_not_of(

@@ -10,6 +10,11 @@
 #include <strings.h>
 
 static constexpr char PREFIX[] = "cgroup";
+// The keys besides the colours it reads.
+static constexpr char CGROUP_ROOT[] = "cgroupRoot";
+static constexpr char CGROUP_KINDS[] = "cgroupKinds";
+static constexpr char CGROUP_SORT[] = "cgroupSort";
+static constexpr char CGROUP_ROWS[] = "cgroupRows";
 
 static const int USER = 0, SYSTEM = 1, IDLE = 2;
 static const char *const COLOR_KEYS[] = {CGROUP_USER_COLOR, CGROUP_SYSTEM_COLOR,
@@ -180,14 +185,14 @@ static void makeCgroup(const MakeContext &c) {
   if (!c.on() || !c.fed(Reading::Cgroups))
     return;
   CgroupRequest request;
-  request.root = c.window->getResource("cgroupRoot");
+  request.root = c.window->getResource(CGROUP_ROOT);
   std::string bad;
-  if (!CgroupMeter::readKinds(c.window->getResource("cgroupKinds"), request.kinds, bad))
+  if (!CgroupMeter::readKinds(c.window->getResource(CGROUP_KINDS), request.kinds, bad))
     warn("Warning:  unknown cgroupKinds word '%s', ignored.\n", bad.c_str());
   if (request.kinds == 0)
     request.kinds = CGROUP_APPS | CGROUP_SERVICES | CGROUP_CONTAINERS;
   CgroupSort sort = CgroupSort::Cpu;
-  const char *sortWord = c.window->getResource("cgroupSort");
+  const char *sortWord = c.window->getResource(CGROUP_SORT);
   if (!CgroupMeter::readSort(sortWord, sort))
     warn("Warning:  unknown cgroupSort '%s', using cpu.\n", sortWord);
   request.memory = sort == CgroupSort::Memory;
@@ -201,7 +206,7 @@ static void makeCgroup(const MakeContext &c) {
     warn("Warning:  %s: the cgroup meter is left out.\n", readings->unusable.c_str());
     return;
   }
-  int rows = (int)std::min(64.0f, std::max(1.0f, c.number("cgroupRows")));
+  int rows = (int)std::min(64.0f, std::max(1.0f, c.number(CGROUP_ROWS)));
   auto ranking = std::make_shared<CgroupRanking>(c.source, request, rows, sort);
   for (int i = 0; i < rows; i++)
     c.add(new CgroupMeter(c.window, ranking, i));
@@ -209,9 +214,9 @@ static void makeCgroup(const MakeContext &c) {
 
 constexpr MeterDescriptor CGROUP_METER = {
     "cgroup", PREFIX, "*", "cgroup", "the busiest apps, services and containers", {},
-    {switchKey("False"), otherKey("cgroupRows", "5"),
-     otherKey("cgroupSort", "cpu       ! cpu or memory"), otherKey("cgroupRoot", "/sys/fs/cgroup"),
-     otherKey("cgroupKinds", "apps services containers ! or all"),
+    {switchKey("False"), otherKey(CGROUP_ROWS, "5"),
+     otherKey(CGROUP_SORT, "cpu       ! cpu or memory"), otherKey(CGROUP_ROOT, "/sys/fs/cgroup"),
+     otherKey(CGROUP_KINDS, "apps services containers ! or all"),
      colourKey(CGROUP_USER_COLOR, "blue"), colourKey(CGROUP_SYSTEM_COLOR, "red"),
      colourKey(CGROUP_IDLE_COLOR, "green2"), colourKey(CGROUP_THROTTLED_COLOR, "magenta"),
      priorityKey("10")},

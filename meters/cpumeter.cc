@@ -147,7 +147,7 @@ static void makeCpu(const MakeContext &c) {
     return;
   // The processors are named after their lines (an offline processor has
   // none); the summed line is "cpu".
-  bool allTimes = c.window->isTrue("cpuAllTimes");
+  bool allTimes = c.window->isTrue(CPU_ALL_TIMES);
   std::vector<std::string> names = CPUMeter::processorNames(c.source);
   ProcessorRows rows = processorRows(c, CPU_FORMAT, (int)names.size());
   if (rows.summed)
@@ -163,6 +163,6 @@ constexpr MeterDescriptor CPU_METER = {
      colourKey(CPU_SYSTEM_COLOR, "red"), colourKey(CPU_INTERRUPT_COLOR, "red"),
      colourKey(CPU_WAIT_COLOR, "lightblue"), colourKey(CPU_STEAL_COLOR, "orange"),
      colourKey(CPU_FREE_COLOR, "green2"), priorityKey("1"), decayKey("True"), graphKey("False"),
-     usedFormatKey("percent"), otherKey("cpuAllTimes", "False"),
+     usedFormatKey("percent"), otherKey(CPU_ALL_TIMES, "False"),
      otherKey(CPU_FORMAT, "auto   ! single, all, auto or both")},
     makeCpu};

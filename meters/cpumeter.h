@@ -64,6 +64,8 @@ inline constexpr char CPU_FREE_COLOR[] = "cpuFreeColor";
 // The key its make function reads to choose the rows: one per processor, or
 // one for the summed line.  Other meters of one row per processor follow it.
 inline constexpr char CPU_FORMAT[] = "cpuFormat";
+// Whether the bar shows every kind of time the kernel counts.
+inline constexpr char CPU_ALL_TIMES[] = "cpuAllTimes";
 
 struct MeterDescriptor;
 // Its switch, keys and defaults, and how its meters are made.

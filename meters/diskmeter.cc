@@ -9,6 +9,8 @@
 
 // The start of its keys: "disk" gives diskPriority.
 static constexpr char PREFIX[] = "disk";
+// The keys besides the colours it reads.
+static constexpr char DISK_DEVICES[] = "diskDevices";
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {DISK_READ_COLOR, DISK_WRITE_COLOR,
@@ -144,9 +146,9 @@ static void makeDisk(const MakeContext &c) {
   std::vector<std::string> devices;
   if (const DiskStatsReadings *readings = c.source.diskStats())
     devices = diskRowDevices(
-        *readings, parseInterfaceList(c.window->getResourceOrUseDefault("diskDevices", "")));
+        *readings, parseInterfaceList(c.window->getResourceOrUseDefault(DISK_DEVICES, "")));
   ProcessorRows rows = processorRows(c, DISK_FORMAT, (int)devices.size());
-  float bandwidth = c.number("diskBandwidth");
+  float bandwidth = c.number(DISK_BANDWIDTH);
   if (rows.summed)
     c.add(new DiskMeter(c.window, c.source, bandwidth));
   if (rows.each)
@@ -159,9 +161,9 @@ constexpr MeterDescriptor DISK_METER = {
     "disk", PREFIX, "*", "disk", "disk throughput", {},
     {switchKey("False"), unreadColourKey("diskUsedColor", "red"), colourKey(DISK_IDLE_COLOR, "green2"),
      colourKey(DISK_WRITE_COLOR, "yellow"), colourKey(DISK_READ_COLOR, "blue"),
-     otherKey("diskBandwidth", "10000000  ! bytes per second, all disks together"),
+     otherKey(DISK_BANDWIDTH, "10000000  ! bytes per second, all disks together"),
      noteLine("! both IDE and SCSI"),
      otherKey(DISK_FORMAT, "single   ! single, all, auto or both"),
-     otherKey("diskDevices", "! every whole disk but dm- and loop devices"), priorityKey("10"), decayKey("True"), usedFormatKey("autoscale"),
+     otherKey(DISK_DEVICES, "! every whole disk but dm- and loop devices"), priorityKey("10"), decayKey("True"), usedFormatKey("autoscale"),
      graphKey("False")},
     makeDisk};

@@ -51,6 +51,8 @@ private:
 // The colour keys it reads; its descriptor gives their defaults.
 // The rows: single (all disks together), all (one per disk), both, auto.
 inline constexpr char DISK_FORMAT[] = "diskFormat";
+// The full scale, bytes per second.
+inline constexpr char DISK_BANDWIDTH[] = "diskBandwidth";
 inline constexpr char DISK_READ_COLOR[] = "diskReadColor";
 inline constexpr char DISK_WRITE_COLOR[] = "diskWriteColor";
 inline constexpr char DISK_IDLE_COLOR[] = "diskIdleColor";

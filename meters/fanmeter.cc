@@ -9,6 +9,8 @@
 
 // The start of its keys: "fan" gives fanPriority.
 static constexpr char PREFIX[] = "fan";
+// The keys besides the colours it reads.
+static constexpr char FAN_SCALE[] = "fanScale";
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {FAN_SPEED_COLOR, FAN_IDLE_COLOR};
@@ -66,14 +68,14 @@ static void makeFan(const MakeContext &c) {
          c.source.origin(Reading::Fans).c_str());
     return;
   }
-  float scale = c.number("fanScale");
+  float scale = c.number(FAN_SCALE);
   for (size_t i = 0; i < fans->size(); i++)
     c.add(new FanMeter(c.window, c.source, i, FanMeter::titleFor((*fans)[i], i + 1), scale));
 }
 
 constexpr MeterDescriptor FAN_METER = {
     "fan", PREFIX, "*", "fan", "fan speeds, one row per fan", {},
-    {switchKey("False"), otherKey("fanScale", "5000      ! rpm, for fans without a maximum"),
+    {switchKey("False"), otherKey(FAN_SCALE, "5000      ! rpm, for fans without a maximum"),
      colourKey(FAN_SPEED_COLOR, "blue"), colourKey(FAN_IDLE_COLOR, "aquamarine"), priorityKey("10"),
      decayKey("False"), graphKey("False"), usedFormatKey("autoscale")},
     makeFan};

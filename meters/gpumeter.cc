@@ -9,6 +9,8 @@
 
 // The start of its keys: "gpu" gives gpuPriority.
 static constexpr char PREFIX[] = "gpu";
+// The keys besides the colours it reads.
+static constexpr char GPU_VRAM_USED_FORMAT[] = "gpuVramUsedFormat";
 
 static const char *const LOAD_COLOR_KEYS[] = {GPU_BUSY_COLOR, GPU_IDLE_COLOR};
 static const char *const VRAM_COLOR_KEYS[] = {GPU_VRAM_USED_COLOR, GPU_VRAM_FREE_COLOR};
@@ -35,7 +37,7 @@ void GpuMeter::checkResources() {
   } else {
     setfieldcolors(VRAM_COLOR_KEYS);
     checkCommonResources(PREFIX, ALLKEYS & ~USEDFORMAT);
-    SetUsedFormat(parent_->getResource("gpuVramUsedFormat"));
+    SetUsedFormat(parent_->getResource(GPU_VRAM_USED_FORMAT));
   }
 }
 
@@ -98,5 +100,5 @@ constexpr MeterDescriptor GPU_METER = {
     {switchKey("False"), colourKey(GPU_BUSY_COLOR, "red"), colourKey(GPU_IDLE_COLOR, "green2"),
      colourKey(GPU_VRAM_USED_COLOR, "DarkOrange"), colourKey(GPU_VRAM_FREE_COLOR, "aquamarine"),
      priorityKey("10"), decayKey("True"), graphKey("False"), usedFormatKey("percent"),
-     otherKey("gpuVramUsedFormat", "autoscale")},
+     otherKey(GPU_VRAM_USED_FORMAT, "autoscale")},
     makeGpu};

@@ -33,8 +33,8 @@ void LoadMeter::checkResources() {
   setfieldcolor(0, statePixels_[0]);
   setfieldcolor(1, parent_->colourResource(LOAD_IDLE_COLOR));
   checkCommonResources(PREFIX, ALLKEYS);
-  warnLevel_ = readInt(parent_->getResource("loadWarnThreshold"));
-  critLevel_ = readInt(parent_->getResource("loadCritThreshold"));
+  warnLevel_ = readInt(parent_->getResource(LOAD_WARN_THRESHOLD));
+  critLevel_ = readInt(parent_->getResource(LOAD_CRIT_THRESHOLD));
   if (dodecay_) {
     warn("Warning:  The loadmeter can not be configured as a decay\n"
          "  meter.  See the source code (loadmeter) for further\n"
@@ -107,6 +107,6 @@ constexpr MeterDescriptor LOAD_METER = {
     "load", PREFIX, "*", "load", "load average", {},
     {switchKey("True"), colourKey(LOAD_CRIT_COLOR, "red"), colourKey(LOAD_WARN_COLOR, "orange"),
      colourKey(LOAD_PROC_COLOR, "blue"), colourKey(LOAD_IDLE_COLOR, "green2"),
-     priorityKey("20"), otherKey("loadCritThreshold", "5"), otherKey("loadWarnThreshold", "2"),
+     priorityKey("20"), otherKey(LOAD_CRIT_THRESHOLD, "5"), otherKey(LOAD_WARN_THRESHOLD, "2"),
      decayKey("False"), graphKey("False"), usedFormatKey("float")},
     makeLoad};

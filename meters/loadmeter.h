@@ -49,6 +49,9 @@ inline constexpr char LOAD_PROC_COLOR[] = "loadProcColor";
 inline constexpr char LOAD_WARN_COLOR[] = "loadWarnColor";
 inline constexpr char LOAD_CRIT_COLOR[] = "loadCritColor";
 inline constexpr char LOAD_IDLE_COLOR[] = "loadIdleColor";
+// The loads from which the bar takes the warning and the critical colour.
+inline constexpr char LOAD_WARN_THRESHOLD[] = "loadWarnThreshold";
+inline constexpr char LOAD_CRIT_THRESHOLD[] = "loadCritThreshold";
 
 struct MeterDescriptor;
 // Its switch, keys and defaults, and how its meters are made.

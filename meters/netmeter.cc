@@ -15,6 +15,8 @@
 
 // The start of its keys: "net" gives netPriority.
 static constexpr char PREFIX[] = "net";
+// The keys besides the colours it reads.
+static constexpr char NET_IFACE[] = "netIface";
 
 NetRates netRates(const NetworkReadings &last, const NetworkReadings &now, float microsecs,
                   bool oldStyle) {
@@ -133,10 +135,10 @@ static std::vector<std::string> countedInterfaces(Source &source, const char *ne
 static void makeNet(const MakeContext &c) {
   if (!c.on() || !c.fed(Reading::Network))
     return;
-  const char *netIface = c.window->getResourceOrUseDefault("netIface", "");
+  const char *netIface = c.window->getResourceOrUseDefault(NET_IFACE, "");
   std::vector<std::string> names = countedInterfaces(c.source, netIface);
   ProcessorRows rows = processorRows(c, NET_FORMAT, (int)names.size());
-  float bandwidth = c.number("netBandwidth");
+  float bandwidth = c.number(NET_BANDWIDTH);
   if (rows.summed)
     c.add(new NetMeter(c.window, c.source, bandwidth, netIface));
   if (rows.each)
@@ -147,11 +149,11 @@ static void makeNet(const MakeContext &c) {
 
 constexpr MeterDescriptor NET_METER = {
     "net", PREFIX, "*", "net", "network throughput",
-    {{"-network -networkBW -networkBandwidth", "netBandwidth", "n",
+    {{"-network -networkBW -networkBandwidth", NET_BANDWIDTH, "n",
       "network meter full scale, bytes per second"}},
     {switchKey("False"),
-     otherKey("netBandwidth", "1000000   ! for 10 Mbit/s Ethernet, could be 1250000"),
-     otherKey("netIface", "! every interface but lo"),
+     otherKey(NET_BANDWIDTH, "1000000   ! for 10 Mbit/s Ethernet, could be 1250000"),
+     otherKey(NET_IFACE, "! every interface but lo"),
      otherKey(NET_FORMAT, "single   ! single, all, auto or both"),
      colourKey(NET_IN_COLOR, "blue"), colourKey(NET_OUT_COLOR, "red"),
      colourKey(NET_BACKGROUND_COLOR, "green2"), priorityKey("2"), decayKey("True"), graphKey("False"),

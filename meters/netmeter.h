@@ -61,6 +61,8 @@ private:
 inline constexpr char NET_IN_COLOR[] = "netInColor";
 // The rows: single (the summed one), all (one per interface), both, auto.
 inline constexpr char NET_FORMAT[] = "netFormat";
+// The full scale, bytes per second.
+inline constexpr char NET_BANDWIDTH[] = "netBandwidth";
 inline constexpr char NET_OUT_COLOR[] = "netOutColor";
 inline constexpr char NET_BACKGROUND_COLOR[] = "netBackground";
 

@@ -88,13 +88,13 @@ void PageMeter::updateFields() {
 
 static void makePage(const MakeContext &c) {
   if (c.on() && c.fed(Reading::Paging))
-    c.add(new PageMeter(c.window, c.source, c.number("pageBandwidth")));
+    c.add(new PageMeter(c.window, c.source, c.number(PAGE_BANDWIDTH)));
 }
 
 constexpr MeterDescriptor PAGE_METER = {
     "page", PREFIX, "*", "page", "pages swapped in and out",
-    {{"-pagespeed", "pageBandwidth", "n", "page meter full scale, pages per second"}},
-    {switchKey("True"), otherKey("pageBandwidth", "120"), colourKey(PAGE_IN_COLOR, "blue"),
+    {{"-pagespeed", PAGE_BANDWIDTH, "n", "page meter full scale, pages per second"}},
+    {switchKey("True"), otherKey(PAGE_BANDWIDTH, "120"), colourKey(PAGE_IN_COLOR, "blue"),
      colourKey(PAGE_OUT_COLOR, "red"), colourKey(PAGE_IDLE_COLOR, "green2"), priorityKey("5"),
      decayKey("False"), graphKey("False"), usedFormatKey("autoscale")},
     makePage};

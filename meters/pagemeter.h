@@ -40,6 +40,8 @@ private:
 inline constexpr char PAGE_IN_COLOR[] = "pageInColor";
 inline constexpr char PAGE_OUT_COLOR[] = "pageOutColor";
 inline constexpr char PAGE_IDLE_COLOR[] = "pageIdleColor";
+// The full scale, pages per second.
+inline constexpr char PAGE_BANDWIDTH[] = "pageBandwidth";
 
 struct MeterDescriptor;
 // Its switch, keys and defaults, and how its meters are made.

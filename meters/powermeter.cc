@@ -10,6 +10,8 @@
 
 // The start of its keys: "power" gives powerPriority.
 static constexpr char PREFIX[] = "power";
+// The keys besides the colours it reads.
+static constexpr char POWER_SCALE[] = "powerScale";
 
 // The colour of each field of the legend, in its order.
 static const char *const COLOR_KEYS[] = {POWER_BATTERY_COLOR, POWER_PACKAGE_COLOR,
@@ -78,13 +80,13 @@ static void makePower(const MakeContext &c) {
          "no power meter\n");
     return;
   }
-  c.add(new PowerMeter(c.window, c.source, c.number("powerScale"), zones));
+  c.add(new PowerMeter(c.window, c.source, c.number(POWER_SCALE), zones));
 }
 
 constexpr MeterDescriptor POWER_METER = {
     "power", PREFIX, "*", "power", "power drawn from the batteries and by the processor",
     {},
-    {switchKey("False"), otherKey("powerScale", "50        ! watts"),
+    {switchKey("False"), otherKey(POWER_SCALE, "50        ! watts"),
      colourKey(POWER_BATTERY_COLOR, "DarkOrange"), colourKey(POWER_PACKAGE_COLOR, "red"),
      colourKey(POWER_IDLE_COLOR, "green2"), priorityKey("10"), decayKey("True"), graphKey("False"),
      usedFormatKey("float")},

@@ -11,6 +11,8 @@
 
 // The start of its keys: "RAID" gives RAIDPriority.
 static constexpr char PREFIX[] = "RAID";
+// The keys besides the colours it reads.
+static constexpr char RAID_DEVICE_COUNT[] = "RAIDdevicecount";
 
 // More members than md takes in one array: a count above it is cut to it,
 // so that a corrupt count cannot ask for a row of millions of cells.
@@ -142,14 +144,14 @@ static void makeRaid(const MakeContext &c) {
   if (!c.on() || !c.fed(Reading::Raid))
     return;
   // More md devices than the kernel numbers would only exhaust memory.
-  int count = std::min(readInt(c.window->getResource("RAIDdevicecount")), 256);
+  int count = std::min(readInt(c.window->getResource(RAID_DEVICE_COUNT)), 256);
   for (int i = 0; i < count; i++)
     c.add(new RAIDMeter(c.window, c.source, i));
 }
 
 constexpr MeterDescriptor RAID_METER = {
     "RAID", PREFIX, "*", "", "", {},
-    {switchKey("False"), otherKey("RAIDdevicecount", "1"), colourKey(RAID_DISK_ONLINE_COLOR, "green2"),
+    {switchKey("False"), otherKey(RAID_DEVICE_COUNT, "1"), colourKey(RAID_DISK_ONLINE_COLOR, "green2"),
      colourKey(RAID_DISK_FAILURE_COLOR, "red"), colourKey(RAID_RESYNCDONE_COLOR, "yellow"),
      colourKey(RAID_RESYNCTODO_COLOR, "red"), colourKey(RAID_RESYNCCOMPLETE_COLOR, "green"),
      priorityKey("20"), usedFormatKey("percent")},
