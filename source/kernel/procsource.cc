@@ -235,10 +235,19 @@ bool ProcSource::oldInterrupts() {
   return interruptFormat_ == 1;
 }
 
+int ProcSource::interruptColumns(std::string_view table) {
+  std::string_view header = table.substr(0, table.find('\n'));
+  if (header.size() > InterruptParser::MAX_INTERRUPT_HEADER || header != interruptHeader_) {
+    interruptColumns_ = InterruptParser::headerColumns(table);
+    interruptHeader_.assign(header.substr(0, InterruptParser::MAX_INTERRUPT_HEADER + 1));
+  }
+  return interruptColumns_;
+}
+
 const InterruptReadings *ProcSource::interrupts() {
   bool oldFormat = oldInterrupts();
   return take(interrupts_, INTFILE, [&](std::string_view text, InterruptReadings &r) {
-    int columns = oldFormat ? OLD_COLUMNS : InterruptParser::headerColumns(text);
+    int columns = oldFormat ? OLD_COLUMNS : interruptColumns(text);
     interruptParser_.parse(text, oldFormat, columns > 0 ? columns : 1, r);
   });
 }

@@ -109,6 +109,11 @@ private:
   void chooseNetwork();
   Memo<InterruptReadings> interrupts_;
   InterruptParser interruptParser_;
+  // The table's header as last counted, and its processors: the header
+  // mostly stays as it was.
+  std::string interruptHeader_;
+  int interruptColumns_ = 0;
+  int interruptColumns(std::string_view table);
   int interruptFormat_ = -1; // 1 old, 0 new, -1 not known yet
   bool oldInterrupts();
   Memo<InterruptTotals> interruptTotals_;
