@@ -22,8 +22,9 @@ IntMeter::IntMeter(XWin *parent, Source &source, int cpu, const char *title)
   // The meter table has made sure the version was there.
   const KernelVersion *version = source.version();
   setFormat(version ? version->number : 3.0f);
-  const InterruptTotals *totals = cpu == ALL_PROCESSORS ? source.interruptTotals() : nullptr;
-  totals_ = totals != nullptr;
+  totals_ = cpu == ALL_PROCESSORS;
+  const InterruptTotals *totals = totals_ ? source.interruptTotals() : nullptr;
+  usedTotals_ = totals != nullptr;
   initirqcount(totals ? totals->highest : readings().highest);
 }
 
@@ -145,6 +146,10 @@ void IntMeter::updateBits() {
 void IntMeter::checkevent() {
   if (const InterruptTotals *totals = totals_ ? source_.interruptTotals() : nullptr) {
     readingsBack();
+    if (!usedTotals_) {
+      takeTotals(*totals);
+      switchTo(true);
+    }
     if (totals->serial == takenSerial_ && !lit_)
       return;
     takeTotals(*totals);
@@ -152,11 +157,21 @@ void IntMeter::checkevent() {
     return;
   }
   const InterruptReadings &r = readings();
+  if (usedTotals_) {
+    takeCounts(r);
+    switchTo(false);
+  }
   // Most columns of a large machine's file stand still from tick to tick.
   if (serialOf(r, cpu_) == takenSerial_ && !lit_)
     return;
   takeCounts(r);
   showChanges();
+}
+
+void IntMeter::switchTo(bool totals) {
+  usedTotals_ = totals;
+  for (int i = 0; i < bitcount_; i++)
+    lastirqs_[i] = irqs_[i];
 }
 
 void IntMeter::takeSample(const InterruptReadings &readings) {

@@ -53,9 +53,13 @@ private:
   // already shows what the table holds.
   unsigned long takenSerial_;
   bool lit_;
-  // The row of all processors takes the lines' totals where the source
-  // has them, settled when the meter is made.
+  // The row of all processors takes the lines' totals while the source
+  // has them, else the table's counts; which one it took last.
   bool totals_;
+  bool usedTotals_ = false;
+  // Going from one to the other: the counts taken now are the ones the
+  // next change is seen against, so the switch lights no cell.
+  void switchTo(bool totals);
 
   void setFormat(float version);
   const InterruptReadings &readings();

@@ -289,12 +289,8 @@ void sortByName(std::vector<ExpositionSample> &samples) {
 // serve: the names are mostly the same throughout a run.
 uint64_t labelHash(const ExpositionLabel *labels, size_t count) {
   uint64_t sum = count;
-  for (size_t i = 0; i < count; i++) {
-    uint64_t h = 14695981039346656037ull;
-    for (char c : labels[i].value)
-      h = (h ^ (unsigned char)c) * 1099511628211ull;
-    sum += h * 0x9E3779B97F4A7C15ull;
-  }
+  for (size_t i = 0; i < count; i++)
+    sum += (uint64_t)std::hash<std::string_view>()(labels[i].value) * 0x9E3779B97F4A7C15ull;
   return sum ^ (sum >> 29);
 }
 

@@ -258,7 +258,10 @@ const InterruptTotals *ProcSource::interruptTotals() {
 
 // Old kernels' tables are left as they are read.
 bool ProcSource::takeTotals(InterruptTotals &totals) {
-  if ((summed_.known() && !summed_.trusted()) || oldInterrupts())
+  using namespace std::chrono;
+  long long now = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  bool checking = summed_.checkDue(now);
+  if ((!summed_.trusted() && !checking) || oldInterrupts())
     return false;
   std::string_view stat, table;
   if (!snapshot_.read(STATFILE, stat) || !summed_.takeStat(stat)) {
@@ -266,10 +269,8 @@ bool ProcSource::takeTotals(InterruptTotals &totals) {
       summed_.refuse();
     return false;
   }
-  using namespace std::chrono;
-  long long now = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-  if (summed_.wantsTable(now)) {
-    if (!summed_.known()) {
+  if (checking || summed_.wantsTable(now)) {
+    if (checking) {
       const InterruptReadings *whole = interrupts();
       if (!whole)
         return false;

@@ -25,6 +25,13 @@ bool SummedInterrupts::takeStat(std::string_view stat) {
   return true;
 }
 
+bool SummedInterrupts::checkDue(long long nowMicros) const {
+  if (trusted_ < 0)
+    return true;
+  return trusted_ == 0 && !refused_ &&
+         (nowMicros - listedAt_ >= RELIST_MICROS || nowMicros < listedAt_);
+}
+
 bool SummedInterrupts::wantsTable(long long nowMicros) const {
   return trusted_ < 0 || unlistedMoved_ || nowMicros - listedAt_ >= RELIST_MICROS ||
          nowMicros < listedAt_;

@@ -13,8 +13,9 @@
 // reading every IRQ listed must count there the sum of its columns (in the
 // 32 bits the kernel prints), or, with the line read again after the table,
 // a sum between the two lines' counts: an interrupt that comes between the
-// reads moves the count on.  A tree of files that does not agree (or a
-// kernel without the line) leaves the row to the table for good.
+// reads moves the count on.  A tree of files that does not agree leaves the
+// row to the table until a later check, a second on, finds that it does; a
+// kernel without the line leaves it to the table for good.
 
 #include "source/readings.h"
 
@@ -28,15 +29,20 @@ public:
   bool takeStat(std::string_view stat);
   // Whether the table is to be read now (nowMicros on a steady clock).
   bool wantsTable(long long nowMicros) const;
-  // Whether the intr line can stand in for the table: settled once, at the
-  // first table (checked against the last takeStat).
+  // Whether the intr line can stand in for the table: checked at the first
+  // table against the last takeStat, and again a second after a check that
+  // found it does not.
   bool known() const { return trusted_ >= 0; }
   bool trusted() const { return trusted_ == 1; }
+  bool checkDue(long long nowMicros) const;
   void check(const InterruptReadings &table, long long nowMicros);
   // The intr line of a /proc/stat read after the table, for the check.
   void takeStatAfter(std::string_view stat);
-  // Settles that it cannot (no intr line at the first reading).
-  void refuse() { trusted_ = 0; }
+  // Settles that it cannot for good (no intr line at the first reading).
+  void refuse() {
+    trusted_ = 0;
+    refused_ = true;
+  }
   // The table's text, read again later.
   void relist(std::string_view table, bool oldFormat, long long nowMicros);
   // The totals of the lines listed; out holds the last ones.
@@ -44,6 +50,7 @@ public:
 
 private:
   int trusted_ = -1;
+  bool refused_ = false;
   std::vector<uint64_t> intr_, lastIntr_; // by IRQ number
   std::vector<uint64_t> after_;           // read after the table, until the check
   std::vector<int> listed_;               // the table's IRQs, in its order

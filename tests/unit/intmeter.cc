@@ -260,6 +260,47 @@ TEST_F(Interrupts, TheRowOfAllProcessorsLightsALineAnyOfThemTook) {
   EXPECT_EQ(lit(first), "00000000000000000000");
 }
 
+// The row of all processors takes the lines' totals once the source has
+// them and the table's counts while it has not; going from one to the
+// other lights nothing by itself (a table's sum beyond 32 bits is the
+// total's 32 bits), and a change is seen at once on either.
+TEST_F(Interrupts, TheRowOfAllProcessorsGoesBetweenTotalsAndTheTable) {
+  const std::string table = "           CPU0       CPU1\n"
+                            "  0:         10         20   IO-APIC-edge  timer\n"
+                            "  1: 4294967295          3   IO-APIC-edge  i8042\n";
+  source_.given.version = parseVersion(fixture("version-2.6"));
+  source_.given.interrupts = parseInterrupts(table, false, 2);
+  source_.given.interruptTotals.reset();
+  IntMeter all(app_, source_, IntMeter::ALL_PROCESSORS);
+  vk::placeMeter(all);
+  all.checkevent();
+  EXPECT_EQ(lit(all), "11");
+  all.checkevent();
+  EXPECT_EQ(lit(all), "00");
+
+  InterruptTotals totals;
+  totals.rows = {{0, 30}, {1, 2}}; // 4294967298 in the kernel's 32 bits
+  totals.highest = 1;
+  totals.serial = 1;
+  source_.given.interruptTotals = totals;
+  all.checkevent();
+  EXPECT_EQ(lit(all), "00") << "the switch to the totals";
+  source_.given.interruptTotals->rows[0].total = 31;
+  source_.given.interruptTotals->serial = 2;
+  all.checkevent();
+  EXPECT_EQ(lit(all), "10");
+  all.checkevent();
+  EXPECT_EQ(lit(all), "00");
+
+  source_.given.interruptTotals.reset();
+  all.checkevent();
+  EXPECT_EQ(lit(all), "00") << "the switch back to the table";
+  source_.given.interrupts = parseInterrupts(
+      "           CPU0       CPU1\n  0: 10 20\n  1: 4294967295 4\n", false, 2);
+  all.checkevent();
+  EXPECT_EQ(lit(all), "01");
+}
+
 TEST_F(Interrupts, NoNumberedLineGivesOneBit) {
   auto m = makeFrom("Linux version 6.1.0\n", "           CPU0\nNMI: 0\n");
   EXPECT_EQ(m->numbits(), 1);

@@ -122,6 +122,24 @@ TEST(SummedInterrupts, TrustsOnlyALineThatAgreesWithTheTable) {
     s.check(parseInterrupts(table32, false, 2), 0);
     EXPECT_TRUE(s.trusted());
   }
+  // A line that did not agree is checked again a second later, and taken
+  // once it does; a kernel without the line is never asked again.
+  {
+    SummedInterrupts s;
+    ASSERT_TRUE(s.takeStat(stat("25 12 0 0 0 0 0 0 2")));
+    EXPECT_TRUE(s.checkDue(0));
+    s.check(table, 0);
+    EXPECT_FALSE(s.trusted());
+    EXPECT_FALSE(s.checkDue(999999));
+    EXPECT_TRUE(s.checkDue(1000000));
+    ASSERT_TRUE(s.takeStat(stat("25 12 0 0 0 0 0 0 1")));
+    s.check(table, 1000000);
+    EXPECT_TRUE(s.trusted());
+    EXPECT_FALSE(s.checkDue(5000000));
+    SummedInterrupts none;
+    none.refuse();
+    EXPECT_FALSE(none.checkDue(5000000));
+  }
   uint64_t big = 4294967295u; // two counts whose sum wraps in 32 bits
   std::string wrapped = "           CPU0       CPU1\n  0: " + std::to_string(big) + " 3\n";
   SummedInterrupts s;
