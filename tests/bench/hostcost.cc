@@ -35,14 +35,7 @@ struct Run {
 
 // How often the process has waited and been woken (its voluntary context
 // switches).
-long wakesOf(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-      return std::atol(line.c_str() + 24);
-  return 0;
-}
+long wakesOf(int pid) { return vk::statusValue(pid, "voluntary_ctxt_switches"); }
 
 // The default window for a while, measured from its first drawing;
 // beside calls beside() once a second meanwhile.

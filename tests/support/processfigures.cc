@@ -9,14 +9,16 @@
 
 namespace vk {
 
-long peakKB(int pid) {
+long statusValue(int pid, const char *name) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
+  std::string key = std::string(name) + ":", line;
   while (std::getline(f, line))
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::atol(line.c_str() + 6);
+    if (line.rfind(key, 0) == 0)
+      return std::atol(line.c_str() + key.size());
   return 0;
 }
+
+long peakKB(int pid) { return statusValue(pid, "VmHWM"); }
 
 double monotonicSeconds() {
   timespec t;
