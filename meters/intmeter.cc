@@ -18,12 +18,11 @@ static const char *const COLOR_KEYS[] = {INT_ON_COLOR, INT_OFF_COLOR};
 IntMeter::IntMeter(XWin *parent, Source &source, int cpu, const char *title)
     : BitMeter(parent, title, "", 1, 0, 0, 0), source_(source), irqs_(nullptr),
       lastirqs_(nullptr), cpu_(cpu), oldFormat_(true), grown_(false),
-      takenSerial_(0), lit_(false), totals_(false) {
+      takenSerial_(0), lit_(false) {
   // The meter table has made sure the version was there.
   const KernelVersion *version = source.version();
   setFormat(version ? version->number : 3.0f);
-  totals_ = cpu == ALL_PROCESSORS;
-  const InterruptTotals *totals = totals_ ? source.interruptTotals() : nullptr;
+  const InterruptTotals *totals = cpu == ALL_PROCESSORS ? source.interruptTotals() : nullptr;
   usedTotals_ = totals != nullptr;
   initirqcount(totals ? totals->highest : readings().highest);
 }
@@ -144,7 +143,7 @@ void IntMeter::updateBits() {
 }
 
 void IntMeter::checkevent() {
-  if (const InterruptTotals *totals = totals_ ? source_.interruptTotals() : nullptr) {
+  if (const InterruptTotals *totals = cpu_ == ALL_PROCESSORS ? source_.interruptTotals() : nullptr) {
     readingsBack();
     if (!usedTotals_) {
       takeTotals(*totals);

@@ -54,8 +54,7 @@ private:
   unsigned long takenSerial_;
   bool lit_;
   // The row of all processors takes the lines' totals while the source
-  // has them, else the table's counts; which one it took last.
-  bool totals_;
+  // has them, else the table's counts; whether it took the totals last.
   bool usedTotals_ = false;
   // Going from one to the other: the counts taken now are the ones the
   // next change is seen against, so the switch lights no cell.

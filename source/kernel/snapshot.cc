@@ -150,15 +150,20 @@ bool Snapshot::readFile(const char *path, ReadBuffer &buffer, size_t &length,
   return r.opened;
 }
 
+// An open file read whole into its entry, as readFile reads one.
+BoundedRead Snapshot::readOpen(int fd, File &f) {
+  BoundedRead r =
+      readBoundedFrom(fd, MAX_FILE, FIRST_BUFFER, f.buffer.data(), f.buffer.size(), growing(f.buffer));
+  f.length = r.length;
+  f.error = r.opened ? 0 : reasonOf(r.error);
+  return r;
+}
+
 // A held file read whole; false, and no longer held, when the read failed.
 bool Snapshot::readHeld(File &f) {
-  BoundedRead r = readBoundedFrom(f.held.fd, MAX_FILE, FIRST_BUFFER, f.buffer.data(),
-                                  f.buffer.size(), growing(f.buffer));
-  if (r.opened && !r.readFailed) {
-    f.length = r.length;
-    f.error = 0;
+  BoundedRead r = readOpen(f.held.fd, f);
+  if (r.opened && !r.readFailed)
     return true;
-  }
   f.held.release();
   held_--;
   return false;
@@ -181,10 +186,7 @@ bool Snapshot::readEntry(const char *path, File &f) {
   struct statfs fs;
   bool proc = fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
   f.elsewhere = !proc;
-  BoundedRead r = readBoundedFrom(fd, MAX_FILE, FIRST_BUFFER, f.buffer.data(),
-                                  f.buffer.size(), growing(f.buffer));
-  f.length = r.length;
-  f.error = r.opened ? 0 : reasonOf(r.error);
+  BoundedRead r = readOpen(fd, f);
   if (proc && r.opened && !r.readFailed) {
     f.held.fd = fd;
     held_++;

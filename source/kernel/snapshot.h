@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct BoundedRead;
+
 // Storage for a file's text that starts on a cache line: the kernel copies
 // a file's text to user space several times slower into a buffer that does
 // not (measured on AMD EPYC: a 437 KB read took 183 us 16 bytes off a line,
@@ -151,6 +153,7 @@ private:
   File &entry(const char *path);
   bool readEntry(const char *path, File &f);
   bool readHeld(File &f);
+  BoundedRead readOpen(int fd, File &f);
   void forgetUnused();
   Snapshot(const Snapshot &) = delete;
   Snapshot &operator=(const Snapshot &) = delete;
