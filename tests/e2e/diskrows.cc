@@ -21,12 +21,7 @@ std::string diskStats(unsigned long long moving) {
          line("253", "0", "dm-0", moving);
 }
 
-class DiskRows : public vk::DisplayTest {
-protected:
-  unsigned long middle(Window w, const vk::RowBar &r) {
-    return vk::pixelAt(dpy_, w, vk::BAR_X + 50, r.y + r.height / 2);
-  }
-};
+class DiskRows : public vk::DisplayTest {};
 
 TEST_F(DiskRows, EachWordGivesItsRowsEachWithItsOwnRate) {
   VK_REQUIRE_PROC_FIXTURE();
@@ -62,17 +57,7 @@ TEST_F(DiskRows, EachWordGivesItsRowsEachWithItsOwnRate) {
       // Far beyond the bandwidth at every look.
       moving += 100000000ULL;
       fx.replace("diskstats", diskStats(moving));
-      if (!vk::rowsTitled(dpy_, w, c.titles, &why))
-        return false;
-      std::vector<vk::RowBar> bars = vk::rowBars(dpy_, w);
-      for (size_t i = 0; i < bars.size(); i++) {
-        unsigned long m = middle(w, bars[i]);
-        if (c.busy[i] ? m != px("blue") : m != px("green2")) {
-          why = c.titles[i] + (c.busy[i] ? " is not busy" : " is not idle");
-          return false;
-        }
-      }
-      return true;
+      return vk::rowsBusy(dpy_, w, c.titles, c.busy, px("blue"), px("green2"), &why);
     })) << why;
     quit(p, w);
   }

@@ -15,12 +15,7 @@
 
 namespace {
 
-std::vector<std::string> numbered(const std::string &stem, int n) {
-  std::vector<std::string> out;
-  for (int k = 0; k < n; k++)
-    out.push_back(stem + std::to_string(k));
-  return out;
-}
+using vk::numbered;
 
 // The default meters' titles with the processors' rows as given.
 std::vector<std::string> defaultRows(const std::vector<std::string> &cpus) {

@@ -19,14 +19,8 @@ std::string netDev(unsigned long long eth0) {
          " wlan0: 4000 10 0 0 0 0 0 0 2000 20 0 0 0 0 0 0\n";
 }
 
-class InterfaceRows : public vk::DisplayTest {
-protected:
-  // The middle of a bar, where a busy row is in its IN colour and an idle
-  // one green2.
-  unsigned long middle(Window w, const vk::RowBar &r) {
-    return vk::pixelAt(dpy_, w, vk::BAR_X + 50, r.y + r.height / 2);
-  }
-};
+// A busy row's bar is in its IN colour in the middle, an idle one green2.
+class InterfaceRows : public vk::DisplayTest {};
 
 TEST_F(InterfaceRows, EachWordGivesItsRowsEachWithItsOwnRate) {
   VK_REQUIRE_PROC_FIXTURE();
@@ -58,16 +52,7 @@ TEST_F(InterfaceRows, EachWordGivesItsRowsEachWithItsOwnRate) {
       // A gigabyte more on eth0 at every look: far beyond the bandwidth.
       eth0 += 1000000000ULL;
       fx.replace("net/dev", netDev(eth0));
-      if (!vk::rowsTitled(dpy_, w, c.titles, &why))
-        return false;
-      std::vector<vk::RowBar> bars = vk::rowBars(dpy_, w);
-      for (size_t i = 0; i < bars.size(); i++)
-        if ((middle(w, bars[i]) == px("blue")) != c.busy[i] ||
-            (!c.busy[i] && middle(w, bars[i]) != px("green2"))) {
-          why = c.titles[i] + (c.busy[i] ? " is not busy" : " is not idle");
-          return false;
-        }
-      return true;
+      return vk::rowsBusy(dpy_, w, c.titles, c.busy, px("blue"), px("green2"), &why);
     })) << why;
     quit(p, w);
   }

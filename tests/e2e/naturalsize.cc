@@ -31,12 +31,7 @@ protected:
   int screenHeight() { return DisplayHeight(dpy_, DefaultScreen(dpy_)); }
 };
 
-std::vector<std::string> numbered(const std::string &stem, int n) {
-  std::vector<std::string> out;
-  for (int k = 0; k < n; k++)
-    out.push_back(stem + std::to_string(k));
-  return out;
-}
+using vk::numbered;
 
 // The default meters on a screen of 1024x768: a row per processor while the
 // window has room for them, the CPU rows first, then the summed rows.  Every

@@ -12,12 +12,7 @@
 
 namespace {
 
-std::vector<std::string> numbered(const std::string &stem, int n) {
-  std::vector<std::string> out;
-  for (int k = 0; k < n; k++)
-    out.push_back(stem + std::to_string(k));
-  return out;
-}
+using vk::numbered;
 
 // What a row of the window shows: its title, and either its used label or
 // which cells of its interrupt row are lit.

@@ -90,4 +90,27 @@ bool rowsTitled(Display *dpy, Window w, const std::vector<std::string> &titles,
   return differs.empty();
 }
 
+bool rowsBusy(Display *dpy, Window w, const std::vector<std::string> &titles,
+              const std::vector<bool> &busyRows, unsigned long busy, unsigned long idle,
+              std::string *why) {
+  if (!rowsTitled(dpy, w, titles, why))
+    return false;
+  std::vector<RowBar> bars = rowBars(dpy, w);
+  for (size_t i = 0; i < bars.size(); i++) {
+    unsigned long middle = pixelAt(dpy, w, BAR_X + 50, bars[i].y + bars[i].height / 2);
+    if (middle != (busyRows[i] ? busy : idle)) {
+      *why = titles[i] + (busyRows[i] ? " is not busy" : " is not idle");
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> numbered(const std::string &stem, int n) {
+  std::vector<std::string> out;
+  for (int k = 0; k < n; k++)
+    out.push_back(stem + std::to_string(k));
+  return out;
+}
+
 } // namespace vk

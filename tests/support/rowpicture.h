@@ -39,6 +39,15 @@ bool rowUsedLabel(Display *dpy, Window w, const RowBar &r, const std::string &te
 bool rowsTitled(Display *dpy, Window w, const std::vector<std::string> &titles,
                 std::string *why = nullptr);
 
+// The same rows, and each one's bar in its middle busy (the pixel busy) or
+// idle (idle) as busyRows says; otherwise why says which row is not.
+bool rowsBusy(Display *dpy, Window w, const std::vector<std::string> &titles,
+              const std::vector<bool> &busyRows, unsigned long busy, unsigned long idle,
+              std::string *why);
+
+// stem0, stem1, ... up to n of them, as the rows of n processors are titled.
+std::vector<std::string> numbered(const std::string &stem, int n);
+
 } // namespace vk
 
 #endif
